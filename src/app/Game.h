@@ -1,0 +1,37 @@
+#pragma once
+// The game controller: owns everything the player interacts with and decides who gets the mouse.
+#include <cstdint>
+#include <memory>
+
+#include "app/GameFlags.h"
+#include "app/ScreenQuad.h"
+#include "app/Shell.h"
+
+namespace velmora {
+
+class Game : public ShellGame {
+ public:
+  Game(RenderDevice* device, Window* window, Platform* instance);
+  ~Game() override;
+
+  HRESULT Load(const char* sceneFile, uint32_t startNode, uint32_t startView) override;
+  HRESULT Update() override;
+  HRESULT Draw() override;
+  HRESULT OnSoundEvent() override;
+
+  GameFlags* Flags() { return flags_.get(); }
+  ScreenQuad* BottomBar() { return bottomBar_.get(); }
+
+ private:
+  RenderDevice* device_;
+  Window* window_;
+  Platform* instance_;
+  std::unique_ptr<ScreenQuad> bottomBar_;
+  std::unique_ptr<GameFlags> flags_;
+  uint32_t screenOpen_ = 0;
+};
+
+// The float whose bits are C3A6F4DF: the top edge of the bottom bar in the 2D view.
+float BottomBarTop();
+
+}  // namespace velmora

@@ -1,0 +1,106 @@
+#include "app/ScreenQuad.h"
+
+#include <cstring>
+
+#include "platform/Clock.h"
+
+namespace velmora {
+
+ScreenQuad::ScreenQuad(RenderDevice* device, float x0, float y0, float z0, float x1, float y1, float z1, float x2,
+                       float y2, float z2, float x3, float y3, float z3)
+    : device_(device),
+      vertices_{{x0, y0, z0, 0xFF000000u}, {x1, y1, z1, 0xFF000000u}, {x2, y2, z2, 0xFF000000u},
+                {x3, y3, z3, 0xFF000000u}} {
+  if (device_ == nullptr) return;
+  vertexBuffer_ = device_->CreateVertexBuffer(sizeof vertices_, FVF_XYZ | FVF_DIFFUSE);
+  if (!vertexBuffer_) return;
+  if (void* p = vertexBuffer_->Lock()) {
+    std::memcpy(p, vertices_, sizeof vertices_);
+    vertexBuffer_->Unlock();
+  }
+}
+
+void ScreenQuad::SetColour(int32_t red, int32_t green, int32_t blue, int32_t alpha) {
+  if (!vertexBuffer_) return;
+  const uint32_t colour = (static_cast<uint32_t>(alpha & 0xFF) << 24) | (static_cast<uint32_t>(red & 0xFF) << 16) |
+                          (static_cast<uint32_t>(green & 0xFF) << 8) | static_cast<uint32_t>(blue & 0xFF);
+  alpha_ = alpha;
+  void* p = vertexBuffer_->Lock();
+  if (p == nullptr) return;
+  for (auto& v : vertices_) v.colour = colour;
+  std::memcpy(p, vertices_, sizeof vertices_);
+  vertexBuffer_->Unlock();
+}
+
+void ScreenQuad::Fade(int32_t durationMs, int32_t kind) {
+  if (fadeKind_ == FadeNone) {
+    if ((kind == ToOpaque && alpha_ >= 255) || (kind == ToClear && alpha_ <= 0)) return;
+    fadeKind_ = kind;
+    fadeDuration_ = durationMs;
+    fadeStart_ = timeGetTime();
+    startAlpha_ = alpha_;
+    return;
+  }
+  Advance();
+}
+
+void ScreenQuad::Advance() {
+  const uint32_t elapsed = timeGetTime() - fadeStart_;
+  // A zero-length fade is never asked for; treat it as already finished rather than divide by zero.
+  const float t = fadeDuration_ > 0 ? static_cast<float>(elapsed) / static_cast<float>(fadeDuration_) : 2.0f;
+  if (t > 1.0f) {
+    SetColour(0, 0, 0, fadeKind_ == ToOpaque ? 255 : 0);
+    StopFade();
+    return;
+  }
+  const float start = static_cast<float>(startAlpha_);
+  const float next = fadeKind_ == ToOpaque ? start + t * (255.0f - start) : start - t * start;
+  SetColour(0, 0, 0, static_cast<int32_t>(next));
+}
+
+void ScreenQuad::StopFade() {
+  fadeKind_ = FadeNone;
+  fadeStart_ = 0;
+  fadeDuration_ = 0;
+  startAlpha_ = 0;
+}
+
+void ScreenQuad::Draw() {
+  if (device_ == nullptr) return;
+  if (fadeKind_ != FadeNone) Advance();
+  device_->SetStreamSource(vertexBuffer_.get(), 0, sizeof(QuadVertex));
+  device_->SetFVF(FVF_XYZ | FVF_DIFFUSE);
+  device_->DrawPrimitive(PrimitiveType::TriangleStrip, 0, 2);
+}
+
+ScreenFader::ScreenFader(RenderDevice* device, int32_t halfWidth, int32_t halfHeight) : device_(device) {
+  const float w = static_cast<float>(halfWidth), h = static_cast<float>(halfHeight);
+  quad_ = std::make_unique<ScreenQuad>(device, -w, h, 0.0f, w, h, 0.0f, -w, -h, 0.0f, w, -h, 0.0f);
+  quad_->SetColour(0, 0, 0, 0);
+}
+
+void ScreenFader::Fade(int32_t red, int32_t green, int32_t blue, int32_t kind, int32_t durationMs) {
+  if (!quad_ || quad_->GetFadeKind() != FadeNone) return;
+  quad_->SetColour(red, green, blue, kind == ToOpaque ? 0 : 255);
+  quad_->Fade(durationMs, kind);
+}
+
+HRESULT ScreenFader::Draw() {
+  if (!quad_) return E_FAIL;
+  if (quad_->GetFadeKind() != FadeNone || quad_->Alpha() > 0) {
+    device_->SetRenderState(RenderState::AlphaBlendEnable, 1);
+    device_->SetRenderState(RenderState::SrcBlend, static_cast<uint32_t>(Blend::SrcAlpha));
+    device_->SetRenderState(RenderState::DestBlend, static_cast<uint32_t>(Blend::InvSrcAlpha));
+    quad_->Draw();
+    device_->SetRenderState(RenderState::AlphaBlendEnable, 0);
+  }
+  return S_OK;
+}
+
+void ScreenFader::StopFade() {
+  if (quad_) quad_->StopFade();
+}
+
+int32_t ScreenFader::GetFadeKind() const { return quad_ ? quad_->GetFadeKind() : FadeNone; }
+
+}  // namespace velmora

@@ -1,0 +1,53 @@
+#pragma once
+// An untextured single-coloured rectangle with a timed alpha fade, and the full-screen fader built on it.
+#include <cstdint>
+#include <memory>
+
+#include "platform/RenderDevice.h"
+
+namespace velmora {
+
+enum FadeKind : int32_t { FadeNone = 0, ToClear = 1, ToOpaque = 2 };
+
+class ScreenQuad {
+ public:
+  // Corners in the order top-left, top-right, bottom-left, bottom-right, in the fixed 2D view.
+  ScreenQuad(RenderDevice* device, float x0, float y0, float z0, float x1, float y1, float z1, float x2, float y2,
+             float z2, float x3, float y3, float z3);
+
+  void SetColour(int32_t red, int32_t green, int32_t blue, int32_t alpha);
+  void Fade(int32_t durationMs, int32_t kind);
+  void StopFade();
+  int32_t GetFadeKind() const { return fadeKind_; }
+  int32_t Alpha() const { return alpha_; }
+  void Draw();
+  bool HasBuffer() const { return vertexBuffer_ != nullptr; }
+
+ private:
+  void Advance();
+
+  RenderDevice* device_;
+  std::unique_ptr<VertexBuffer> vertexBuffer_;
+  QuadVertex vertices_[4];
+  int32_t fadeKind_ = FadeNone;
+  uint32_t fadeStart_ = 0;
+  int32_t fadeDuration_ = 0;
+  int32_t alpha_ = 255;
+  int32_t startAlpha_ = 255;
+};
+
+class ScreenFader {
+ public:
+  ScreenFader(RenderDevice* device, int32_t halfWidth, int32_t halfHeight);
+  void Fade(int32_t red, int32_t green, int32_t blue, int32_t kind, int32_t durationMs);
+  HRESULT Draw();
+  void StopFade();
+  int32_t GetFadeKind() const;
+  const ScreenQuad* Quad() const { return quad_.get(); }
+
+ private:
+  std::unique_ptr<ScreenQuad> quad_;
+  RenderDevice* device_;
+};
+
+}  // namespace velmora

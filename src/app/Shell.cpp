@@ -1,0 +1,125 @@
+#include "app/Shell.h"
+
+namespace velmora {
+
+const char* const kCreditText =
+    "Velmora\n\n"
+    "A first-person adventure of stone rooms, old doors and quiet puzzles.\n\n"
+    "Rest the pointer at the left or right edge of the screen to look around.\n"
+    "The pointer changes over things you can use: click to walk, open or touch.\n"
+    "Move the pointer to the top of the screen for the menu: open, save, about, exit.\n\n"
+    "Press Escape at any time to quit.";
+
+Shell::Shell(Platform& platform, GameFactory factory) : platform_(platform), factory_(std::move(factory)) {}
+
+Shell::~Shell() {
+  Cleanup();
+  queue_.SetPump(nullptr, nullptr);
+  window_.reset();
+  native_.reset();
+}
+
+int Shell::Run() {
+  native_ = platform_.CreateMainWindow("Velmora", RenderDevice::kWidth, RenderDevice::kHeight);
+  window_ = std::make_unique<Window>(queue_, [this](Window* w, uint32_t m, uint64_t wp, int64_t lp) {
+    return WindowProc(w, m, wp, lp);
+  });
+  window_->SetNative(native_.get());
+  platform_.ShowCredits("Velmora", kCreditText);
+
+  if (Succeeded(InitDevice())) {
+    window_->Show();
+    queue_.SetPump(platform_.Pump(), window_.get());
+
+    MSG msg;
+    PeekMessage(queue_, msg, false);
+    while (msg.message != WM_QUIT) {
+      if (PeekMessage(queue_, msg, true)) {
+        if (msg.message != WM_QUIT) window_->Dispatch(msg);
+        continue;
+      }
+      if (game_) {
+        inGameUpdate_ = true;
+        game_->Update();
+        inGameUpdate_ = false;
+        if (quitDeferred_) {
+          // A quit asked for inside the update: clean up now that it has returned, and skip this frame.
+          quitDeferred_ = false;
+          Cleanup();
+          PostQuitMessage(queue_, 0);
+          continue;
+        }
+      }
+      RenderFrame();
+    }
+  }
+  queue_.SetPump(nullptr, nullptr);
+  return 0;
+}
+
+HRESULT Shell::InitDevice() {
+  direct3d_ = Direct3DCreate9(platform_, 31);
+  if (!direct3d_) return E_FAIL;
+  device_ = direct3d_->CreateDevice(native_.get());
+  if (!device_) return E_FAIL;
+  Setup2DView();
+  game_ = factory_ ? factory_(*device_, *window_, platform_) : nullptr;
+  if (game_) game_->Load(kStartFile, kStartNode, kStartView);
+  return S_OK;
+}
+
+void Shell::Setup2DView() {
+  device_->SetTransform(TransformType::World, Matrix::Identity());
+  device_->SetTransform(TransformType::View, Matrix::Identity());
+  device_->SetTransform(TransformType::Projection, Matrix::OrthoLH(1024.0f, 768.0f, 0.0f, 1.0f));
+  device_->SetRenderState(RenderState::Lighting, 1);
+  device_->SetRenderState(RenderState::ZEnable, 0);
+}
+
+void Shell::RenderFrame() {
+  if (!device_) return;
+  device_->Clear(kClearColour);
+  if (Failed(device_->BeginScene())) return;
+  if (game_) game_->Draw();
+  device_->EndScene();
+  device_->Present();
+  ++frames_;
+}
+
+void Shell::Cleanup() {
+  if (!device_ && !direct3d_ && !game_) return;
+  ++cleanups_;
+  device_.reset();
+  direct3d_.reset();
+  game_.reset();
+}
+
+int64_t Shell::WindowProc(Window*, uint32_t message, uint64_t wParam, int64_t) {
+  switch (message) {
+    case WM_DESTROY:
+      if (inGameUpdate_) {
+        quitDeferred_ = true;
+        return 0;
+      }
+      Cleanup();
+      PostQuitMessage(queue_, 0);
+      return 0;
+    case WM_PAINT: return 0;
+    case WM_CHAR:
+      if (wParam == 27) {
+        if (inGameUpdate_) {
+          quitDeferred_ = true;
+          return 0;
+        }
+        Cleanup();
+        PostQuitMessage(queue_, 0);
+      }
+      return 0;
+    case WM_APP + 1:
+      if (game_) game_->OnSoundEvent();
+      return 0;
+    default: return 0;
+  }
+}
+
+}  // namespace velmora

@@ -1,0 +1,67 @@
+#pragma once
+// The program's entry and outermost loop: window, device, frame loop and orderly shutdown.
+#include <cstdint>
+#include <functional>
+#include <memory>
+
+#include "platform/Messages.h"
+#include "platform/Platform.h"
+
+namespace velmora {
+
+// What the shell needs of the game controller.
+class ShellGame {
+ public:
+  virtual ~ShellGame() = default;
+  virtual HRESULT Load(const char* sceneFile, uint32_t startNode, uint32_t startView) = 0;
+  virtual HRESULT Update() = 0;
+  virtual HRESULT Draw() = 0;
+  virtual HRESULT OnSoundEvent() = 0;
+};
+
+using GameFactory = std::function<std::unique_ptr<ShellGame>(RenderDevice& device, Window& window, Platform& platform)>;
+
+inline constexpr const char* kStartFile = "AncientRoom.X";
+inline constexpr uint32_t kStartNode = 7;
+inline constexpr uint32_t kStartView = 512;
+inline constexpr uint32_t kClearColour = 0xFF0000FF;
+
+extern const char* const kCreditText;
+
+class Shell {
+ public:
+  Shell(Platform& platform, GameFactory factory);
+  ~Shell();
+
+  // The whole life of the program; always returns 0.
+  int Run();
+
+  HRESULT InitDevice();
+  void Setup2DView();
+  void RenderFrame();
+  void Cleanup();
+  int64_t WindowProc(Window* window, uint32_t message, uint64_t wParam, int64_t lParam);
+
+  Window* GetWindow() { return window_.get(); }
+  MessageQueue& Queue() { return queue_; }
+  RenderDevice* Device() { return device_.get(); }
+  ShellGame* Game() { return game_.get(); }
+  int CleanupCount() const { return cleanups_; }
+  int FrameCount() const { return frames_; }
+
+ private:
+  Platform& platform_;
+  GameFactory factory_;
+  MessageQueue queue_;
+  std::unique_ptr<NativeWindow> native_;
+  std::unique_ptr<Window> window_;
+  std::unique_ptr<Direct3D> direct3d_;
+  std::unique_ptr<RenderDevice> device_;
+  std::unique_ptr<ShellGame> game_;
+  bool inGameUpdate_ = false;
+  bool quitDeferred_ = false;
+  int cleanups_ = 0;
+  int frames_ = 0;
+};
+
+}  // namespace velmora

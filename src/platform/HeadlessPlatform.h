@@ -1,0 +1,30 @@
+#pragma once
+// A platform without a screen: frames go to memory and the mouse is scripted.
+#include <functional>
+
+#include "platform/MouseSource.h"
+#include "platform/Platform.h"
+
+namespace velmora {
+
+class HeadlessPlatform : public Platform {
+ public:
+  std::unique_ptr<NativeWindow> CreateMainWindow(const char*, uint32_t, uint32_t) override { return nullptr; }
+  void ShowCredits(const char*, const char*) override { ++creditsShown; }
+  void ShowError(const char*, const char* text) override { lastError = text; }
+  std::unique_ptr<Presenter> CreatePresenter(NativeWindow*) override;
+  bool CanCreateDirect3D() override { return !failDirect3D; }
+  EventPump* Pump() override { return pump; }
+  MouseSource* Mouse() override { return &mouse; }
+
+  // The presenter of the last device made; owned by that device.
+  MemoryPresenter* presenter = nullptr;
+  ScriptedMouse mouse;
+  EventPump* pump = nullptr;
+  bool failDevice = false;
+  bool failDirect3D = false;
+  int creditsShown = 0;
+  std::string lastError;
+};
+
+}  // namespace velmora

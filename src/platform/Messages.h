@@ -1,0 +1,78 @@
+#pragma once
+// The window and its message queue: the game's only way of hearing about the outside world.
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <mutex>
+
+namespace velmora {
+
+inline constexpr uint32_t WM_DESTROY = 0x0002;
+inline constexpr uint32_t WM_PAINT = 0x000F;
+inline constexpr uint32_t WM_QUIT = 0x0012;
+inline constexpr uint32_t WM_CHAR = 0x0102;
+inline constexpr uint32_t WM_APP = 0x8000;
+
+class Window;
+
+struct MSG {
+  Window* window = nullptr;
+  uint32_t message = 0;
+  uint64_t wParam = 0;
+  int64_t lParam = 0;
+};
+
+using WindowProcFn = std::function<int64_t(Window*, uint32_t, uint64_t, int64_t)>;
+
+// Turns outside events (the SDL queue) into messages when the queue runs dry.
+class EventPump {
+ public:
+  virtual ~EventPump() = default;
+  virtual void Pump(Window& target) = 0;
+};
+
+// Something the window shows on screen; absent in tests.
+class NativeWindow {
+ public:
+  virtual ~NativeWindow() = default;
+  virtual void Show() = 0;
+};
+
+class MessageQueue {
+ public:
+  // Safe from any thread: the audio thread posts sound notifications here.
+  void Post(const MSG& msg);
+  bool Peek(MSG& out, bool remove);
+  void SetPump(EventPump* pump, Window* target);
+  size_t Size() const;
+
+ private:
+  mutable std::mutex mutex_;
+  std::deque<MSG> messages_;
+  EventPump* pump_ = nullptr;
+  Window* pumpTarget_ = nullptr;
+};
+
+class Window {
+ public:
+  Window(MessageQueue& queue, WindowProcFn proc) : queue_(queue), proc_(std::move(proc)) {}
+  MessageQueue& Queue() { return queue_; }
+  int64_t Dispatch(const MSG& msg);
+  void SetNative(NativeWindow* native) { native_ = native; }
+  NativeWindow* Native() const { return native_; }
+  void Show();
+  bool IsShown() const { return shown_; }
+
+ private:
+  MessageQueue& queue_;
+  WindowProcFn proc_;
+  NativeWindow* native_ = nullptr;
+  bool shown_ = false;
+};
+
+bool PeekMessage(MessageQueue& queue, MSG& out, bool remove);
+bool PostMessage(Window* window, uint32_t message, uint64_t wParam, int64_t lParam);
+int64_t SendMessage(Window* window, uint32_t message, uint64_t wParam, int64_t lParam);
+void PostQuitMessage(MessageQueue& queue, int exitCode);
+
+}  // namespace velmora

@@ -1,0 +1,45 @@
+#pragma once
+// Everything that differs between a real run and a test is chosen here, when the shell starts.
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "platform/Messages.h"
+#include "platform/Presenter.h"
+#include "platform/RenderDevice.h"
+
+namespace velmora {
+
+class MouseSource;
+
+class Platform {
+ public:
+  virtual ~Platform() = default;
+  // The main window, created hidden; null when there is no display.
+  virtual std::unique_ptr<NativeWindow> CreateMainWindow(const char* title, uint32_t width, uint32_t height) = 0;
+  // Blocks until the player dismisses it; skipped where nobody could see it.
+  virtual void ShowCredits(const char* title, const char* text) = 0;
+  virtual void ShowError(const char* title, const char* text) = 0;
+  // Null when no device can be made (no display, no renderer).
+  virtual std::unique_ptr<Presenter> CreatePresenter(NativeWindow* window) = 0;
+  virtual bool CanCreateDirect3D() { return true; }
+  virtual EventPump* Pump() = 0;
+  virtual MouseSource* Mouse() = 0;
+};
+
+// Stand-in for the Direct3D object: the factory of the one device.
+class Direct3D {
+ public:
+  explicit Direct3D(Platform& platform) : platform_(platform) {}
+  std::unique_ptr<RenderDevice> CreateDevice(NativeWindow* window);
+
+ private:
+  Platform& platform_;
+};
+
+std::unique_ptr<Direct3D> Direct3DCreate9(Platform& platform, uint32_t sdkVersion);
+
+// The real platform on SDL2.
+std::unique_ptr<Platform> CreateSdlPlatform();
+
+}  // namespace velmora

@@ -1,0 +1,54 @@
+#pragma once
+// Shared helpers: an in-memory device with the fixed 2D view, and a test clock.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "platform/Clock.h"
+#include "platform/RenderDevice.h"
+
+namespace velmora::test {
+
+struct DeviceFixture {
+  MemoryPresenter* presenter = nullptr;
+  std::unique_ptr<RenderDevice> device;
+
+  DeviceFixture() {
+    auto p = std::make_unique<MemoryPresenter>();
+    presenter = p.get();
+    device = std::make_unique<RenderDevice>(std::move(p));
+    device->SetTransform(TransformType::Projection, Matrix::OrthoLH(1024.0f, 768.0f, 0.0f, 1.0f));
+    device->SetRenderState(RenderState::Lighting, 1);
+    device->SetRenderState(RenderState::ZEnable, 0);
+  }
+  uint32_t Pixel(uint32_t x, uint32_t y) const { return device->BackBuffer().Pixels().At(x, y); }
+};
+
+// Puts the clock under the test's control for the test's lifetime.
+struct ManualClock {
+  explicit ManualClock(uint32_t start = 1000) { clock::UseManual(start); }
+  ~ManualClock() { clock::UseReal(); }
+  void Advance(uint32_t ms) { clock::Advance(ms); }
+  void Set(uint32_t t) { clock::Set(t); }
+};
+
+// A fresh folder under the system temp dir, removed afterwards.
+struct TempDir {
+  std::filesystem::path path;
+  TempDir();
+  ~TempDir();
+  std::string File(const std::string& name) const { return (path / name).string(); }
+};
+
+// Runs the test body with the working directory changed to a folder.
+struct ScopedCwd {
+  std::filesystem::path old;
+  explicit ScopedCwd(const std::filesystem::path& p) : old(std::filesystem::current_path()) {
+    std::filesystem::current_path(p);
+  }
+  ~ScopedCwd() { std::filesystem::current_path(old); }
+};
+
+}  // namespace velmora::test

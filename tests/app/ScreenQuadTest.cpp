@@ -1,0 +1,126 @@
+#include "app/ScreenQuad.h"
+
+#include "TestSupport.h"
+#include "app/Game.h"
+
+namespace velmora {
+namespace {
+
+using test::DeviceFixture;
+using test::ManualClock;
+
+TEST(ScreenQuadTest, BottomBarCoversRows718To767OfEveryColumn) {
+  DeviceFixture f;
+  Game game(f.device.get(), nullptr, nullptr);
+  ASSERT_EQ(game.Load("none.X", 7, 512), S_OK);
+  f.device->Clear(0xFF0000FF);
+  game.BottomBar()->Draw();
+  for (uint32_t x = 0; x < 1024; ++x) {
+    ASSERT_EQ(f.Pixel(x, 717), 0xFF0000FFu) << x;
+    ASSERT_EQ(f.Pixel(x, 718), 0xFF000000u) << x;
+    ASSERT_EQ(f.Pixel(x, 767), 0xFF000000u) << x;
+  }
+}
+
+TEST(ScreenQuadTest, FaderAtAlpha128OverBlueBlendsExactly) {
+  DeviceFixture f;
+  ManualClock clock;
+  ScreenFader fader(f.device.get(), 1024, 768);
+  fader.Fade(0, 0, 0, ToClear, 1000);  // starts at 255
+  clock.Advance(498);                  // 255 - 0.498 * 255 = 128.01 -> 128
+  f.device->Clear(0xFF0000FF);
+  fader.Draw();
+  ASSERT_EQ(fader.Quad()->Alpha(), 128);
+  // round((0 * 128 + 255 * 127) / 255) = 127 in blue, black elsewhere.
+  EXPECT_EQ(f.Pixel(0, 0), 0xFF00007Fu);
+  EXPECT_EQ(f.Pixel(1023, 767), 0xFF00007Fu);
+  EXPECT_EQ(f.device->GetRenderState(RenderState::AlphaBlendEnable), 0u);
+}
+
+TEST(ScreenQuadTest, FadeArithmeticTruncatesAndEndsAtTarget) {
+  DeviceFixture f;
+  ManualClock clock;
+  ScreenQuad quad(f.device.get(), -10, 10, 0, 10, 10, 0, -10, -10, 0, 10, -10, 0);
+
+  quad.SetColour(0, 0, 0, 128);
+  quad.Fade(1000, ToClear);
+  clock.Advance(500);
+  quad.Draw();
+  EXPECT_EQ(quad.Alpha(), 64);
+
+  quad.StopFade();
+  quad.SetColour(0, 0, 0, 0);
+  quad.Fade(1000, ToOpaque);
+  clock.Advance(500);
+  quad.Draw();
+  EXPECT_EQ(quad.Alpha(), 127);
+
+  clock.Advance(500);  // t == 1 still interpolates
+  quad.Draw();
+  EXPECT_EQ(quad.Alpha(), 255);
+  EXPECT_EQ(quad.GetFadeKind(), ToOpaque);
+  clock.Advance(1);  // first draw past the duration lands exactly on the target and stops
+  quad.Draw();
+  EXPECT_EQ(quad.Alpha(), 255);
+  EXPECT_EQ(quad.GetFadeKind(), FadeNone);
+}
+
+TEST(ScreenQuadTest, FadeStartAndStopRules) {
+  DeviceFixture f;
+  ManualClock clock;
+  ScreenQuad quad(f.device.get(), -10, 10, 0, 10, 10, 0, -10, -10, 0, 10, -10, 0);
+  quad.Fade(500, ToOpaque);  // already opaque
+  EXPECT_EQ(quad.GetFadeKind(), FadeNone);
+
+  quad.Fade(1000, ToClear);
+  clock.Advance(250);
+  quad.Fade(100, ToOpaque);  // a running fade is advanced, never reversed
+  EXPECT_EQ(quad.GetFadeKind(), ToClear);
+  EXPECT_EQ(quad.Alpha(), 191);  // 255 - 0.25 * 255 = 191.25
+
+  quad.StopFade();  // freezes
+  clock.Advance(1000);
+  quad.Draw();
+  EXPECT_EQ(quad.Alpha(), 191);
+  quad.Fade(1000, ToClear);  // restarts from the frozen alpha over the full duration
+  clock.Advance(500);
+  quad.Draw();
+  EXPECT_EQ(quad.Alpha(), 95);  // 191 - 0.5 * 191 = 95.5
+}
+
+TEST(ScreenQuadTest, IdleClearFaderSetsNoStateAndDrawsNothing) {
+  DeviceFixture f;
+  ScreenFader fader(f.device.get(), 1024, 768);
+  f.device->Clear(0xFF0000FF);
+  f.device->SetRenderState(RenderState::SrcBlend, static_cast<uint32_t>(Blend::One));
+  int calls = f.device->DrawCalls();
+  EXPECT_EQ(fader.Draw(), S_OK);
+  EXPECT_EQ(f.device->DrawCalls(), calls);
+  EXPECT_EQ(f.device->GetRenderState(RenderState::SrcBlend), static_cast<uint32_t>(Blend::One));
+  EXPECT_EQ(f.Pixel(512, 384), 0xFF0000FFu);
+}
+
+TEST(ScreenQuadTest, FaderToOpaqueEndsAt255AndKeepsDrawing) {
+  DeviceFixture f;
+  ManualClock clock;
+  ScreenFader fader(f.device.get(), 1024, 768);
+  fader.Fade(0, 0, 0, ToOpaque, 500);
+  clock.Advance(501);
+  fader.Draw();
+  EXPECT_EQ(fader.Quad()->Alpha(), 255);
+  EXPECT_EQ(fader.GetFadeKind(), FadeNone);
+  f.device->Clear(0xFF0000FF);
+  fader.Draw();
+  EXPECT_EQ(f.Pixel(512, 384), 0xFF000000u);
+}
+
+TEST(ScreenQuadTest, WithoutDeviceTheQuadHasNoBufferAndKeepsAlpha255) {
+  ScreenQuad quad(nullptr, 0, 0, 0, 1, 0, 0, 0, -1, 0, 1, -1, 0);
+  EXPECT_FALSE(quad.HasBuffer());
+  quad.SetColour(1, 2, 3, 4);
+  EXPECT_EQ(quad.Alpha(), 255);
+  quad.Draw();
+}
+
+}  // namespace
+}  // namespace velmora

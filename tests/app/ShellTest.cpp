@@ -1,0 +1,149 @@
+#include "app/Shell.h"
+
+#include <functional>
+
+#include "TestSupport.h"
+#include "platform/HeadlessPlatform.h"
+
+namespace velmora {
+namespace {
+
+struct Journal {
+  int updates = 0;
+  int draws = 0;
+  int loads = 0;
+  int destroyed = 0;
+  bool deviceAliveAtDestruction = false;
+};
+
+class FakeGame : public ShellGame {
+ public:
+  FakeGame(Journal& j, Window& w, std::function<void(FakeGame&)> onUpdate) : j_(j), w_(w), onUpdate_(std::move(onUpdate)) {}
+  ~FakeGame() override { ++j_.destroyed; }
+  HRESULT Load(const char*, uint32_t node, uint32_t view) override {
+    EXPECT_EQ(node, 7u);
+    EXPECT_EQ(view, 512u);
+    ++j_.loads;
+    return E_FAIL;  // the shell does not look
+  }
+  HRESULT Update() override {
+    ++j_.updates;
+    if (onUpdate_) onUpdate_(*this);
+    return S_OK;
+  }
+  HRESULT Draw() override {
+    ++j_.draws;
+    return S_OK;
+  }
+  HRESULT OnSoundEvent() override { return S_OK; }
+  Window& window() { return w_; }
+  Journal& journal() { return j_; }
+
+ private:
+  Journal& j_;
+  Window& w_;
+  std::function<void(FakeGame&)> onUpdate_;
+};
+
+GameFactory Factory(Journal& j, std::function<void(FakeGame&)> onUpdate) {
+  return [&j, onUpdate](RenderDevice&, Window& w, Platform&) { return std::make_unique<FakeGame>(j, w, onUpdate); };
+}
+
+TEST(ShellTest, QueuedEscapesCleanUpOnce) {
+  HeadlessPlatform platform;
+  Journal j;
+  Shell shell(platform, Factory(j, [](FakeGame& g) {
+                if (g.journal().updates == 3)
+                  for (int i = 0; i < 4; ++i) PostMessage(&g.window(), WM_CHAR, 27, 0);
+              }));
+  EXPECT_EQ(shell.Run(), 0);
+  EXPECT_EQ(shell.CleanupCount(), 1);
+  EXPECT_EQ(j.destroyed, 1);
+  EXPECT_EQ(j.updates, 3);
+  EXPECT_EQ(j.draws, 3);
+  EXPECT_EQ(platform.creditsShown, 1);
+  ASSERT_NE(platform.presenter, nullptr);
+}
+
+TEST(ShellTest, DestroyInsideUpdateDefersCleanupAndSkipsTheDraw) {
+  HeadlessPlatform platform;
+  Journal j;
+  Shell* shellPtr = nullptr;
+  bool gameAliveAfterSend = false;
+  Shell shell(platform, Factory(j, [&](FakeGame& g) {
+                if (g.journal().updates == 2) {
+                  SendMessage(&g.window(), WM_DESTROY, 0, 0);
+                  gameAliveAfterSend = shellPtr->Game() != nullptr && g.journal().destroyed == 0;
+                }
+              }));
+  shellPtr = &shell;
+  EXPECT_EQ(shell.Run(), 0);
+  EXPECT_TRUE(gameAliveAfterSend);
+  EXPECT_EQ(j.updates, 2);
+  EXPECT_EQ(j.draws, 1);  // the frame of the quitting update is not drawn
+  EXPECT_EQ(shell.CleanupCount(), 1);
+  EXPECT_EQ(j.destroyed, 1);
+}
+
+TEST(ShellTest, NoUpdateOrFrameWhileMessagesWait) {
+  HeadlessPlatform platform;
+  Journal j;
+  int framesWhenPosted = -1;
+  Shell* shellPtr = nullptr;
+  Shell shell(platform, Factory(j, [&](FakeGame& g) {
+                if (g.journal().updates == 1) {
+                  framesWhenPosted = shellPtr->FrameCount();
+                  for (int i = 0; i < 50; ++i) PostMessage(&g.window(), WM_CHAR, 'a', 0);
+                  PostMessage(&g.window(), WM_CHAR, 27, 0);
+                }
+              }));
+  shellPtr = &shell;
+  shell.Run();
+  // The update that posted still draws its frame; nothing else runs before the queue drains into the Escape.
+  EXPECT_EQ(j.updates, 1);
+  EXPECT_EQ(shell.FrameCount(), framesWhenPosted + 1);
+}
+
+TEST(ShellTest, FramesAreClearedBlue) {
+  HeadlessPlatform platform;
+  Journal j;
+  Shell shell(platform, Factory(j, nullptr));
+  ASSERT_EQ(shell.InitDevice(), S_OK);
+  shell.RenderFrame();
+  ASSERT_NE(platform.presenter, nullptr);
+  EXPECT_EQ(platform.presenter->At(0, 0), 0xFF0000FFu);
+  EXPECT_EQ(platform.presenter->At(1023, 767), 0xFF0000FFu);
+  EXPECT_EQ(j.draws, 1);
+}
+
+TEST(ShellTest, DeviceFailureExitsZeroWithoutShowingTheWindow) {
+  for (bool failD3D : {true, false}) {
+    HeadlessPlatform platform;
+    platform.failDirect3D = failD3D;
+    platform.failDevice = !failD3D;
+    Journal j;
+    Shell shell(platform, Factory(j, nullptr));
+    EXPECT_EQ(shell.Run(), 0);
+    EXPECT_EQ(j.loads, 0);
+    EXPECT_FALSE(shell.GetWindow()->IsShown());
+  }
+}
+
+TEST(ShellTest, OtherKeysAndPaintDoNothing) {
+  HeadlessPlatform platform;
+  Journal j;
+  Shell shell(platform, Factory(j, nullptr));
+  EXPECT_EQ(shell.InitDevice(), S_OK);
+  EXPECT_EQ(shell.WindowProc(nullptr, WM_CHAR, 'q', 0), 0);
+  EXPECT_EQ(shell.WindowProc(nullptr, WM_PAINT, 0, 0), 0);
+  EXPECT_EQ(shell.CleanupCount(), 0);
+  EXPECT_EQ(shell.Queue().Size(), 0u);
+  shell.WindowProc(nullptr, WM_CHAR, 27, 0);
+  EXPECT_EQ(shell.CleanupCount(), 1);
+  EXPECT_EQ(shell.Device(), nullptr);
+  shell.WindowProc(nullptr, WM_DESTROY, 0, 0);  // a second quit touches nothing
+  EXPECT_EQ(shell.CleanupCount(), 1);
+}
+
+}  // namespace
+}  // namespace velmora

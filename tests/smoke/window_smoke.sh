@@ -1,0 +1,52 @@
+#!/usr/bin/env bash
+# Runs the real game in a window under Xvfb, checks a screenshot, then quits it with Escape.
+# Usage: window_smoke.sh BINARY WORKDIR OUTDIR [SCRIPT]
+# SCRIPT, if given, is sourced after the first screenshot with $wid, $DISPLAY and shot() available.
+set -u
+bin=$1 workdir=$2 outdir=$3 script=${4:-}
+mkdir -p "$outdir"
+
+exec 3< <(Xvfb -displayfd 1 -screen 0 1280x1024x24 -nolisten tcp 2>/dev/null)
+read -r -t 10 num <&3 || { echo "Xvfb did not start"; exit 77; }
+export DISPLAY=":$num"
+xvfb_pid=$(pgrep -n Xvfb)
+trap 'kill $xvfb_pid 2>/dev/null' EXIT
+
+cd "$workdir"
+VELMORA_WINDOWED=1 VELMORA_NO_CREDITS=1 SDL_AUDIODRIVER=dummy "$bin" &
+game=$!
+
+wid=""
+for _ in $(seq 1 100); do
+  wid=$(xdotool search --onlyvisible --name '^Velmora$' 2>/dev/null | head -1)
+  [ -n "$wid" ] && break
+  sleep 0.1
+done
+[ -n "$wid" ] || { echo "no window"; kill $game; exit 1; }
+
+shot() {  # shot NAME: window screenshot as PNG
+  xwd -id "$wid" -silent | convert xwd:- "$outdir/$1.png"
+}
+pixel() {  # pixel NAME X Y: prints r,g,b
+  convert "$outdir/$1.png" -format '%[fx:int(255*p{'"$2"','"$3"'}.r)],%[fx:int(255*p{'"$2"','"$3"'}.g)],%[fx:int(255*p{'"$2"','"$3"'}.b)]' info:
+}
+
+sleep 0.5
+shot first
+if [ -n "$script" ]; then
+  # shellcheck disable=SC1090
+  source "$script" || { kill $game; exit 1; }
+fi
+
+xdotool key --window "$wid" Escape 2>/dev/null
+for _ in $(seq 1 50); do
+  kill -0 $game 2>/dev/null || break
+  sleep 0.1
+done
+if kill -0 $game 2>/dev/null; then
+  echo "game did not quit on Escape"; kill -9 $game; exit 1
+fi
+wait $game
+rc=$?
+echo "exit code $rc"
+exit $rc
