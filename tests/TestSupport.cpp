@@ -20,3 +20,50 @@ TempDir::~TempDir() {
 }
 
 }  // namespace velmora::test
+
+#include <fstream>
+
+namespace velmora::test {
+
+std::vector<uint8_t> DdsHeader(uint32_t width, uint32_t height, uint32_t pfFlags, uint32_t fourCC, uint32_t bitCount,
+                               uint32_t r, uint32_t g, uint32_t b, uint32_t a) {
+  std::vector<uint8_t> h(128, 0);
+  auto put = [&h](size_t at, uint32_t v) {
+    for (int i = 0; i < 4; ++i) h[at + i] = static_cast<uint8_t>(v >> (8 * i));
+  };
+  h[0] = 'D', h[1] = 'D', h[2] = 'S', h[3] = ' ';
+  put(4, 124);
+  put(8, 0x1007);
+  put(12, height);
+  put(16, width);
+  put(28, 1);
+  put(76, 32);
+  put(80, pfFlags);
+  put(84, fourCC);
+  put(88, bitCount);
+  put(92, r);
+  put(96, g);
+  put(100, b);
+  put(104, a);
+  put(108, 0x1000);
+  return h;
+}
+
+void WriteBytes(const std::string& path, const std::vector<uint8_t>& bytes) {
+  std::ofstream f(path, std::ios::binary);
+  f.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+void WriteDdsArgb(const std::string& path, uint32_t width, uint32_t height,
+                  const std::function<uint32_t(uint32_t, uint32_t)>& colour) {
+  std::vector<uint8_t> bytes = DdsHeader(width, height, 0x41, 0, 32, 0xFF0000, 0xFF00, 0xFF, 0xFF000000u);
+  bytes.reserve(bytes.size() + static_cast<size_t>(width) * height * 4);
+  for (uint32_t y = 0; y < height; ++y)
+    for (uint32_t x = 0; x < width; ++x) {
+      uint32_t c = colour(x, y);
+      for (int i = 0; i < 4; ++i) bytes.push_back(static_cast<uint8_t>(c >> (8 * i)));
+    }
+  WriteBytes(path, bytes);
+}
+
+}  // namespace velmora::test

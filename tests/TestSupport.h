@@ -52,3 +52,18 @@ struct ScopedCwd {
 };
 
 }  // namespace velmora::test
+
+#include <functional>
+#include <vector>
+
+namespace velmora::test {
+
+// Writes an uncompressed 32-bit A8R8G8B8 .dds whose pixel (x, y) is colour(x, y).
+void WriteDdsArgb(const std::string& path, uint32_t width, uint32_t height,
+                  const std::function<uint32_t(uint32_t, uint32_t)>& colour);
+// A DDS header for any pixel format, followed by raw data.
+std::vector<uint8_t> DdsHeader(uint32_t width, uint32_t height, uint32_t pfFlags, uint32_t fourCC, uint32_t bitCount,
+                               uint32_t r, uint32_t g, uint32_t b, uint32_t a);
+void WriteBytes(const std::string& path, const std::vector<uint8_t>& bytes);
+
+}  // namespace velmora::test

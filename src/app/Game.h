@@ -6,6 +6,7 @@
 #include "app/GameFlags.h"
 #include "app/ScreenQuad.h"
 #include "app/Shell.h"
+#include "input/MouseDevice.h"
 
 namespace velmora {
 
@@ -21,11 +22,14 @@ class Game : public ShellGame {
 
   GameFlags* Flags() { return flags_.get(); }
   ScreenQuad* BottomBar() { return bottomBar_.get(); }
+  MouseDevice* Mouse() { return mouse_.get(); }
 
  private:
   RenderDevice* device_;
   Window* window_;
   Platform* instance_;
+  std::unique_ptr<InputSystem> input_;
+  std::unique_ptr<MouseDevice> mouse_;
   std::unique_ptr<ScreenQuad> bottomBar_;
   std::unique_ptr<GameFlags> flags_;
   uint32_t screenOpen_ = 0;
@@ -33,5 +37,15 @@ class Game : public ShellGame {
 
 // The float whose bits are C3A6F4DF: the top edge of the bottom bar in the 2D view.
 float BottomBarTop();
+
+struct CursorFile {
+  const char* file;
+  uint32_t hotspotX, hotspotY;
+};
+// In the order they are loaded; the index is the cursor id.
+inline constexpr CursorFile kCursorFiles[6] = {
+    {"Cursor_Neutral.dds", 0, 0}, {"Cursor_Left.dds", 0, 0}, {"Cursor_Right.dds", 0, 0},
+    {"Cursor_Forward.dds", 0, 0}, {"Cursor_Peg.dds", 64, 64}, {"Cursor_Backwards.dds", 0, 0},
+};
 
 }  // namespace velmora

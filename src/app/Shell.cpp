@@ -19,12 +19,17 @@ Shell::~Shell() {
   native_.reset();
 }
 
-int Shell::Run() {
+void Shell::CreateMainWindow() {
+  if (window_) return;
   native_ = platform_.CreateMainWindow("Velmora", RenderDevice::kWidth, RenderDevice::kHeight);
   window_ = std::make_unique<Window>(queue_, [this](Window* w, uint32_t m, uint64_t wp, int64_t lp) {
     return WindowProc(w, m, wp, lp);
   });
   window_->SetNative(native_.get());
+}
+
+int Shell::Run() {
+  CreateMainWindow();
   platform_.ShowCredits("Velmora", kCreditText);
 
   if (Succeeded(InitDevice())) {
@@ -58,6 +63,7 @@ int Shell::Run() {
 }
 
 HRESULT Shell::InitDevice() {
+  if (!window_) return E_FAIL;
   direct3d_ = Direct3DCreate9(platform_, 31);
   if (!direct3d_) return E_FAIL;
   device_ = direct3d_->CreateDevice(native_.get());

@@ -36,6 +36,8 @@ class Shell {
   // The whole life of the program; always returns 0.
   int Run();
 
+  // The hidden main window; Run makes it first.
+  void CreateMainWindow();
   HRESULT InitDevice();
   void Setup2DView();
   void RenderFrame();

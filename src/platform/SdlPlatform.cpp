@@ -133,7 +133,7 @@ class SdlPlatform : public Platform {
  public:
   SdlPlatform() : pump_(mouse_) {}
   ~SdlPlatform() override {
-    if (videoReady_) SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+    if (videoReady_) SDL_Quit();
   }
 
   std::unique_ptr<NativeWindow> CreateMainWindow(const char* title, uint32_t width, uint32_t height) override {

@@ -108,6 +108,7 @@ TEST(ShellTest, FramesAreClearedBlue) {
   HeadlessPlatform platform;
   Journal j;
   Shell shell(platform, Factory(j, nullptr));
+  shell.CreateMainWindow();
   ASSERT_EQ(shell.InitDevice(), S_OK);
   shell.RenderFrame();
   ASSERT_NE(platform.presenter, nullptr);
@@ -133,6 +134,7 @@ TEST(ShellTest, OtherKeysAndPaintDoNothing) {
   HeadlessPlatform platform;
   Journal j;
   Shell shell(platform, Factory(j, nullptr));
+  shell.CreateMainWindow();
   EXPECT_EQ(shell.InitDevice(), S_OK);
   EXPECT_EQ(shell.WindowProc(nullptr, WM_CHAR, 'q', 0), 0);
   EXPECT_EQ(shell.WindowProc(nullptr, WM_PAINT, 0, 0), 0);

@@ -1,0 +1,91 @@
+#include "input/MouseDevice.h"
+
+namespace velmora {
+
+MouseDevice::MouseDevice(RenderDevice* device, MouseSource* directInput, Window*, bool) {
+  if (directInput == nullptr || device == nullptr) return;
+  device_ = device;
+  diDevice_ = directInput;
+  displayMode_ = device_->GetDisplayMode();
+}
+
+MouseDevice::~MouseDevice() {
+  if (diDevice_ != nullptr) diDevice_->Unacquire();
+}
+
+HRESULT MouseDevice::Poll() {
+  const bool wasDown = IsButtonDown(0);
+  moved_ = false;
+  if (diDevice_ == nullptr) return E_FAIL;
+  diDevice_->Acquire();
+  HRESULT hr = diDevice_->Poll();
+  if (Failed(hr)) return hr;
+  MouseState next;
+  hr = diDevice_->GetDeviceState(next);
+  if (Failed(hr)) return hr;
+  state_ = next;
+  buttonChanged_ = IsButtonDown(0) != wasDown;
+
+  const int32_t oldX = x_, oldY = y_;
+  x_ += state_.lX;
+  y_ += state_.lY;
+  if (device_ != nullptr) {
+    const bool turning = installed_ != nullptr && (installed_->id == CursorLeft || installed_->id == CursorRight);
+    const int32_t maxX = static_cast<int32_t>(displayMode_.width) - (turning ? 128 : 0);
+    const int32_t maxY = static_cast<int32_t>(displayMode_.height) - (turning ? 128 : 0);
+    if (x_ >= maxX) x_ = maxX;
+    if (y_ >= maxY) y_ = maxY;
+    if (x_ < 0) x_ = 0;
+    if (y_ < 0) y_ = 0;
+  }
+  moved_ = x_ != oldX || y_ != oldY;
+  return hr;
+}
+
+HRESULT MouseDevice::AddCursor(const char* fileName, uint32_t hotspotX, uint32_t hotspotY, uint32_t id) {
+  auto entry = std::make_unique<CursorEntry>(device_);
+  const HRESULT hr = entry->LoadFile(fileName);
+  if (Failed(hr)) return hr;
+  entry->hotspotX = hotspotX;
+  entry->hotspotY = hotspotY;
+  entry->id = id;
+  cursors_.push_back(std::move(entry));
+  return Install(cursors_.back().get());
+}
+
+HRESULT MouseDevice::Install(CursorEntry* entry) {
+  installed_ = entry;
+  if (device_ == nullptr) return E_FAIL;
+  return device_->SetCursorProperties(entry->hotspotX, entry->hotspotY, entry->GetSurface());
+}
+
+bool MouseDevice::SetCursor(int32_t id) {
+  for (auto& c : cursors_) {
+    if (static_cast<int32_t>(c->id) == id) {
+      cursorId_ = id;
+      Install(c.get());
+      return true;
+    }
+  }
+  return false;
+}
+
+void MouseDevice::ShowCursor(bool show) {
+  cursorShown_ = show;
+  if (device_ != nullptr) device_->ShowCursor(show);
+}
+
+void MouseDevice::SetCursorPosition(int32_t x, int32_t y) {
+  if (device_ != nullptr) device_->SetCursorPosition(x, y);
+}
+
+InputSystem::InputSystem(Platform* instance, Window* window) : window_(window) {
+  if (instance != nullptr) directInput_ = instance->Mouse();
+}
+
+std::unique_ptr<MouseDevice> InputSystem::CreateMouse(RenderDevice* device, bool exclusive) {
+  if (directInput_ == nullptr) return nullptr;
+  return std::make_unique<MouseDevice>(device, directInput_, window_, exclusive);
+}
+
+}  // namespace velmora

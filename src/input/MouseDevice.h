@@ -1,0 +1,80 @@
+#pragma once
+// The one input object: pointer position, left button and its changes, and the cursor list.
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "location/Pictures.h"
+#include "platform/Messages.h"
+#include "platform/MouseSource.h"
+#include "platform/Platform.h"
+
+namespace velmora {
+
+enum CursorIdValue : int32_t {
+  CursorNeutral = 0,
+  CursorLeft = 1,
+  CursorRight = 2,
+  CursorForward = 3,
+  CursorPeg = 4,
+  CursorBackwards = 5,
+};
+
+class CursorEntry : public SurfaceImage {
+ public:
+  explicit CursorEntry(RenderDevice* device) : SurfaceImage(device) {}
+  uint32_t id = 0;
+  uint32_t hotspotX = 0;
+  uint32_t hotspotY = 0;
+};
+
+class MouseDevice {
+ public:
+  MouseDevice(RenderDevice* device, MouseSource* directInput, Window* window, bool exclusive);
+  ~MouseDevice();
+
+  HRESULT Poll();
+  int32_t X() const { return x_; }
+  int32_t Y() const { return y_; }
+  bool IsButtonDown(int index) const { return index >= 0 && index < 4 && (state_.buttons[index] & 0x80) != 0; }
+  bool HasMoved() const { return moved_; }
+  bool ButtonChanged() const { return buttonChanged_; }
+
+  HRESULT AddCursor(const char* fileName, uint32_t hotspotX, uint32_t hotspotY, uint32_t id);
+  bool SetCursor(int32_t id);
+  int32_t CursorId() const { return cursorId_; }
+  void ShowCursor(bool show);
+  bool IsCursorShown() const { return cursorShown_; }
+  void SetCursorPosition(int32_t x, int32_t y);
+  const CursorEntry* Installed() const { return installed_; }
+  bool HasSource() const { return diDevice_ != nullptr; }
+
+ private:
+  HRESULT Install(CursorEntry* entry);
+
+  std::vector<std::unique_ptr<CursorEntry>> cursors_;
+  CursorEntry* installed_ = nullptr;
+  MouseSource* diDevice_ = nullptr;
+  RenderDevice* device_ = nullptr;
+  MouseState state_;
+  DisplayMode displayMode_;
+  int32_t x_ = 0, y_ = 0;
+  bool moved_ = false;
+  bool buttonChanged_ = false;
+  bool cursorShown_ = false;
+  int32_t cursorId_ = 0;
+};
+
+class InputSystem {
+ public:
+  // The platform stands in for the module instance: it supplies the mouse.
+  InputSystem(Platform* instance, Window* window);
+  ~InputSystem() = default;
+  std::unique_ptr<MouseDevice> CreateMouse(RenderDevice* device, bool exclusive);
+
+ private:
+  MouseSource* directInput_ = nullptr;
+  Window* window_;
+};
+
+}  // namespace velmora

@@ -1,0 +1,57 @@
+#pragma once
+// The picture classes every screen uses: a pixel-exact surface, a sprite texture and the sprite renderer.
+#include <memory>
+#include <string>
+
+#include "platform/Picture.h"
+#include "platform/RenderDevice.h"
+
+namespace velmora {
+
+class SurfaceImage {
+ public:
+  explicit SurfaceImage(RenderDevice* device) : device_(device) {}
+  virtual ~SurfaceImage() = default;
+
+  HRESULT LoadFile(const char* fileName);
+  HRESULT WrapBackBuffer();
+  HRESULT CopyFrom(const SurfaceImage* source, const Rect* sourceRect, int32_t x, int32_t y);
+  uint32_t Width() const { return info_.width; }
+  Surface* GetSurface() const { return surface_; }
+  const ImageInfo& Info() const { return info_; }
+
+ private:
+  RenderDevice* device_;
+  std::unique_ptr<Surface> owned_;
+  Surface* surface_ = nullptr;  // owned_ or the device's back buffer
+  ImageInfo info_;
+};
+
+class SpriteTexture {
+ public:
+  explicit SpriteTexture(RenderDevice* device) : device_(device) {}
+  HRESULT LoadFile(const char* fileName);
+  // The caller keeps the vector alive and may change it between draws.
+  void SetPosition(const Vector2* position) { position_ = position; }
+  const Vector2* Position() const { return position_; }
+  const Texture* GetTexture() const { return texture_.get(); }
+  const std::string& FileName() const { return fileName_; }
+
+ private:
+  RenderDevice* device_;
+  std::unique_ptr<Texture> texture_;
+  const Vector2* position_ = nullptr;
+  std::string fileName_;
+};
+
+class SpriteRenderer {
+ public:
+  explicit SpriteRenderer(RenderDevice* device);
+  HRESULT Draw(const SpriteTexture* texture);
+
+ private:
+  RenderDevice* device_;
+  std::unique_ptr<Sprite> sprite_;
+};
+
+}  // namespace velmora

@@ -1,0 +1,32 @@
+#pragma once
+// Picture files decoded by content (never by extension) into 32-bit ARGB.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/Surface.h"
+#include "platform/Types.h"
+
+namespace velmora {
+
+inline constexpr uint32_t kMaxPictureSide = 16384;
+
+// Reads only the header: size, format and file type.
+HRESULT GetImageInfoFromMemory(const uint8_t* data, size_t size, ImageInfo& info);
+HRESULT GetImageInfoFromFile(const char* path, ImageInfo& info);
+
+// Decodes the top picture (the first mip level) into ARGB pixels.
+HRESULT LoadPictureFromMemory(const uint8_t* data, size_t size, ImageInfo& info, PixelBuffer& pixels);
+HRESULT LoadPictureFromFile(const char* path, ImageInfo& info, PixelBuffer& pixels);
+
+// Whole-file read with a size cap; false when missing, unreadable or too large.
+bool ReadWholeFile(const char* path, std::vector<uint8_t>& out, size_t maxBytes = 64u << 20);
+
+// Writes ARGB pixels as a PNG (frames saved by tests and the replay runner).
+bool SavePng(const char* path, const uint32_t* pixels, uint32_t width, uint32_t height, size_t pitchPixels);
+// Baseline JPEG; alpha is dropped.
+bool SaveJpg(const char* path, const uint32_t* pixels, uint32_t width, uint32_t height, size_t pitchPixels,
+             int quality);
+
+}  // namespace velmora
