@@ -34,26 +34,38 @@ inline uint32_t BlendPixel(uint32_t src, uint32_t dst, Blend sb, Blend db) {
   return out;
 }
 
-// The common case, source alpha over inverse source alpha, written so the compiler can vectorise it.
-inline uint32_t Over(uint32_t src, uint32_t dst) {
-  uint32_t a = src >> 24, ia = 255 - a;
-  uint32_t r = Div255(((src >> 16) & 0xFF) * a + ((dst >> 16) & 0xFF) * ia);
-  uint32_t g = Div255(((src >> 8) & 0xFF) * a + ((dst >> 8) & 0xFF) * ia);
-  uint32_t b = Div255((src & 0xFF) * a + (dst & 0xFF) * ia);
-  return 0xFF000000u | (r << 16) | (g << 8) | b;
+// Blend spans work byte-wise in 16-bit lanes, which every x86-64 vector unit multiplies natively;
+// AVX2 clones are picked at run time where the processor has them.
+inline uint8_t Div255Byte(uint16_t x) {
+  x = static_cast<uint16_t>(x + 128);
+  return static_cast<uint8_t>((x + (x >> 8)) >> 8);
 }
 
-void OverSpan(uint32_t* __restrict dst, const uint32_t* __restrict src, int n) {
-  for (int i = 0; i < n; ++i) dst[i] = Over(src[i], dst[i]);
-}
-
-void OverConstantSpan(uint32_t* __restrict dst, uint32_t colour, int n) {
-  const uint32_t a = colour >> 24, ia = 255 - a;
-  const uint32_t r = ((colour >> 16) & 0xFF) * a, g = ((colour >> 8) & 0xFF) * a, b = (colour & 0xFF) * a;
+__attribute__((target_clones("avx2", "default"))) void OverSpan(uint32_t* __restrict dst,
+                                                                  const uint32_t* __restrict src, int n) {
+  uint8_t* d = reinterpret_cast<uint8_t*>(dst);
+  const uint8_t* s = reinterpret_cast<const uint8_t*>(src);
   for (int i = 0; i < n; ++i) {
-    uint32_t d = dst[i];
-    dst[i] = 0xFF000000u | (Div255(r + ((d >> 16) & 0xFF) * ia) << 16) | (Div255(g + ((d >> 8) & 0xFF) * ia) << 8) |
-             Div255(b + (d & 0xFF) * ia);
+    const uint16_t a = s[4 * i + 3], ia = static_cast<uint16_t>(255 - a);
+    for (int k = 0; k < 4; ++k)
+      d[4 * i + k] = Div255Byte(static_cast<uint16_t>(s[4 * i + k] * a + d[4 * i + k] * ia));
+  }
+  for (int i = 0; i < n; ++i) dst[i] |= 0xFF000000u;
+}
+
+__attribute__((target_clones("avx2", "default"))) void OverConstantSpan(uint32_t* __restrict dst, uint32_t colour,
+                                                                          int n) {
+  const uint16_t a = colour >> 24, ia = static_cast<uint16_t>(255 - a);
+  // Per byte of a pixel (b, g, r, x): the source's share, already weighted. The back buffer's x byte is
+  // always 255 and stays 255: 255 * a + 255 * (255 - a) = 255 * 255.
+  const uint16_t b = static_cast<uint16_t>((colour & 0xFF) * a), g = static_cast<uint16_t>(((colour >> 8) & 0xFF) * a),
+                 r = static_cast<uint16_t>(((colour >> 16) & 0xFF) * a), x = static_cast<uint16_t>(255 * a);
+  uint8_t* d = reinterpret_cast<uint8_t*>(dst);
+  for (int i = 0; i < n; ++i) {
+    d[4 * i + 0] = Div255Byte(static_cast<uint16_t>(b + d[4 * i + 0] * ia));
+    d[4 * i + 1] = Div255Byte(static_cast<uint16_t>(g + d[4 * i + 1] * ia));
+    d[4 * i + 2] = Div255Byte(static_cast<uint16_t>(r + d[4 * i + 2] * ia));
+    d[4 * i + 3] = Div255Byte(static_cast<uint16_t>(x + d[4 * i + 3] * ia));
   }
 }
 

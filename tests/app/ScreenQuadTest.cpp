@@ -2,6 +2,7 @@
 
 #include "TestSupport.h"
 #include "app/Game.h"
+#include "platform/HeadlessPlatform.h"
 
 namespace velmora {
 namespace {
@@ -11,7 +12,8 @@ using test::ManualClock;
 
 TEST(ScreenQuadTest, BottomBarCoversRows718To767OfEveryColumn) {
   DeviceFixture f;
-  Game game(f.device.get(), nullptr, nullptr);
+  HeadlessPlatform platform;
+  Game game(f.device.get(), nullptr, &platform);
   ASSERT_EQ(game.Load("none.X", 7, 512), S_OK);
   f.device->Clear(0xFF0000FF);
   game.BottomBar()->Draw();

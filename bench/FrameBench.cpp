@@ -1,0 +1,216 @@
+// Frame composition and node entry, each against a bare baseline measured in the same run.
+#include <SDL.h>
+#include <SDL_image.h>
+#include <benchmark/benchmark.h>
+#include <squish.h>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <vector>
+
+#include "app/ScreenQuad.h"
+#include "location/Pictures.h"
+#include "panorama/PanoramaView.h"
+#include "platform/Picture.h"
+
+using namespace velmora;
+
+namespace {
+
+class NullPresenter : public Presenter {
+ public:
+  HRESULT Present(const uint32_t*, size_t, uint32_t, uint32_t) override { return S_OK; }
+};
+
+const std::filesystem::path kDir = std::filesystem::temp_directory_path() / "velmora-bench";
+
+uint32_t Scene(uint32_t x, uint32_t y) {
+  return 0xFF000000u | (((x * 7) ^ (y * 3)) & 0xFF) << 16 | ((x / 3 + y) & 0xFF) << 8 | ((x + y * 5) & 0xFF);
+}
+
+// A 6000 x 840 panorama as JPEG and DXT1 DDS, a 64 x 64 sprite and a cursor, made once.
+void MakeFiles() {
+  static bool made = false;
+  if (made) return;
+  made = true;
+  std::filesystem::create_directories(kDir);
+  PixelBuffer pano(6000, 840);
+  for (uint32_t y = 0; y < 840; ++y)
+    for (uint32_t x = 0; x < 6000; ++x) pano.Row(y)[x] = Scene(x, y);
+  SaveJpg((kDir / "pano.jpg").c_str(), pano.Data(), 6000, 840, pano.Pitch(), 90);
+
+  std::vector<uint8_t> rgba(6000 * 840 * 4);
+  for (uint32_t y = 0; y < 840; ++y)
+    for (uint32_t x = 0; x < 6000; ++x) {
+      uint32_t c = pano.At(x, y);
+      uint8_t* p = &rgba[(y * 6000 + x) * 4];
+      p[0] = c >> 16, p[1] = c >> 8, p[2] = c, p[3] = 255;
+    }
+  std::vector<uint8_t> dds(128 + squish::GetStorageRequirements(6000, 840, squish::kDxt1));
+  auto put = [&dds](size_t at, uint32_t v) { std::memcpy(&dds[at], &v, 4); };
+  std::memcpy(dds.data(), "DDS ", 4);
+  put(4, 124), put(8, 0x81007), put(12, 840), put(16, 6000), put(28, 1), put(76, 32), put(80, 4);
+  std::memcpy(&dds[84], "DXT1", 4);
+  put(108, 0x1000);
+  squish::CompressImage(rgba.data(), 6000, 840, dds.data() + 128, squish::kDxt1 | squish::kColourRangeFit);
+  std::ofstream((kDir / "pano.dds").string(), std::ios::binary).write(reinterpret_cast<char*>(dds.data()), dds.size());
+
+  PixelBuffer sprite(64, 64);
+  for (uint32_t y = 0; y < 64; ++y)
+    for (uint32_t x = 0; x < 64; ++x) sprite.Row(y)[x] = ((x + y) % 3 ? 0xC0000000u : 0xFF000000u) | Scene(x, y);
+  SavePng((kDir / "sprite.png").c_str(), sprite.Data(), 64, 64, sprite.Pitch());
+  PixelBuffer cursor(128, 128);
+  for (uint32_t y = 0; y < 128; ++y)
+    for (uint32_t x = 0; x < 128; ++x) cursor.Row(y)[x] = (x < y ? 0xFFFFFFFFu : 0x00000000u);
+  SavePng((kDir / "cursor.png").c_str(), cursor.Data(), 128, 128, cursor.Pitch());
+}
+
+void SetBlend(RenderDevice& d, bool on) {
+  d.SetRenderState(RenderState::AlphaBlendEnable, on);
+  d.SetRenderState(RenderState::SrcBlend, static_cast<uint32_t>(Blend::SrcAlpha));
+  d.SetRenderState(RenderState::DestBlend, static_cast<uint32_t>(Blend::InvSrcAlpha));
+}
+
+void BM_ComposeFrame(benchmark::State& state) {
+  MakeFiles();
+  RenderDevice device(std::make_unique<NullPresenter>());
+  device.SetTransform(TransformType::Projection, Matrix::OrthoLH(1024, 768, 0, 1));
+  PanoramaView view(&device, 1024, 700, 0, 50);
+  view.LoadImage((kDir / "pano.jpg").c_str());
+  view.SetPosition(5800);  // across the wrap seam
+  ScreenFader fader(&device, 1024, 768);
+  fader.Fade(0, 0, 0, ToOpaque, 1000);
+  ScreenQuad backdrop(&device, -512, 384, 0, 512, 384, 0, -512, 307.2f, 0, 512, 307.2f, 0);
+  ScreenQuad cover(&device, -512, 384, 0, 512, 384, 0, -512, 307.2f, 0, 512, 307.2f, 0);
+  cover.SetColour(0, 0, 0, 127);
+  SpriteRenderer renderer(&device);
+  SpriteTexture sprite(&device);
+  sprite.LoadFile((kDir / "sprite.png").c_str());
+  Vector2 pos[10];
+  for (int i = 0; i < 10; ++i) pos[i] = {static_cast<float>(100 + 80 * i), 300.0f};
+  SurfaceImage cursor(&device);
+  cursor.LoadFile((kDir / "cursor.png").c_str());
+  device.SetCursorProperties(0, 0, cursor.GetSurface());
+  device.SetCursorPosition(500, 400);
+  device.ShowCursor(true);
+  ScreenQuad fade(&device, -1024, 768, 0, 1024, 768, 0, -1024, -768, 0, 1024, -768, 0);
+  fade.SetColour(0, 0, 0, 127);
+
+  for (auto _ : state) {
+    device.Clear(0xFF0000FF);
+    device.BeginScene();
+    view.Draw();
+    SetBlend(device, true);
+    for (auto& p : pos) {
+      sprite.SetPosition(&p);
+      renderer.Draw(&sprite);
+    }
+    fade.Draw();
+    SetBlend(device, false);
+    backdrop.Draw();
+    SetBlend(device, true);
+    cover.Draw();
+    SetBlend(device, false);
+    device.EndScene();
+    device.Present();
+    benchmark::DoNotOptimize(device.BackBuffer().Pixels().Data());
+  }
+}
+BENCHMARK(BM_ComposeFrame)->Unit(benchmark::kMicrosecond);
+
+void BM_MemcpyFrame(benchmark::State& state) {
+  PixelBuffer a(1024, 768), b(1024, 768);
+  for (auto _ : state) {
+    std::memcpy(b.Data(), a.Data(), 1024 * 768 * 4);
+    benchmark::DoNotOptimize(b.Data());
+  }
+}
+BENCHMARK(BM_MemcpyFrame)->Unit(benchmark::kMicrosecond);
+
+void BM_ComposeFrameSdl(benchmark::State& state) {
+  MakeFiles();
+  SDL_Surface* target = SDL_CreateRGBSurfaceWithFormat(0, 1024, 768, 32, SDL_PIXELFORMAT_ARGB8888);
+  SDL_Surface* pano = IMG_Load((kDir / "pano.jpg").c_str());
+  SDL_Surface* panoArgb = SDL_ConvertSurfaceFormat(pano, SDL_PIXELFORMAT_ARGB8888, 0);
+  SDL_Surface* sprite = IMG_Load((kDir / "sprite.png").c_str());
+  SDL_Surface* cursor = IMG_Load((kDir / "cursor.png").c_str());
+  SDL_SetSurfaceBlendMode(sprite, SDL_BLENDMODE_BLEND);
+  SDL_SetSurfaceBlendMode(cursor, SDL_BLENDMODE_BLEND);
+  SDL_Surface* fade = SDL_CreateRGBSurfaceWithFormat(0, 1024, 768, 32, SDL_PIXELFORMAT_ARGB8888);
+  SDL_FillRect(fade, nullptr, 0x7F000000u);
+  SDL_SetSurfaceBlendMode(fade, SDL_BLENDMODE_BLEND);
+  SDL_Surface* band = SDL_CreateRGBSurfaceWithFormat(0, 1024, 77, 32, SDL_PIXELFORMAT_ARGB8888);
+  SDL_FillRect(band, nullptr, 0x7F000000u);
+  SDL_SetSurfaceBlendMode(band, SDL_BLENDMODE_BLEND);
+  for (auto _ : state) {
+    SDL_FillRect(target, nullptr, 0xFF0000FFu);
+    SDL_Rect src{5801, 70, 199, 700}, dst{512, 50, 0, 0};
+    SDL_BlitSurface(panoArgb, &src, target, &dst);
+    src = {0, 70, 313, 700}, dst = {711, 50, 0, 0};
+    SDL_BlitSurface(panoArgb, &src, target, &dst);
+    src = {5288, 70, 512, 700}, dst = {0, 50, 0, 0};
+    SDL_BlitSurface(panoArgb, &src, target, &dst);
+    for (int i = 0; i < 10; ++i) {
+      SDL_Rect d{100 + 80 * i, 300, 0, 0};
+      SDL_BlitSurface(sprite, nullptr, target, &d);
+    }
+    SDL_BlitSurface(fade, nullptr, target, nullptr);
+    SDL_Rect bandRect{0, 0, 1024, 77};
+    SDL_FillRect(target, &bandRect, 0xFF000000u);
+    SDL_BlitSurface(band, nullptr, target, nullptr);
+    SDL_Rect c{500, 400, 0, 0};
+    SDL_BlitSurface(cursor, nullptr, target, &c);
+    benchmark::DoNotOptimize(target->pixels);
+  }
+  for (SDL_Surface* s : {target, pano, panoArgb, sprite, cursor, fade, band}) SDL_FreeSurface(s);
+}
+BENCHMARK(BM_ComposeFrameSdl)->Unit(benchmark::kMicrosecond);
+
+void BM_NodeEntryJpeg(benchmark::State& state) {
+  MakeFiles();
+  RenderDevice device(std::make_unique<NullPresenter>());
+  for (auto _ : state) {
+    SurfaceImage image(&device);
+    image.LoadFile((kDir / "pano.jpg").c_str());
+    benchmark::DoNotOptimize(image.GetSurface());
+  }
+}
+BENCHMARK(BM_NodeEntryJpeg)->Unit(benchmark::kMillisecond);
+
+void BM_BareSdlImageJpeg(benchmark::State& state) {
+  MakeFiles();
+  for (auto _ : state) {
+    SDL_Surface* s = IMG_Load((kDir / "pano.jpg").c_str());
+    benchmark::DoNotOptimize(s);
+    SDL_FreeSurface(s);
+  }
+}
+BENCHMARK(BM_BareSdlImageJpeg)->Unit(benchmark::kMillisecond);
+
+void BM_NodeEntryDxt1(benchmark::State& state) {
+  MakeFiles();
+  RenderDevice device(std::make_unique<NullPresenter>());
+  for (auto _ : state) {
+    SurfaceImage image(&device);
+    image.LoadFile((kDir / "pano.dds").c_str());
+    benchmark::DoNotOptimize(image.GetSurface());
+  }
+}
+BENCHMARK(BM_NodeEntryDxt1)->Unit(benchmark::kMillisecond);
+
+void BM_BareSquishDxt1(benchmark::State& state) {
+  MakeFiles();
+  std::vector<uint8_t> bytes;
+  std::vector<uint8_t> rgba(6000 * 840 * 4);
+  for (auto _ : state) {
+    ReadWholeFile((kDir / "pano.dds").c_str(), bytes);
+    squish::DecompressImage(rgba.data(), 6000, 840, bytes.data() + 128, squish::kDxt1);
+    benchmark::DoNotOptimize(rgba.data());
+  }
+}
+BENCHMARK(BM_BareSquishDxt1)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

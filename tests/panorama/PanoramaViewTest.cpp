@@ -1,0 +1,154 @@
+#include "panorama/PanoramaView.h"
+
+#include "TestSupport.h"
+
+namespace velmora {
+namespace {
+
+using test::DeviceFixture;
+using test::ManualClock;
+using test::TempDir;
+
+// Every column has its own colour and every row its own blue, so any copied pixel names its source.
+uint32_t Coded(uint32_t x, uint32_t y) { return 0xFF000000u | (x << 12) | (y & 0xFFF); }
+uint32_t ColumnAt(uint32_t pixel) { return (pixel >> 12) & 0xFFF; }
+
+struct PanoramaFixture : DeviceFixture {
+  TempDir dir;
+  std::unique_ptr<PanoramaView> view;
+  explicit PanoramaFixture(uint32_t width = 4096) {
+    test::WriteDdsArgb(dir.File("pano.dds"), width, 770, Coded);
+    view = std::make_unique<PanoramaView>(device.get(), 1024.0f, 700.0f, 0.0f, 50.0f);
+    EXPECT_EQ(view->LoadImage(dir.File("pano.dds").c_str()), S_OK);
+    device->Clear(0xFF0000FF);
+  }
+};
+
+void ExpectColumns(const PanoramaFixture& f, uint32_t firstColumn, uint32_t lastColumn, uint32_t screenX) {
+  for (uint32_t c = firstColumn; c <= lastColumn; ++c) {
+    const uint32_t x = screenX + (c - firstColumn);
+    ASSERT_EQ(f.Pixel(x, 50), Coded(c, 70)) << "column " << c << " at x " << x;
+    ASSERT_EQ(f.Pixel(x, 749), Coded(c, 769)) << "column " << c << " at x " << x;
+  }
+}
+
+TEST(PanoramaViewTest, DrawsAcrossTheWrapSeam) {
+  PanoramaFixture f;
+  f.view->SetPosition(4000);
+  f.view->Draw();
+  ExpectColumns(f, 4001, 4095, 512);
+  ExpectColumns(f, 0, 416, 607);
+  ExpectColumns(f, 3488, 3999, 0);
+  EXPECT_EQ(f.Pixel(100, 49), 0xFF0000FFu);  // rows outside the view are untouched
+  EXPECT_EQ(f.Pixel(100, 750), 0xFF0000FFu);
+
+  f.device->Clear(0xFF0000FF);
+  f.view->SetPosition(100);
+  f.view->Draw();
+  ExpectColumns(f, 101, 612, 512);
+  ExpectColumns(f, 0, 99, 412);
+  ExpectColumns(f, 3684, 4095, 0);
+}
+
+TEST(PanoramaViewTest, ScreenToImageInvertsDraw) {
+  PanoramaFixture f;
+  struct Case {
+    float position;
+    int32_t x, y, px, py;
+  } cases[] = {
+      {4000, 700, 300, 93, 320}, {100, 0, 50, 3684, 70}, {4000, 500, 20, 0, 0},  {100, 1024, 750, 613, 770},
+      {100, 1025, 300, 0, 0},    {100, 500, 751, 0, 0},  {2000, 512, 100, 2000, 120},
+  };
+  for (const Case& c : cases) {
+    f.view->SetPosition(c.position);
+    int32_t px, py;
+    f.view->ScreenToImage(c.x, c.y, px, py);
+    EXPECT_EQ(px, c.px) << c.position << " (" << c.x << "," << c.y << ")";
+    EXPECT_EQ(py, c.py) << c.position << " (" << c.x << "," << c.y << ")";
+  }
+  // Away from the middle column every screen pixel maps to the column drawn there.
+  f.view->SetPosition(4000);
+  f.view->Draw();
+  for (int32_t x = 0; x < 1024; x += 13) {
+    if (x == 512) continue;
+    int32_t px, py;
+    f.view->ScreenToImage(x, 300, px, py);
+    EXPECT_EQ(static_cast<uint32_t>(px), ColumnAt(f.Pixel(x, 300))) << x;
+  }
+}
+
+TEST(PanoramaViewTest, SetPositionWrapsOnlyPastTheEnds) {
+  PanoramaFixture f;
+  f.view->SetPosition(4096);
+  EXPECT_EQ(f.view->Position(), 4096.0f);
+  f.view->SetPosition(4096.5f);
+  EXPECT_EQ(f.view->Position(), 0.0f);
+  f.view->SetPosition(-1);
+  EXPECT_EQ(f.view->Position(), 4096.0f);
+}
+
+TEST(PanoramaViewTest, LeftTurnPassesColumnZeroAndEndsAtItsStart) {
+  PanoramaFixture f;
+  ManualClock clock;
+  f.view->SetPosition(100);
+  f.view->Turn(100, 100, 6000, 0);
+  EXPECT_EQ(f.view->Position(), 100.0f);  // the first call only starts the turn
+  EXPECT_TRUE(f.view->IsTurning());
+  int wraps = 0;
+  float last = 100;
+  for (int ms = 16; ms <= 6016; ms += 16) {
+    clock.Advance(16);
+    f.view->Turn(f.view->Position(), f.view->Position(), 6000, 0);
+    const float p = f.view->Position();
+    ASSERT_NE(p, 4096.0f) << ms;
+    if (f.view->IsTurning()) {
+      if (p > last) {
+        ASSERT_TRUE(last < 20 && p > 4070) << ms;  // the only rise is the wrap past column 0
+        ++wraps;
+      }
+      last = p;
+    }
+  }
+  EXPECT_EQ(wraps, 1);
+  EXPECT_EQ(f.view->Position(), 100.0f);
+  EXPECT_FALSE(f.view->IsTurning());
+}
+
+TEST(PanoramaViewTest, RightTurnWrapsPastTheEnd) {
+  PanoramaFixture f;
+  ManualClock clock;
+  f.view->SetPosition(4000);
+  f.view->Turn(4000, 4000, 6000, 1);
+  clock.Advance(3000);  // half a revolution: 4000 + 2048 - 4096
+  f.view->Turn(0, 0, 6000, 1);
+  EXPECT_EQ(f.view->Position(), 1952.0f);
+  f.view->StopTurn();
+  EXPECT_FALSE(f.view->IsTurning());
+  EXPECT_EQ(f.view->Position(), 1952.0f);
+}
+
+TEST(PanoramaViewTest, MissingPictureDrawsNothing) {
+  DeviceFixture f;
+  PanoramaView view(f.device.get(), 1024.0f, 700.0f, 0.0f, 50.0f);
+  EXPECT_EQ(view.LoadImage("no-such-picture.jpg"), E_FAIL);
+  f.device->Clear(0xFF0000FF);
+  view.Draw();
+  EXPECT_EQ(f.Pixel(500, 400), 0xFF0000FFu);
+  view.SetPosition(10);
+  EXPECT_EQ(view.Position(), 0.0f);  // W counts as 0
+}
+
+TEST(PanoramaViewTest, ShortPictureLeavesPiecesUndrawn) {
+  DeviceFixture f;
+  TempDir dir;
+  test::WriteDdsArgb(dir.File("short.dds"), 2048, 600, Coded);
+  PanoramaView view(f.device.get(), 1024.0f, 700.0f, 0.0f, 50.0f);
+  ASSERT_EQ(view.LoadImage(dir.File("short.dds").c_str()), S_OK);
+  f.device->Clear(0xFF0000FF);
+  view.SetPosition(1000);
+  view.Draw();
+  EXPECT_EQ(f.Pixel(500, 400), 0xFF0000FFu);
+}
+
+}  // namespace
+}  // namespace velmora
