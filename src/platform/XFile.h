@@ -1,0 +1,163 @@
+#pragma once
+// Our reader and writer of DirectX .X files: text, binary and MSZIP-compressed forms, templates declared
+// in the file or registered beforehand, data objects with their members and children.
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace velmora {
+
+struct Guid {
+  uint32_t data1 = 0;
+  uint16_t data2 = 0, data3 = 0;
+  uint8_t data4[8] = {};
+  bool operator==(const Guid& o) const;
+  bool IsNull() const { return *this == Guid{}; }
+  // "EF7E3B04-E341-4AE8-B675-1F51BA772065", with or without braces or angle brackets.
+  static bool Parse(std::string_view text, Guid& out);
+  std::string ToString() const;
+};
+
+enum class XType : uint8_t { Word, DWord, Float, Double, Char, UChar, SWord, SDWord, String, Template };
+
+struct XDimension {
+  uint32_t literal = 0;
+  int memberIndex = -1;  // an earlier member of the same template, or -1 for a literal
+};
+
+struct XMemberDecl {
+  std::string name;
+  XType type = XType::DWord;
+  std::string typeName;  // the member's template when type is Template
+  std::vector<XDimension> dims;  // empty for a scalar
+};
+
+struct XTemplate {
+  enum class Children { Closed, Open, Restricted };
+  std::string name;
+  Guid guid;
+  std::vector<XMemberDecl> members;
+  Children children = Children::Closed;
+  std::vector<std::string> allowed;
+};
+
+// One primitive value of a data block.
+struct XValue {
+  XType type = XType::DWord;
+  union {
+    uint32_t u;
+    int32_t i;
+    float f;
+  };
+  double d = 0.0;
+  std::string s;
+  XValue() : u(0) {}
+};
+
+class XData;
+
+struct XChild {
+  enum class Kind { Data, Reference, Binary };
+  Kind kind = Kind::Data;
+  std::unique_ptr<XData> data;     // Kind::Data
+  const XData* target = nullptr;   // Kind::Reference, once resolved; null when the name was not found
+  std::string refName;
+  Guid refGuid;
+};
+
+class XData {
+ public:
+  const XTemplate* templ = nullptr;
+  Guid type;  // the template's GUID
+  std::string name;
+  Guid id;    // the object's own GUID, null when absent
+  std::vector<XValue> values;       // every primitive of the block, flattened in declaration order
+  std::vector<uint32_t> memberStart;  // first value of each top-level member
+  std::vector<uint32_t> memberCount;  // values of each top-level member
+  std::vector<XChild> children;
+  size_t offset = 0;  // where the object starts in the (decompressed) file
+
+  int MemberIndex(std::string_view member) const;
+  // Typed access by member index (or name) and element; false when absent or of another type.
+  bool GetDWord(int member, uint32_t& out, uint32_t element = 0) const;
+  bool GetWord(int member, uint16_t& out, uint32_t element = 0) const;
+  bool GetFloat(int member, float& out, uint32_t element = 0) const;
+  bool GetDouble(int member, double& out, uint32_t element = 0) const;
+  bool GetString(int member, const char*& out, uint32_t element = 0) const;
+  bool GetDWord(std::string_view member, uint32_t& out, uint32_t element = 0) const {
+    return GetDWord(MemberIndex(member), out, element);
+  }
+  bool GetString(std::string_view member, const char*& out, uint32_t element = 0) const {
+    return GetString(MemberIndex(member), out, element);
+  }
+  uint32_t ElementCount(int member) const;
+
+ private:
+  const XValue* Value(int member, uint32_t element) const;
+};
+
+// Templates known before a file is read; a file's own declarations override them for that file.
+class XTemplateRegistry {
+ public:
+  // Parses template declarations from .X text (with or without the 16-byte header).
+  bool RegisterTemplates(std::string_view text);
+  void Add(XTemplate t);
+  const XTemplate* Find(std::string_view name) const;
+  const XTemplate* Find(const Guid& guid) const;
+  const std::vector<std::unique_ptr<XTemplate>>& All() const { return templates_; }
+
+ private:
+  std::vector<std::unique_ptr<XTemplate>> templates_;
+};
+
+// The standard retained-mode and D3DX templates, written from the format's public description.
+const std::string& StandardTemplates();
+
+struct XLimits {
+  size_t maxFileBytes = 64u << 20;
+  size_t maxStringBytes = 64u << 20;
+  uint32_t maxArrayElements = 1000000;
+  uint32_t maxDepth = 64;
+};
+
+// A parsed file: the top-level data objects read before the end or the first fault.
+class XFile {
+ public:
+  std::vector<std::unique_ptr<XData>> objects;
+  std::vector<std::unique_ptr<XTemplate>> declared;  // templates the file declared
+  bool ok = false;  // the whole file was read
+  std::string error;
+  size_t errorOffset = 0;
+  int errorLine = 0;  // for text files; 0 otherwise
+  bool binary = false;
+};
+
+std::unique_ptr<XFile> ReadXFromMemory(const uint8_t* bytes, size_t size, const XTemplateRegistry& registry,
+                                       const XLimits& limits = {});
+// Null when the file cannot be read at all (missing, too large).
+std::unique_ptr<XFile> ReadXFromFile(const char* path, const XTemplateRegistry& registry,
+                                     const XLimits& limits = {});
+
+// Writes .X text: header, template declarations, then the objects with their children.
+class XTextWriter {
+ public:
+  void AddTemplate(const XTemplate& t) { templates_.push_back(&t); }
+  void AddObject(const XData& object) { objects_.push_back(&object); }
+  // Refuses (and writes nothing) when a string cannot be written, e.g. one holding a double quote.
+  bool WriteToString(std::string& out) const;
+
+ private:
+  std::vector<const XTemplate*> templates_;
+  std::vector<const XData*> objects_;
+};
+
+// Builds a data object of a template from values given in declaration order.
+std::unique_ptr<XData> MakeXData(const XTemplate& t, std::string name, std::vector<XValue> values);
+XValue XDWord(uint32_t v);
+XValue XString(std::string v);
+XValue XFloat(float v);
+
+}  // namespace velmora
