@@ -213,4 +213,3 @@ BENCHMARK(BM_BareSquishDxt1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-BENCHMARK_MAIN();

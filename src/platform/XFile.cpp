@@ -225,10 +225,38 @@ class Lexer {
         return t;
       }
     }
+    t.kind = Tok::Float;
+    if (FastDecimal(t.text, t.fval)) return t;
     auto r = std::from_chars(b, e, t.fval);
     if (r.ec != std::errc() && r.ec != std::errc::result_out_of_range) return Fail("malformed number");
-    t.kind = Tok::Float;
     return t;
+  }
+
+  // Plain "-123.456789": digits as an exact integer over an exact power of ten, so the one division
+  // rounds correctly. Anything longer or with an exponent goes to from_chars.
+  static bool FastDecimal(std::string_view text, double& out) {
+    static constexpr double kPow10[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10,
+                                        1e11, 1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18};
+    size_t i = 0;
+    bool negative = false;
+    if (i < text.size() && (text[i] == '-' || text[i] == '+')) negative = text[i++] == '-';
+    uint64_t mantissa = 0;
+    int digits = 0, fraction = -1;
+    for (; i < text.size(); ++i) {
+      const char c = text[i];
+      if (c == '.' && fraction < 0) {
+        fraction = 0;
+        continue;
+      }
+      if (c < '0' || c > '9') return false;
+      mantissa = mantissa * 10 + static_cast<uint64_t>(c - '0');
+      if (++digits > 15) return false;
+      if (fraction >= 0) ++fraction;
+    }
+    if (digits == 0) return false;
+    out = static_cast<double>(mantissa) / kPow10[fraction < 0 ? 0 : fraction];
+    if (negative) out = -out;
+    return true;
   }
 
   bool Read16(uint16_t& v) {

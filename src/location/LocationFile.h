@@ -1,0 +1,102 @@
+#pragma once
+// A location file read into its four-level tree: location, nodes, hotspots, flag rules.
+// Records are plain structs filled once at load and owned by the file; entries point at them.
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/Types.h"
+#include "platform/XFile.h"
+
+namespace velmora {
+
+struct LocationRecord {
+  std::string FileName;
+  std::string AmbientSound;  // empty: no ambient sound
+};
+
+struct NodeRecord {
+  std::string Panorama;
+  uint32_t NodeID = 0;
+  uint32_t Type = 0;
+};
+
+struct HotspotRecord {
+  uint32_t Tag = 0;
+  std::string PassSound, FailSound, PassFile;
+  uint32_t PassNode = 0, PassView = 0;
+  std::string FailFile;
+  uint32_t FailNode = 0, FailView = 0;
+  uint32_t Left = 0, Top = 0, Bottom = 0, Right = 0;
+  uint32_t Cursor = 0, PassDelay = 0, FailDelay = 0;
+};
+
+struct FlagRuleRecord {
+  uint32_t Kind = 0, Flag = 0, Value = 0;
+};
+
+struct FlagRuleEntry {
+  const FlagRuleRecord* record;
+};
+
+class HotspotEntry {
+ public:
+  explicit HotspotEntry(const HotspotRecord* record) : record_(record) {}
+  const HotspotRecord* Record() const { return record_; }
+  const std::vector<FlagRuleEntry>& Rules() const { return rules_; }
+  void AddRule(const FlagRuleRecord* rule) { rules_.push_back({rule}); }
+
+ private:
+  const HotspotRecord* record_;  // never owned: the file's, or a puzzle's or screen's
+  std::vector<FlagRuleEntry> rules_;
+};
+
+class NodeEntry {
+ public:
+  explicit NodeEntry(const NodeRecord* record) : record_(record) {}
+  const NodeRecord* Record() const { return record_; }
+  const std::vector<std::unique_ptr<HotspotEntry>>& Hotspots() const { return hotspots_; }
+  void AddHotspot(std::unique_ptr<HotspotEntry> h) { hotspots_.push_back(std::move(h)); }
+
+ private:
+  const NodeRecord* record_;
+  std::vector<std::unique_ptr<HotspotEntry>> hotspots_;
+};
+
+namespace guids {
+extern const Guid LocationRecord, NodeRecord, HotspotRecord, FlagRuleRecord;
+}
+
+class LocationFile {
+ public:
+  HRESULT Load(const char* fileName);
+  const LocationRecord* Header() const { return header_; }
+  NodeEntry* CurrentNode() const { return current_; }
+  NodeEntry* FindNode(uint32_t nodeId) const;
+  NodeEntry* SelectNode(uint32_t nodeId);
+  const std::vector<std::unique_ptr<NodeEntry>>& Nodes() const { return nodes_; }
+  // Where reading stopped early, for content authors' tools; empty when the file read completely.
+  const std::string& ReadError() const { return readError_; }
+  bool Opened() const { return opened_; }
+
+ private:
+  void ReadNode(const XData& data);
+  std::unique_ptr<HotspotEntry> ReadHotspot(const XData& data);
+
+  std::deque<LocationRecord> locationRecords_;
+  std::deque<NodeRecord> nodeRecords_;
+  std::deque<HotspotRecord> hotspotRecords_;
+  std::deque<FlagRuleRecord> ruleRecords_;
+  const LocationRecord* header_ = nullptr;
+  std::vector<std::unique_ptr<NodeEntry>> nodes_;
+  NodeEntry* current_ = nullptr;
+  std::string readError_;
+  bool opened_ = false;
+};
+
+// The templates the game's location files declare, with their GUIDs; for writers of location files.
+const std::string& LocationTemplatesText();
+
+}  // namespace velmora
