@@ -1,0 +1,63 @@
+#include "sound/SoundSet.h"
+
+namespace velmora {
+
+HRESULT SoundPlayer::Open(const char* fileName) {
+  graph_.reset();
+  if (audio_ == nullptr) return E_FAIL;
+  graph_ = audio_->CreateGraph();
+  if (!graph_) return E_FAIL;
+  // Names longer than 259 characters could not be passed on the original platform either.
+  std::string name = fileName ? fileName : "";
+  if (name.size() > 259) name.resize(259);
+  graph_->RenderFile(name.c_str());  // a file that cannot be played stays silent
+  fileName_ = name;
+  return graph_->SetNotifyWindow(notifyWindow_, WM_SOUND_EVENT);
+}
+
+void SoundPlayer::Play() {
+  if (graph_) graph_->Run();
+}
+
+void SoundPlayer::HandleEvents() {
+  if (!graph_) return;
+  int32_t code;
+  while (Succeeded(graph_->GetEvent(code))) {
+    if (code != EC_COMPLETE && code != EC_USERABORT) continue;
+    if (repeatLimit == -1 || replays_ < repeatLimit) {
+      Open(fileName_.c_str());  // a fresh graph each time; the count survives
+      Play();
+      ++replays_;
+      return;
+    }
+    owner_->Remove(this);  // destroys this player
+    return;
+  }
+}
+
+SoundPlayer* SoundSet::Play(const char* fileName, int32_t repeatLimit) {
+  auto player = std::make_unique<SoundPlayer>(this, notifyWindow_, audio_);
+  if (Failed(player->Open(fileName))) return nullptr;
+  player->repeatLimit = repeatLimit;
+  players_.push_back(std::move(player));
+  players_.back()->Play();
+  return players_.back().get();
+}
+
+void SoundSet::Remove(SoundPlayer* player) {
+  for (auto it = players_.begin(); it != players_.end(); ++it)
+    if (it->get() == player) {
+      players_.erase(it);
+      return;
+    }
+}
+
+void SoundSet::HandleEvents() {
+  for (auto it = players_.begin(); it != players_.end();) {
+    auto next = std::next(it);  // the call may remove this player
+    (*it)->HandleEvents();
+    it = next;
+  }
+}
+
+}  // namespace velmora

@@ -1,0 +1,181 @@
+#include "sound/SoundSet.h"
+
+#include <chrono>
+#include <fstream>
+#include <thread>
+
+#include "TestSupport.h"
+
+namespace velmora {
+namespace {
+
+struct SoundFixture {
+  MessageQueue queue;
+  int notifications = 0;
+  Window window{queue, [this](Window*, uint32_t m, uint64_t, int64_t) {
+                  if (m == WM_SOUND_EVENT) ++notifications;
+                  return int64_t{0};
+                }};
+  ManualAudio audio;
+  SoundSet set{&window, &audio};
+  void Complete(const std::string& file, int32_t code = EC_COMPLETE) {
+    ASSERT_TRUE(audio.Raise(static_cast<size_t>(audio.Find(file)), code)) << file;
+    set.HandleEvents();
+  }
+};
+
+TEST(SoundSetTest, RepeatLimitsReplayThroughFreshGraphs) {
+  SoundFixture f;
+  SoundPlayer* twice = f.set.Play("two.wav", 2);
+  f.set.Play("loop.wav", -1);
+  ASSERT_NE(twice, nullptr);
+  for (int i = 0; i < 2; ++i) f.Complete("two.wav");
+  EXPECT_EQ(twice->Replays(), 2);
+  EXPECT_EQ(f.set.Count(), 2u);
+  f.Complete("two.wav");  // third play ends: removed
+  EXPECT_EQ(f.set.Count(), 1u);
+  for (int i = 0; i < 5; ++i) f.Complete("loop.wav");
+  EXPECT_EQ(f.set.Count(), 1u);
+  EXPECT_EQ(f.set.Players().front()->Replays(), 5);
+  EXPECT_EQ(f.audio.Count(), 3u + 6u);  // one graph per play
+  EXPECT_EQ(f.audio.LiveCount(), 1u);
+  EXPECT_TRUE(f.audio.At(static_cast<size_t>(f.audio.Find("loop.wav"))).running);
+}
+
+TEST(SoundSetTest, OneShotsRemoveOnlyThemselvesAndOtherEventsChangeNothing) {
+  SoundFixture f;
+  for (const char* name : {"a.wav", "b.wav", "c.wav", "d.wav"}) f.set.Play(name, 0);
+  f.Complete("b.wav", 2);  // not a completion
+  EXPECT_EQ(f.set.Count(), 4u);
+  f.Complete("c.wav");  // middle
+  f.Complete("a.wav");  // head
+  f.Complete("d.wav");  // tail
+  ASSERT_EQ(f.set.Count(), 1u);
+  EXPECT_EQ(f.set.Players().front()->FileName(), "b.wav");
+  f.Complete("b.wav", EC_USERABORT);
+  EXPECT_EQ(f.set.Count(), 0u);
+}
+
+TEST(SoundSetTest, DestroyingTheSetSilencesEverything) {
+  ManualAudio audio;
+  {
+    SoundSet set(nullptr, &audio);
+    set.Play("amb.wav", -1);
+    set.Play("door.wav", 0);
+  }
+  EXPECT_EQ(audio.LiveCount(), 0u);
+  audio.failCreate = true;
+  SoundSet set(nullptr, &audio);
+  EXPECT_EQ(set.Play("x.wav", 0), nullptr);  // no graph: nothing kept
+  EXPECT_EQ(set.Count(), 0u);
+}
+
+// A 16-bit mono PCM .wav of `ms` milliseconds of a square wave.
+std::vector<uint8_t> Wav(int ms) {
+  const uint32_t samples = 44100u * static_cast<uint32_t>(ms) / 1000u, data = samples * 2;
+  std::vector<uint8_t> w;
+  auto u32 = [&w](uint32_t v) { for (int i = 0; i < 4; ++i) w.push_back(static_cast<uint8_t>(v >> (8 * i))); };
+  auto u16 = [&w](uint16_t v) { w.push_back(static_cast<uint8_t>(v)), w.push_back(static_cast<uint8_t>(v >> 8)); };
+  w.insert(w.end(), {'R', 'I', 'F', 'F'});
+  u32(36 + data);
+  w.insert(w.end(), {'W', 'A', 'V', 'E', 'f', 'm', 't', ' '});
+  u32(16), u16(1), u16(1), u32(44100), u32(88200), u16(2), u16(16);
+  w.insert(w.end(), {'d', 'a', 't', 'a'});
+  u32(data);
+  for (uint32_t i = 0; i < samples; ++i) u16((i / 50) % 2 ? 8000 : static_cast<uint16_t>(-8000));
+  return w;
+}
+
+TEST(SoundSetTest, RealMixerCompletesThroughTheMessageQueue) {
+  test::TempDir dir;
+  test::WriteBytes(dir.File("beep.wav"), Wav(200));
+  auto wav = Wav(200);
+  test::WriteBytes(dir.File("empty.wav"), {});
+  test::WriteBytes(dir.File("truncated.wav"), std::vector<uint8_t>(wav.begin(), wav.begin() + 30));
+  auto lying = wav;
+  lying[40] = 0xFF, lying[41] = 0xFF, lying[42] = 0xFF, lying[43] = 0x7F;  // data size far past the end
+  test::WriteBytes(dir.File("lying.wav"), lying);
+
+  auto audio = CreateMixerAudio();
+  MessageQueue queue;
+  SoundSet* setPtr = nullptr;
+  Window window(queue, [&setPtr](Window*, uint32_t m, uint64_t, int64_t) {
+    if (m == WM_SOUND_EVENT && setPtr) setPtr->HandleEvents();
+    return int64_t{0};
+  });
+  SoundSet set(&window, audio.get());
+  setPtr = &set;
+  for (const char* bad : {"missing.wav", "empty.wav", "truncated.wav", "lying.wav"})
+    set.Play(dir.File(bad).c_str(), 0);
+  set.Play(dir.File("beep.wav").c_str(), 0);
+  auto beepPlaying = [&set] {
+    for (const auto& p : set.Players())
+      if (p->FileName().find("beep") != std::string::npos) return true;
+    return false;
+  };
+
+  // Wait for the real audio thread, generously; no timing is asserted.
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (beepPlaying() && std::chrono::steady_clock::now() < deadline) {
+    MSG msg;
+    while (PeekMessage(queue, msg, true)) window.Dispatch(msg);
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  // The beep completed and was removed; files that cannot be decoded stay silent in the set. (SDL reads a
+  // .wav whose header overstates its data up to the end of the file, so that one may play and complete too.)
+  EXPECT_FALSE(beepPlaying());
+  EXPECT_GE(set.Count(), 3u);
+}
+
+TEST(SoundSetTest, ManySoundsInOneFrameAndDestructionWhilePlaying) {
+  test::TempDir dir;
+  test::WriteBytes(dir.File("tick.wav"), Wav(50));
+  auto audio = CreateMixerAudio();
+  MessageQueue queue;
+  Window window(queue, nullptr);
+  {
+    SoundSet set(&window, audio.get());
+    for (int i = 0; i < 256; ++i) set.Play(dir.File("tick.wav").c_str(), i % 2 ? 0 : -1);
+    EXPECT_EQ(set.Count(), 256u);
+  }  // destroyed while playing
+  MSG msg;
+  while (PeekMessage(queue, msg, true)) {
+  }
+}
+
+}  // namespace
+}  // namespace velmora
+
+namespace velmora {
+namespace {
+
+TEST(SoundSetTest, DiskDriverRecordsTheSound) {
+  test::TempDir dir;
+  test::WriteBytes(dir.File("tone.wav"), Wav(300));
+  const std::string out = dir.File("mixed.raw");
+  setenv("SDL_AUDIODRIVER", "disk", 1);
+  setenv("SDL_DISKAUDIOFILE", out.c_str(), 1);
+  {
+    auto audio = CreateMixerAudio();
+    MessageQueue queue;
+    Window window(queue, nullptr);
+    SoundSet set(&window, audio.get());
+    set.Play(dir.File("tone.wav").c_str(), 0);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (queue.Size() == 0 && std::chrono::steady_clock::now() < deadline)
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    EXPECT_EQ(queue.Size(), 1u);  // the completion was posted
+  }
+  setenv("SDL_AUDIODRIVER", "dummy", 1);
+  std::ifstream in(out, std::ios::binary);
+  std::vector<char> bytes(std::istreambuf_iterator<char>(in), {});
+  size_t loud = 0;
+  for (size_t i = 0; i + 1 < bytes.size(); i += 2) {
+    const int16_t s = static_cast<int16_t>(static_cast<uint8_t>(bytes[i]) | (static_cast<uint8_t>(bytes[i + 1]) << 8));
+    loud += s > 4000 || s < -4000;
+  }
+  EXPECT_GT(loud, 10000u) << bytes.size() << " bytes written";
+}
+
+}  // namespace
+}  // namespace velmora
