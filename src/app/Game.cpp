@@ -1,6 +1,12 @@
 #include "app/Game.h"
 
 #include <bit>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+
+#include "save/SaveGame.h"
+#include "ui/Screens.h"
 
 namespace velmora {
 
@@ -10,19 +16,26 @@ Game::Game(RenderDevice* device, Window* window, Platform* instance)
     : device_(device), window_(window), instance_(instance) {}
 
 Game::~Game() {
+  location_.reset();
   input_.reset();
   mouse_.reset();
+  menu_.reset();
   bottomBar_.reset();
   flags_.reset();
+  screen_.reset();
 }
 
-HRESULT Game::Load(const char*, uint32_t, uint32_t) {
+HRESULT Game::Load(const char* sceneFile, uint32_t startNode, uint32_t startView) {
   if (device_ == nullptr) return E_FAIL;
 
   flags_ = std::make_unique<GameFlags>();
   for (uint32_t id = 2; id <= 10; ++id) flags_->Append(id, id == 7 ? 1 : 0);
 
-  // Input: the mouse and its six cursors.
+  location_ = std::make_unique<Location>(device_, window_, flags_.get(), instance_ ? instance_->Audio() : nullptr);
+  location_->SetTurnEdges(100, 896);
+  location_->Load(sceneFile, startNode, startView);
+  if (location_->File() == nullptr || location_->File()->Header() == nullptr) ReportMissingStart(sceneFile);
+
   input_ = std::make_unique<InputSystem>(instance_, window_);
   mouse_ = input_->CreateMouse(device_, true);
   if (!mouse_) return E_FAIL;
@@ -33,10 +46,24 @@ HRESULT Game::Load(const char*, uint32_t, uint32_t) {
   mouse_->ShowCursor(true);
   mouse_->Poll();
 
+  menu_ = std::make_unique<MainMenu>(device_);
   const float top = BottomBarTop();
   bottomBar_ = std::make_unique<ScreenQuad>(device_, -512.0f, top, 0.0f, 512.0f, top, 0.0f, -512.0f, -384.0f, 0.0f,
                                             512.0f, -384.0f, 0.0f);
   return S_OK;
+}
+
+void Game::ReportMissingStart(const char* sceneFile) {
+  std::error_code ec;
+  const std::string folder = std::filesystem::current_path(ec).string();
+  const bool generated = std::filesystem::exists(".generated", ec);
+  std::string text = std::string("Velmora cannot read its start location \"") + sceneFile + "\" in the folder\n" +
+                     folder + "\n";
+  if (!generated)
+    text += "\nThis folder holds no generated world. Start the game with ./scripts/play.sh, which makes the world,\n"
+            "or make one yourself with: velmora-world <folder>\n";
+  std::fprintf(stderr, "velmora: %s", text.c_str());
+  if (instance_ != nullptr) instance_->ShowError("Velmora", text.c_str());
 }
 
 HRESULT Game::Update() {
@@ -44,14 +71,78 @@ HRESULT Game::Update() {
   if (!mouse_->IsCursorShown()) return S_OK;
   mouse_->Poll();
   mouse_->SetCursorPosition(mouse_->X(), mouse_->Y());
+  if (screenOpen_ == 0) {
+    if (location_) location_->OnMouse(*mouse_);
+    if (menu_) menu_->Update(*mouse_);
+  } else if (screen_) {
+    screen_->Update(*mouse_);
+  }
+  MenuRowTest();
   return S_OK;
 }
 
-HRESULT Game::Draw() {
-  if (device_ == nullptr || !bottomBar_) return E_FAIL;
-  return E_FAIL;
+void Game::MenuRowTest() {
+  if (!mouse_ || !mouse_->ButtonChanged() || !mouse_->IsButtonDown(0) || mouse_->Y() >= 64) return;
+  const int32_t x = mouse_->X();
+  struct Zone {
+    int32_t from, to;
+    ScreenKind kind;
+  } const zones[] = {{128, 192, ScreenKind::About}, {192, 256, ScreenKind::Exit}, {0, 64, ScreenKind::Load},
+                     {64, 128, ScreenKind::Save}};
+  for (const Zone& z : zones) {
+    if (x < z.from || x > z.to || mouse_->Y() < 0) continue;
+    screen_.reset();
+    screen_ = CreateScreen(z.kind, device_, window_);
+    if (screen_) screen_->Load();
+    screenOpen_ = 1;
+    return;
+  }
 }
 
-HRESULT Game::OnSoundEvent() { return E_FAIL; }
+HRESULT Game::Draw() {
+  if (device_ == nullptr || !location_ || !menu_ || !bottomBar_) return E_FAIL;
+  location_->Update();
+  menu_->Draw();
+  bottomBar_->Draw();
+  if (screen_) {
+    if (std::unique_ptr<HotspotEntry> link = screen_->GetExitLink()) {
+      const HotspotRecord* r = link->Record();
+      if (r != nullptr && !r->PassFile.empty()) {
+        if (r->Tag != 0) LoadFromSlot(r->PassFile.c_str());
+        else SaveToSlot(r->PassFile.c_str());
+      }
+      link.reset();  // only the entry; its record belongs to the screen
+      screen_.reset();
+      screenOpen_ = 0;
+    } else {
+      screen_->Draw();
+    }
+  } else {
+    screenOpen_ = 0;
+  }
+  return S_OK;
+}
+
+HRESULT Game::OnSoundEvent() {
+  if (device_ == nullptr || !location_) return E_FAIL;
+  location_->OnSoundEvent();
+  return S_OK;
+}
+
+bool Game::SaveToSlot(const char* slotFile) {
+  if (!location_ || !flags_) return false;
+  LocationFile* file = location_->File();
+  PanoramaView* view = location_->View();
+  if (file == nullptr || file->CurrentNode() == nullptr || view == nullptr || file->Header() == nullptr) return false;
+  const float position = view->Position();
+  const uint32_t look = position >= 0.0f && position < 4294967296.0f ? static_cast<uint32_t>(std::trunc(position)) : 0;
+  return WriteSaveGame(slotFile, file->Header()->FileName.c_str(), file->CurrentNode()->Record()->NodeID, look,
+                       *flags_);
+}
+
+bool Game::LoadFromSlot(const char* slotFile) {
+  if (!location_ || !flags_) return false;
+  return ReadSaveGame(slotFile, *flags_, *location_);
+}
 
 }  // namespace velmora

@@ -7,6 +7,9 @@
 #include "app/ScreenQuad.h"
 #include "app/Shell.h"
 #include "input/MouseDevice.h"
+#include "location/Location.h"
+#include "puzzles/Puzzle.h"
+#include "ui/MainMenu.h"
 
 namespace velmora {
 
@@ -19,19 +22,31 @@ class Game : public ShellGame {
   HRESULT Update() override;
   HRESULT Draw() override;
   HRESULT OnSoundEvent() override;
+  bool SaveToSlot(const char* slotFile);
+  bool LoadFromSlot(const char* slotFile);
 
   GameFlags* Flags() { return flags_.get(); }
   ScreenQuad* BottomBar() { return bottomBar_.get(); }
   MouseDevice* Mouse() { return mouse_.get(); }
+  Location* GetLocation() { return location_.get(); }
+  MainMenu* Menu() { return menu_.get(); }
+  Puzzle* Screen() { return screen_.get(); }
+  bool ScreenOpen() const { return screenOpen_ != 0; }
 
  private:
+  void MenuRowTest();
+  void ReportMissingStart(const char* sceneFile);
+
   RenderDevice* device_;
   Window* window_;
   Platform* instance_;
+  std::unique_ptr<Location> location_;
   std::unique_ptr<InputSystem> input_;
   std::unique_ptr<MouseDevice> mouse_;
+  std::unique_ptr<MainMenu> menu_;
   std::unique_ptr<ScreenQuad> bottomBar_;
   std::unique_ptr<GameFlags> flags_;
+  std::unique_ptr<Puzzle> screen_;
   uint32_t screenOpen_ = 0;
 };
 

@@ -2,6 +2,7 @@
 // A platform without a screen: frames go to memory and the mouse is scripted.
 #include <functional>
 
+#include "platform/MediaGraph.h"
 #include "platform/MouseSource.h"
 #include "platform/Platform.h"
 
@@ -16,10 +17,12 @@ class HeadlessPlatform : public Platform {
   bool CanCreateDirect3D() override { return !failDirect3D; }
   EventPump* Pump() override { return pump; }
   MouseSource* Mouse() override { return &mouse; }
+  AudioBackend* Audio() override { return &audio; }
 
   // The presenter of the last device made; owned by that device.
   MemoryPresenter* presenter = nullptr;
   ScriptedMouse mouse;
+  ManualAudio audio;
   EventPump* pump = nullptr;
   bool failDevice = false;
   bool failDirect3D = false;

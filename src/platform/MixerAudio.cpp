@@ -51,7 +51,8 @@ class MixerGraph : public MediaGraph {
     if (chunk_ != nullptr) Mix_FreeChunk(chunk_);
   }
   HRESULT RenderFile(const char* fileName) override {
-    if (!live_ || fileName == nullptr) return E_FAIL;
+    if (!live_) return S_OK;  // no audio device: every sound is silently "played"
+    if (fileName == nullptr) return E_FAIL;
     chunk_ = Mix_LoadWAV(fileName);
     return chunk_ != nullptr ? S_OK : E_FAIL;
   }

@@ -11,6 +11,7 @@
 namespace velmora {
 
 class MouseSource;
+class AudioBackend;
 
 class Platform {
  public:
@@ -25,6 +26,7 @@ class Platform {
   virtual bool CanCreateDirect3D() { return true; }
   virtual EventPump* Pump() = 0;
   virtual MouseSource* Mouse() = 0;
+  virtual AudioBackend* Audio() = 0;
 };
 
 // Stand-in for the Direct3D object: the factory of the one device.

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 
+#include "platform/MediaGraph.h"
 #include "platform/MouseSource.h"
 #include "platform/Platform.h"
 
@@ -133,6 +134,7 @@ class SdlPlatform : public Platform {
  public:
   SdlPlatform() : pump_(mouse_) {}
   ~SdlPlatform() override {
+    audio_.reset();
     if (videoReady_) SDL_Quit();
   }
 
@@ -180,6 +182,10 @@ class SdlPlatform : public Platform {
 
   EventPump* Pump() override { return &pump_; }
   MouseSource* Mouse() override { return &mouse_; }
+  AudioBackend* Audio() override {
+    if (!audio_) audio_ = CreateMixerAudio();
+    return audio_.get();
+  }
 
  private:
   bool HasVisibleDisplay() const {
@@ -192,6 +198,7 @@ class SdlPlatform : public Platform {
   SdlWindow* window_ = nullptr;
   SdlMouse mouse_;
   SdlEventPump pump_;
+  std::unique_ptr<AudioBackend> audio_;
 };
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include "sound/SoundSet.h"
 
+#include "platform/Diagnostics.h"
+
 namespace velmora {
 
 HRESULT SoundPlayer::Open(const char* fileName) {
@@ -10,7 +12,8 @@ HRESULT SoundPlayer::Open(const char* fileName) {
   // Names longer than 259 characters could not be passed on the original platform either.
   std::string name = fileName ? fileName : "";
   if (name.size() > 259) name.resize(259);
-  graph_->RenderFile(name.c_str());  // a file that cannot be played stays silent
+  // A file that cannot be played stays silent; its name is reported once for the content author.
+  if (Failed(graph_->RenderFile(name.c_str()))) ReportUnreadableOnce("sound", name);
   fileName_ = name;
   return graph_->SetNotifyWindow(notifyWindow_, WM_SOUND_EVENT);
 }

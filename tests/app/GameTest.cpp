@@ -66,3 +66,81 @@ TEST(GameTest, PartlyBuiltGameRefusesToUpdateOrDraw) {
 
 }  // namespace
 }  // namespace velmora
+
+#include <fstream>
+
+#include "platform/XFile.h"
+
+namespace velmora {
+namespace {
+
+struct WorldFixture : GameFixture {
+  WorldFixture() {
+    test::WriteDdsArgb("pano.dds", 2048, 770, [](uint32_t x, uint32_t) { return 0xFF000000u | x; });
+    std::ofstream("AncientRoom.X") << "xof 0303txt 0032\n" << LocationTemplatesText()
+                                   << "LocationRecord { \"AncientRoom.X\"; \"\";\n NodeRecord { \"pano.dds\"; 7; 0; }\n"
+                                      " NodeRecord { \"pano.dds\"; 3; 0; }\n}\n";
+  }
+};
+
+TEST(GameTest, SavesTheTruncatedViewAndLoadsItBack) {
+  WorldFixture f;
+  ASSERT_EQ(f.game->Load(kStartFile, kStartNode, kStartView), S_OK);
+  f.game->GetLocation()->View()->SetPosition(512.9f);
+  f.game->Flags()->Set(4, 1);
+  ASSERT_TRUE(f.game->SaveToSlot("SAVEGAME00.X"));
+
+  XTemplateRegistry none;
+  auto saved = ReadXFromFile("SAVEGAME00.X", none);
+  ASSERT_TRUE(saved && saved->ok);
+  uint32_t look = 0, camera = 0;
+  EXPECT_TRUE(saved->objects[0]->GetDWord("LookAtPos", look));
+  EXPECT_TRUE(saved->objects[0]->GetDWord("CameraID", camera));
+  EXPECT_EQ(look, 512u);
+  EXPECT_EQ(camera, 7u);
+
+  f.game->GetLocation()->GoToNode(3, 100);
+  f.game->Flags()->Set(4, 0);
+  EXPECT_TRUE(f.game->LoadFromSlot("savegame00.x"));
+  EXPECT_EQ(f.game->GetLocation()->File()->CurrentNode()->Record()->NodeID, 7u);
+  EXPECT_EQ(f.game->GetLocation()->View()->Position(), 512.0f);
+  EXPECT_EQ(f.game->Flags()->Find(4)->value, 1u);
+}
+
+TEST(GameTest, PressInTheMenuRowEntersScreenModeUntilTheNextDraw) {
+  WorldFixture f;
+  ASSERT_EQ(f.game->Load(kStartFile, kStartNode, kStartView), S_OK);
+  f.platform.mouse.Move(64, 10);
+  f.game->Update();
+  f.platform.mouse.Press();
+  f.game->Update();
+  EXPECT_TRUE(f.game->ScreenOpen());
+  f.device->BeginScene();
+  EXPECT_EQ(f.game->Draw(), S_OK);
+  f.device->EndScene();
+  EXPECT_FALSE(f.game->ScreenOpen());  // no screen could be made: back to exploring
+
+  f.platform.mouse.Release();
+  f.game->Update();
+  f.platform.mouse.Move(0, 54);  // y 64: below the row
+  f.game->Update();
+  f.platform.mouse.Press();
+  f.game->Update();
+  EXPECT_FALSE(f.game->ScreenOpen());
+}
+
+TEST(GameTest, DrawsPanoramaMenuAndBottomBar) {
+  WorldFixture f;
+  ASSERT_EQ(f.game->Load(kStartFile, kStartNode, kStartView), S_OK);
+  f.device->Clear(0xFF0000FF);
+  f.device->BeginScene();
+  f.game->Draw();
+  f.device->EndScene();
+  EXPECT_EQ(f.Pixel(100, 400), 0xFF000000u | 100u);  // panorama column 100 at x 100 (view 512)
+  EXPECT_EQ(f.Pixel(100, 30), 0xFF000000u);          // menu band
+  EXPECT_EQ(f.Pixel(100, 740), 0xFF000000u);         // bottom bar
+  EXPECT_EQ(f.Pixel(100, 760), 0xFF000000u);
+}
+
+}  // namespace
+}  // namespace velmora

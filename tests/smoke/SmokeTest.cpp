@@ -24,7 +24,7 @@ TEST(SmokeTest, WindowShowsBlueAndEscapeQuitsWithZero) {
   test::TempDir dir;
   std::string script = dir.File("check.sh");
   std::ofstream(script) << "c=$(pixel first 512 300); echo \"centre $c\"; [ \"$c\" = \"0,0,255\" ] || exit 1\n"
-                           "c=$(pixel first 5 5); [ \"$c\" = \"0,0,255\" ] || exit 1\n";
+                           "c=$(pixel first 5 5); [ \"$c\" = \"0,0,0\" ] || exit 1  # the menu band covers the top\n";
   int rc = RunSmoke(dir.path.string(), dir.File("shots"), script);
   if (rc == 77) GTEST_SKIP() << "Xvfb could not start";
   EXPECT_EQ(rc, 0);

@@ -1,0 +1,199 @@
+#include "location/Location.h"
+
+#include "platform/Clock.h"
+#include "platform/Diagnostics.h"
+
+namespace velmora {
+
+Location::Location(RenderDevice* device, Window* notifyWindow, GameFlags* flags, AudioBackend* audio)
+    : device_(device), notifyWindow_(notifyWindow), flags_(flags), audio_(audio) {
+  fader_ = std::make_unique<ScreenFader>(device, 1024, 768);
+}
+
+Location::~Location() {
+  Clear();
+  fader_.reset();
+}
+
+void Location::Clear() {
+  view_.reset();
+  file_.reset();
+  sounds_.reset();  // every sound of the old location stops, the ambient one too
+  puzzle_.reset();
+}
+
+HRESULT Location::Load(const char* fileName, uint32_t nodeId, uint32_t viewPosition) {
+  // A saved game loaded while a click's move is still pending cancels that move.
+  pending_.active = false;
+  if (state_ == LocationState::Waiting) state_ = LocationState::Idle;
+  LoadFile(fileName, nodeId, viewPosition);
+  return S_OK;
+}
+
+void Location::LoadFile(const char* fileName, uint32_t nodeId, uint32_t viewPosition) {
+  Clear();
+  file_ = std::make_unique<LocationFile>();
+  sounds_ = std::make_unique<SoundSet>(notifyWindow_, audio_);
+  file_->Load(fileName);
+  if (file_->Header() == nullptr) ReportUnreadableOnce("location file", fileName ? fileName : "");
+  GoToNode(nodeId, viewPosition);
+  if (file_->CurrentNode() == nullptr && file_->Header() != nullptr)
+    ReportUnreadableOnce("node", std::string(fileName) + " #" + std::to_string(nodeId));
+  const LocationRecord* header = file_->Header();
+  if (header != nullptr && !header->AmbientSound.empty()) sounds_->Play(header->AmbientSound.c_str(), -1);
+}
+
+void Location::GoToNode(uint32_t nodeId, uint32_t viewPosition) {
+  if (!file_) return;
+  if (NodeEntry* node = file_->SelectNode(nodeId)) {
+    view_.reset();
+    view_ = std::make_unique<PanoramaView>(device_, 1024.0f, 700.0f, 0.0f, 50.0f);
+    if (Failed(view_->LoadImage(node->Record()->Panorama.c_str())))
+      ReportUnreadableOnce("picture", node->Record()->Panorama);
+    view_->SetPosition(static_cast<float>(viewPosition));
+  }
+  puzzle_.reset();
+  if (NodeEntry* current = file_->CurrentNode()) {
+    puzzle_ = CreatePuzzle(current->Record()->Type, device_, view_.get(), sounds_.get(), flags_);
+    if (puzzle_) puzzle_->Load();
+  }
+}
+
+void Location::Update() {
+  if (view_) view_->Draw();
+  switch (state_) {
+    case LocationState::Idle:
+      if (puzzle_) {
+        if (std::unique_ptr<HotspotEntry> link = puzzle_->GetExitLink()) {
+          const HotspotRecord* r = link->Record();
+          const uint32_t node = r ? r->PassNode : 0, view = r ? r->PassView : 0;
+          GoToNode(node, view);  // destroys the puzzle; the link is ours and goes with this scope
+        } else {
+          puzzle_->Draw();
+        }
+      }
+      break;
+    case LocationState::Fading: FadeStep(); break;
+    case LocationState::Waiting:
+      if (timeGetTime() - waitStart_ > waitLength_) {
+        state_ = LocationState::Idle;
+        Act();
+      }
+      break;
+  }
+}
+
+void Location::Select(MouseDevice& mouse, int32_t cursor) {
+  if (mouse.CursorId() != cursor) mouse.SetCursor(cursor);
+}
+
+void Location::OnMouse(MouseDevice& mouse) {
+  if (state_ != LocationState::Idle || !file_) return;
+  NodeEntry* node = file_->CurrentNode();
+  if (node == nullptr) return;
+  if (node->Record()->Type != 0) {
+    HandleHotspots(mouse);
+    if (puzzle_) puzzle_->Update(mouse);
+    return;
+  }
+  const uint32_t x = static_cast<uint32_t>(mouse.X());
+  if (leftEdge_ < x && x < rightEdge_) {
+    HandleHotspots(mouse);
+    return;
+  }
+  const int32_t y = mouse.Y();
+  if (y < 50 || y > 750) return;  // outside the band a running turn freezes
+  const bool left = x <= leftEdge_;
+  Select(mouse, left ? CursorLeft : CursorRight);
+  if (view_) view_->Turn(view_->Position(), view_->Position(), 6000, left ? 0 : 1);
+}
+
+void Location::HandleHotspots(MouseDevice& mouse) {
+  if (!mouse.HasMoved() && !mouse.ButtonChanged()) return;
+  if (!(puzzle_ && puzzle_->OwnsCursor())) Select(mouse, CursorNeutral);
+  if (view_ && view_->IsTurning()) view_->StopTurn();
+  int32_t px = 0, py = 0;
+  if (view_) view_->ScreenToImage(mouse.X(), mouse.Y(), px, py);
+  const uint32_t ux = static_cast<uint32_t>(px), uy = static_cast<uint32_t>(py);
+  const HotspotEntry* hit = nullptr;
+  for (const auto& h : file_->CurrentNode()->Hotspots()) {
+    const HotspotRecord& r = *h->Record();
+    if (r.Left <= ux && ux <= r.Right && r.Top <= uy && uy <= r.Bottom) {
+      hit = h.get();
+      break;
+    }
+  }
+  if (hit == nullptr) return;
+  const HotspotRecord& r = *hit->Record();
+  Select(mouse, static_cast<int32_t>(r.Cursor));
+  if (!mouse.IsButtonDown(0)) return;
+
+  const bool pass = TestsPass(*hit);
+  pending_ = PendingMove{};
+  pending_.active = true;
+  pending_.pass = pass;
+  pending_.sound = pass ? r.PassSound : r.FailSound;
+  pending_.file = pass ? r.PassFile : r.FailFile;
+  pending_.node = pass ? r.PassNode : r.FailNode;
+  pending_.view = pass ? r.PassView : r.FailView;
+  if (pass)
+    for (const FlagRuleEntry& rule : hit->Rules())
+      if (rule.record->Kind == 1) pending_.assignments.emplace_back(rule.record->Flag, rule.record->Value);
+  const uint32_t delay = pass ? r.PassDelay : r.FailDelay;
+  if (delay != 0) {
+    waitStart_ = timeGetTime();
+    waitLength_ = delay;
+    state_ = LocationState::Waiting;
+  } else {
+    Act();
+  }
+}
+
+bool Location::TestsPass(const HotspotEntry& hotspot) const {
+  for (const FlagRuleEntry& rule : hotspot.Rules()) {
+    if (rule.record->Kind != 0 || flags_ == nullptr) continue;
+    const GameFlag* f = flags_->Find(rule.record->Flag);
+    if (f != nullptr && f->value != rule.record->Value) return false;
+  }
+  return true;
+}
+
+void Location::Act() {
+  if (!pending_.active) return;
+  if (!pending_.sound.empty() && sounds_) sounds_->Play(pending_.sound.c_str(), 0);
+  if (!pending_.file.empty()) {
+    fader_->StopFade();
+    fader_->Fade(0, 0, 0, ToOpaque, 500);
+    fadePhase_ = FadePhase::FadeOut;
+    state_ = LocationState::Fading;
+    return;  // the fade step carries the move out
+  }
+  if (pending_.pass && flags_ != nullptr)
+    for (auto [flag, value] : pending_.assignments) flags_->Set(flag, value);
+  NodeEntry* current = file_ ? file_->CurrentNode() : nullptr;
+  if (current != nullptr && pending_.node != current->Record()->NodeID) GoToNode(pending_.node, pending_.view);
+  pending_.active = false;
+}
+
+void Location::FadeStep() {
+  fader_->Draw();
+  if (fader_->GetFadeKind() != FadeNone) return;
+  if (fadePhase_ == FadePhase::FadeOut) {
+    if (pending_.active) {
+      pending_.active = false;
+      const std::string file = pending_.file;
+      LoadFile(file.c_str(), pending_.node, pending_.view);
+    }
+    fader_->StopFade();
+    fader_->Fade(0, 0, 0, ToClear, 500);
+    fadePhase_ = FadePhase::FadeIn;
+  } else {
+    state_ = LocationState::Idle;
+  }
+}
+
+void Location::OnSoundEvent() {
+  if (sounds_) sounds_->HandleEvents();
+}
+
+}  // namespace velmora

@@ -1,0 +1,81 @@
+#pragma once
+// The place the player is in: one location file, its current node, turning, hotspots, fades and the node's puzzle.
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/GameFlags.h"
+#include "app/ScreenQuad.h"
+#include "input/MouseDevice.h"
+#include "location/LocationFile.h"
+#include "panorama/PanoramaView.h"
+#include "platform/MediaGraph.h"
+#include "puzzles/Puzzle.h"
+#include "save/SaveGame.h"
+#include "sound/SoundSet.h"
+
+namespace velmora {
+
+enum class LocationState : uint32_t { Idle = 0, Fading = 1, Waiting = 2 };
+enum class FadePhase : uint32_t { FadeIn = 1, FadeOut = 2 };
+
+class Location : public SavedPlaceTarget {
+ public:
+  Location(RenderDevice* device, Window* notifyWindow, GameFlags* flags, AudioBackend* audio);
+  ~Location() override;
+
+  void SetTurnEdges(uint32_t left, uint32_t right) {
+    leftEdge_ = left;
+    rightEdge_ = right;
+  }
+  // Replaces the location; a move still waiting for a delay or a fade-out is cancelled (a fade under way finishes).
+  HRESULT Load(const char* fileName, uint32_t nodeId, uint32_t viewPosition) override;
+  void GoToNode(uint32_t nodeId, uint32_t viewPosition);
+  void OnMouse(MouseDevice& mouse);
+  void Update();
+  void OnSoundEvent();
+
+  LocationFile* File() const { return file_.get(); }
+  PanoramaView* View() const { return view_.get(); }
+  SoundSet* Sounds() const { return sounds_.get(); }
+  Puzzle* CurrentPuzzle() const { return puzzle_.get(); }
+  LocationState State() const { return state_; }
+  FadePhase Phase() const { return fadePhase_; }
+  const ScreenFader* Fader() const { return fader_.get(); }
+
+ private:
+  // What a click decided, copied so that it stays valid whatever happens to the tree before it is carried out.
+  struct PendingMove {
+    bool active = false;
+    bool pass = false;
+    std::string sound, file;
+    uint32_t node = 0, view = 0;
+    std::vector<std::pair<uint32_t, uint32_t>> assignments;
+  };
+
+  void Clear();
+  void LoadFile(const char* fileName, uint32_t nodeId, uint32_t viewPosition);
+  void HandleHotspots(MouseDevice& mouse);
+  bool TestsPass(const HotspotEntry& hotspot) const;
+  void Act();
+  void FadeStep();
+  void Select(MouseDevice& mouse, int32_t cursor);
+
+  RenderDevice* device_;
+  Window* notifyWindow_;
+  GameFlags* flags_;
+  AudioBackend* audio_;
+  std::unique_ptr<LocationFile> file_;
+  std::unique_ptr<PanoramaView> view_;
+  std::unique_ptr<SoundSet> sounds_;
+  std::unique_ptr<ScreenFader> fader_;
+  std::unique_ptr<Puzzle> puzzle_;
+  PendingMove pending_;
+  uint32_t leftEdge_ = 0, rightEdge_ = 0;
+  LocationState state_ = LocationState::Idle;
+  FadePhase fadePhase_ = FadePhase::FadeIn;
+  uint32_t waitStart_ = 0, waitLength_ = 0;
+};
+
+}  // namespace velmora

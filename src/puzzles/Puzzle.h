@@ -1,0 +1,32 @@
+#pragma once
+// The contract between a node and its puzzle, also used by the menu's screens.
+#include <cstdint>
+#include <memory>
+
+#include "location/LocationFile.h"
+#include "platform/Types.h"
+
+namespace velmora {
+
+class MouseDevice;
+class RenderDevice;
+class PanoramaView;
+class SoundSet;
+class GameFlags;
+
+class Puzzle {
+ public:
+  virtual ~Puzzle() = default;
+  virtual HRESULT Load() = 0;
+  virtual HRESULT Draw() = 0;
+  virtual HRESULT Update(MouseDevice& mouse) = 0;
+  // Once offered, the link belongs to the caller; its record stays with the puzzle.
+  virtual std::unique_ptr<HotspotEntry> GetExitLink() = 0;
+  virtual bool OwnsCursor() = 0;
+};
+
+// The puzzle of a node type (2 dial, 3 peg, 4 number, 5 counter, 6 memory squares); null for any other type.
+std::unique_ptr<Puzzle> CreatePuzzle(uint32_t nodeType, RenderDevice* device, PanoramaView* view, SoundSet* sounds,
+                                     GameFlags* flags);
+
+}  // namespace velmora

@@ -1,0 +1,101 @@
+#include "ui/MainMenu.h"
+
+#include <bit>
+
+namespace velmora {
+
+float MenuBandBottom() { return std::bit_cast<float>(0x4399999Au); }
+
+HRESULT MenuButton::SetPictures(const char* coldFile, const char* hotFile) {
+  if (Failed(cold_.LoadFile(coldFile))) return E_FAIL;
+  return Failed(hot_.LoadFile(hotFile)) ? E_FAIL : S_OK;
+}
+
+void MenuButton::SetPlace(int32_t x, int32_t y) {
+  position_ = {static_cast<float>(x), static_cast<float>(y)};
+  cold_.SetPosition(&position_);
+  hot_.SetPosition(&position_);
+}
+
+MainMenu::MainMenu(RenderDevice* device) : device_(device) {
+  const float b = MenuBandBottom();
+  cover_ = std::make_unique<ScreenQuad>(device, -512.0f, 384.0f, 0.0f, 512.0f, 384.0f, 0.0f, -512.0f, b, 0.0f, 512.0f,
+                                        b, 0.0f);
+  backdrop_ = std::make_unique<ScreenQuad>(device, -512.0f, 384.0f, 0.0f, 512.0f, 384.0f, 0.0f, -512.0f, b, 0.0f,
+                                           512.0f, b, 0.0f);
+  sprite_ = std::make_unique<SpriteRenderer>(device);
+  struct Spec {
+    const char *cold, *hot;
+  } const specs[4] = {{"Open_Main_cold.dds", "Open_Main_Hot.dds"},
+                      {"Save_Main_Cold.dds", "Save_Main_Hot.dds"},
+                      {"About_cold.dds", "About_hot.dds"},
+                      {"Exit_Cold.dds", "Exit_Hot.dds"}};
+  for (int i = 0; i < 4; ++i) {
+    std::unique_ptr<MenuButton> button;
+    switch (i) {
+      case 0: button = std::make_unique<OpenButton>(device); break;
+      case 1: button = std::make_unique<SaveButton>(device); break;
+      case 2: button = std::make_unique<AboutButton>(device); break;
+      default: button = std::make_unique<ExitButton>(device); break;
+    }
+    button->SetPictures(specs[i].cold, specs[i].hot);
+    button->SetPlace(64 * i, 0);
+    AddButton(std::move(button));
+  }
+}
+
+MainMenu::~MainMenu() {
+  cover_.reset();
+  backdrop_.reset();
+  sprite_.reset();
+  buttons_.clear();
+}
+
+MenuButton* MainMenu::ButtonAt(int32_t x, int32_t y) const {
+  for (const auto& b : buttons_) {
+    const int32_t bx = static_cast<int32_t>(b->Position().x), by = static_cast<int32_t>(b->Position().y);
+    if (bx <= x && x < bx + 64 && 0 <= y && y < by + 64) return b.get();
+  }
+  return nullptr;
+}
+
+void MainMenu::Update(MouseDevice& mouse) {
+  const int32_t x = mouse.X(), y = mouse.Y();
+  if (y >= 50) {
+    if (shown_ == 1) {
+      cover_->StopFade();
+      cover_->Fade(1000, ToOpaque);
+      shown_ = 0;
+    }
+    if (hotButton_ != nullptr) {
+      hotButton_->hot = false;
+      hotButton_ = nullptr;
+    }
+    return;
+  }
+  if (shown_ == 0) {
+    cover_->StopFade();
+    cover_->Fade(1000, ToClear);
+    shown_ = 1;
+  }
+  if (cover_->GetFadeKind() != FadeNone) return;
+  if (MenuButton* b = ButtonAt(x, y)) {
+    if (hotButton_ != nullptr) hotButton_->hot = false;
+    b->hot = true;
+    hotButton_ = b;
+  }
+  if (mouse.IsButtonDown(0) && hotButton_ != nullptr) hotButton_->Click();
+}
+
+void MainMenu::Draw() {
+  if (!cover_ || !backdrop_) return;
+  backdrop_->Draw();
+  device_->SetRenderState(RenderState::AlphaBlendEnable, 1);
+  device_->SetRenderState(RenderState::SrcBlend, static_cast<uint32_t>(Blend::SrcAlpha));
+  device_->SetRenderState(RenderState::DestBlend, static_cast<uint32_t>(Blend::InvSrcAlpha));
+  for (const auto& b : buttons_) sprite_->Draw(&b->Current());
+  cover_->Draw();
+  device_->SetRenderState(RenderState::AlphaBlendEnable, 0);
+}
+
+}  // namespace velmora

@@ -1,0 +1,70 @@
+#pragma once
+// The row of four picture buttons under a black cover that fades away when the pointer reaches the top.
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "app/ScreenQuad.h"
+#include "input/MouseDevice.h"
+#include "location/Pictures.h"
+
+namespace velmora {
+
+class MenuButton {
+ public:
+  explicit MenuButton(RenderDevice* device) : cold_(device), hot_(device) {}
+  virtual ~MenuButton() = default;
+  HRESULT SetPictures(const char* coldFile, const char* hotFile);
+  void SetPlace(int32_t x, int32_t y);
+  const SpriteTexture& Current() const { return hot ? hot_ : cold_; }
+  const Vector2& Position() const { return position_; }
+  // Choosing an item is the game's work, from its own test of the menu row.
+  virtual void Click() {}
+  bool hot = false;
+
+ private:
+  SpriteTexture cold_;
+  SpriteTexture hot_;
+  Vector2 position_;
+};
+
+class OpenButton : public MenuButton {
+  using MenuButton::MenuButton;
+};
+class SaveButton : public MenuButton {
+  using MenuButton::MenuButton;
+};
+class AboutButton : public MenuButton {
+  using MenuButton::MenuButton;
+};
+class ExitButton : public MenuButton {
+  using MenuButton::MenuButton;
+};
+
+class MainMenu {
+ public:
+  explicit MainMenu(RenderDevice* device);
+  ~MainMenu();
+  void Update(MouseDevice& mouse);
+  void Draw();
+  MenuButton* ButtonAt(int32_t x, int32_t y) const;
+  void AddButton(std::unique_ptr<MenuButton> button) { buttons_.push_back(std::move(button)); }
+
+  MenuButton* HotButton() const { return hotButton_; }
+  bool Shown() const { return shown_ != 0; }
+  const ScreenQuad* Cover() const { return cover_.get(); }
+
+ private:
+  std::unique_ptr<ScreenQuad> cover_;
+  std::unique_ptr<ScreenQuad> backdrop_;
+  std::vector<std::unique_ptr<MenuButton>> buttons_;  // in row order
+  MenuButton* hotButton_ = nullptr;
+  RenderDevice* device_;
+  std::unique_ptr<SpriteRenderer> sprite_;
+  uint8_t shown_ = 0;
+};
+
+// The float whose bits are 4399999A: the lower edge of the menu bands in the 2D view.
+float MenuBandBottom();
+
+}  // namespace velmora

@@ -1,0 +1,211 @@
+#include "location/Location.h"
+
+#include <fstream>
+
+#include "TestSupport.h"
+#include "platform/HeadlessPlatform.h"
+
+namespace velmora {
+namespace {
+
+uint32_t Coded(uint32_t x, uint32_t y) { return 0xFF000000u | (x << 12) | (y & 0xFFF); }
+
+std::string Hot(int l, int t, int r, int b, int cursor, int passNode, const std::string& extra = "",
+                const std::string& passFile = "", int passDelay = 0, const std::string& passSound = "",
+                const std::string& failSound = "", int failNode = 7) {
+  return "  HotspotRecord { 0; \"" + passSound + "\"; \"" + failSound + "\"; \"" + passFile + "\"; " +
+         std::to_string(passNode) + "; 300; \"\"; " + std::to_string(failNode) + "; 512; " + std::to_string(l) + "; " +
+         std::to_string(t) + "; " + std::to_string(b) + "; " + std::to_string(r) + "; " + std::to_string(cursor) +
+         "; " + std::to_string(passDelay) + "; 0;\n" + extra + "  }\n";
+}
+
+struct LocationFixture : test::DeviceFixture {
+  test::TempDir dir;
+  test::ScopedCwd cwd{dir.path};
+  test::ManualClock clock;
+  HeadlessPlatform platform;
+  GameFlags flags;
+  InputSystem input{&platform, nullptr};
+  std::unique_ptr<MouseDevice> mouse = input.CreateMouse(device.get(), true);
+  std::unique_ptr<Location> loc;
+
+  LocationFixture() {
+    for (uint32_t id = 2; id <= 10; ++id) flags.Append(id, id == 7 ? 1 : 0);
+    test::WriteDdsArgb("p.dds", 2048, 770, Coded);
+    test::WriteDdsArgb("q.dds", 2048, 770, [](uint32_t, uint32_t) { return 0xFF336699u; });
+    const std::string decl = "xof 0303txt 0032\n" + LocationTemplatesText();
+    std::ofstream("Room.X") << decl << "LocationRecord { \"Room.X\"; \"wind.wav\";\n NodeRecord { \"p.dds\"; 7; 0;\n"
+                            << Hot(200, 300, 300, 400, 3, 8)                                          // H1
+                            << Hot(250, 300, 350, 400, 5, 9)                                          // H2 overlaps H1
+                            << Hot(400, 300, 450, 400, 3, 8, "", "", 1500, "creak.wav")               // H3 delayed
+                            << Hot(200, 500, 300, 600, 3, 8, "   FlagRuleRecord { 0; 2; 1; }\n", "", 0, "", "buzz.wav")
+                            << Hot(400, 500, 450, 600, 3, 7,
+                                   "   FlagRuleRecord { 0; 99; 1; }\n   FlagRuleRecord { 1; 5; 1; }\n"
+                                   "   FlagRuleRecord { 1; 12; 1; }\n")                                // H5 assigns
+                            << Hot(200, 650, 300, 700, 3, 1, "", "Other.X", 0, "door.wav")           // H6 fades
+                            << " }\n NodeRecord { \"q.dds\"; 8; 1; }\n}\n";
+    std::ofstream("Other.X") << decl << "LocationRecord { \"Other.X\"; \"birds.wav\";\n"
+                             << " NodeRecord { \"q.dds\"; 1; 0; }\n}\n";
+    // Six cursor pictures so that cursor changes take.
+    const char* cursors[6] = {"cur0.dds", "cur1.dds", "cur2.dds", "cur3.dds", "cur4.dds", "cur5.dds"};
+    for (uint32_t id = 0; id < 6; ++id) {
+      test::WriteDdsArgb(cursors[id], 8, 8, [](uint32_t, uint32_t) { return 0xFFFFFFFFu; });
+      mouse->AddCursor(cursors[id], 0, 0, id);
+    }
+    mouse->SetCursor(CursorNeutral);
+    mouse->Poll();
+    loc = std::make_unique<Location>(device.get(), nullptr, &flags, &platform.audio);
+    loc->SetTurnEdges(100, 896);
+    loc->Load("Room.X", 7, 512);
+  }
+  void MoveTo(int32_t x, int32_t y) {
+    platform.mouse.Move(x - mouse->X(), y - mouse->Y());
+    Poll();
+  }
+  void Poll() {
+    mouse->Poll();
+    loc->OnMouse(*mouse);
+  }
+  void Click(int32_t x, int32_t y) {
+    MoveTo(x, y);
+    platform.mouse.Press();
+    Poll();
+    platform.mouse.Release();
+    Poll();
+  }
+  void Frame(uint32_t ms) {
+    clock.Advance(ms);
+    loc->Update();
+  }
+  uint32_t Node() const { return loc->File()->CurrentNode()->Record()->NodeID; }
+  bool Playing(const std::string& file) const { return platform.audio.Find(file) >= 0; }
+};
+
+TEST(LocationTest, EdgesTurnAndTheMiddleTestsHotspots) {
+  LocationFixture f;
+  f.MoveTo(100, 400);
+  EXPECT_EQ(f.mouse->CursorId(), CursorLeft);
+  EXPECT_TRUE(f.loc->View()->IsTurning());
+  f.Frame(600);
+  f.Poll();  // turning runs on every poll, moved or not
+  EXPECT_EQ(f.loc->View()->Position(), 512.0f - 204.0f);
+
+  f.MoveTo(50, 30);  // outside the band: a running turn freezes
+  const float frozen = f.loc->View()->Position();
+  f.Frame(600);
+  f.Poll();
+  EXPECT_EQ(f.loc->View()->Position(), frozen);
+  EXPECT_TRUE(f.loc->View()->IsTurning());
+
+  f.MoveTo(101, 400);  // the first moved poll in the middle stops the turn
+  EXPECT_FALSE(f.loc->View()->IsTurning());
+  EXPECT_EQ(f.mouse->CursorId(), CursorNeutral);
+
+  f.MoveTo(896, 400);
+  EXPECT_EQ(f.mouse->CursorId(), CursorRight);
+  EXPECT_TRUE(f.loc->View()->IsTurning());
+  f.MoveTo(895, 400);
+  EXPECT_FALSE(f.loc->View()->IsTurning());
+}
+
+TEST(LocationTest, EarliestOverlappingHotspotWinsForCursorAndClick) {
+  LocationFixture f;
+  f.loc->View()->SetPosition(512);
+  f.MoveTo(275, 330);  // picture (275, 350): inside H1 and H2
+  EXPECT_EQ(f.mouse->CursorId(), CursorForward);
+  f.MoveTo(340, 330);  // only H2
+  EXPECT_EQ(f.mouse->CursorId(), CursorBackwards);
+  f.MoveTo(600, 330);  // nothing
+  EXPECT_EQ(f.mouse->CursorId(), CursorNeutral);
+  f.Click(275, 330);
+  EXPECT_EQ(f.Node(), 8u);
+  EXPECT_EQ(f.loc->View()->Position(), 300.0f);
+}
+
+TEST(LocationTest, DelayedClickIgnoresInputThenPlaysAndMoves) {
+  LocationFixture f;
+  f.Click(420, 330);
+  EXPECT_EQ(f.loc->State(), LocationState::Waiting);
+  f.MoveTo(275, 330);  // ignored: the cursor does not change
+  EXPECT_EQ(f.mouse->CursorId(), CursorForward);
+  f.MoveTo(600, 330);
+  EXPECT_EQ(f.mouse->CursorId(), CursorForward);
+  f.Frame(1500);
+  EXPECT_EQ(f.Node(), 7u);
+  EXPECT_FALSE(f.Playing("creak.wav"));
+  f.Frame(1);
+  EXPECT_EQ(f.Node(), 8u);
+  EXPECT_TRUE(f.Playing("creak.wav"));
+  EXPECT_EQ(f.loc->State(), LocationState::Idle);
+}
+
+TEST(LocationTest, FlagTestsAndAssignments) {
+  LocationFixture f;
+  f.Click(250, 530);  // flag 2 is 0, the test wants 1: fail branch, same node
+  EXPECT_EQ(f.Node(), 7u);
+  EXPECT_TRUE(f.Playing("buzz.wav"));
+  EXPECT_EQ(f.flags.Size(), 9u);
+
+  f.Click(420, 530);  // a test on a missing flag passes; assigns 5 (existing) and 12 (new)
+  EXPECT_EQ(f.Node(), 7u);
+  EXPECT_EQ(f.flags.Find(5)->value, 1u);
+  ASSERT_NE(f.flags.Find(12), nullptr);
+  EXPECT_EQ(f.flags.Find(12)->value, 1u);
+  EXPECT_EQ(f.flags.Size(), 10u);
+}
+
+TEST(LocationTest, FadeOutLoadFadeIn) {
+  LocationFixture f;
+  EXPECT_TRUE(f.Playing("wind.wav"));
+  f.Click(250, 660);
+  EXPECT_EQ(f.loc->State(), LocationState::Fading);
+  EXPECT_EQ(f.loc->Phase(), FadePhase::FadeOut);
+  EXPECT_TRUE(f.Playing("door.wav"));
+  f.Frame(250);
+  EXPECT_EQ(f.loc->File()->Header()->FileName, "Room.X");
+  f.Frame(251);  // fade-out over: load, and the old location's sounds stop
+  EXPECT_EQ(f.loc->File()->Header()->FileName, "Other.X");
+  EXPECT_EQ(f.Node(), 1u);
+  EXPECT_EQ(f.loc->View()->Position(), 300.0f);
+  EXPECT_FALSE(f.Playing("door.wav"));
+  EXPECT_FALSE(f.Playing("wind.wav"));
+  EXPECT_TRUE(f.Playing("birds.wav"));
+  EXPECT_EQ(f.loc->Phase(), FadePhase::FadeIn);
+  f.MoveTo(500, 500);  // input waits for the fade-in
+  EXPECT_EQ(f.loc->State(), LocationState::Fading);
+  f.Frame(501);
+  EXPECT_EQ(f.loc->State(), LocationState::Idle);
+}
+
+TEST(LocationTest, LoadingAGameCancelsAPendingMove) {
+  LocationFixture f;
+  f.Click(420, 330);  // 1500 ms delay
+  f.loc->Load("Room.X", 7, 100);
+  EXPECT_EQ(f.loc->State(), LocationState::Idle);
+  f.Frame(2000);
+  EXPECT_EQ(f.Node(), 7u);
+  EXPECT_EQ(f.loc->View()->Position(), 100.0f);
+
+  f.Click(250, 660);  // a fade under way finishes, but the move it was for does not happen
+  f.Frame(100);
+  f.loc->Load("Room.X", 8, 0);
+  f.Frame(500);
+  f.Frame(501);
+  EXPECT_EQ(f.loc->File()->Header()->FileName, "Room.X");
+  EXPECT_EQ(f.Node(), 8u);
+  EXPECT_EQ(f.loc->State(), LocationState::Idle);
+}
+
+TEST(LocationTest, MissingFileOrNodeLeavesTheGameRunning) {
+  LocationFixture f;
+  f.loc->GoToNode(42, 0);  // unknown node: node and view stay
+  EXPECT_EQ(f.Node(), 7u);
+  f.loc->Load("Nowhere.X", 1, 0);
+  EXPECT_EQ(f.loc->File()->CurrentNode(), nullptr);
+  EXPECT_EQ(f.loc->View(), nullptr);
+  f.MoveTo(300, 300);
+  f.Frame(16);  // nothing to draw or react to, and nothing breaks
+}
+
+}  // namespace
+}  // namespace velmora

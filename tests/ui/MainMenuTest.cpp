@@ -1,0 +1,88 @@
+#include "ui/MainMenu.h"
+
+#include "TestSupport.h"
+#include "platform/HeadlessPlatform.h"
+
+namespace velmora {
+namespace {
+
+struct MenuFixture : test::DeviceFixture {
+  test::TempDir dir;
+  test::ScopedCwd cwd{dir.path};
+  test::ManualClock clock;
+  HeadlessPlatform platform;
+  InputSystem input{&platform, nullptr};
+  std::unique_ptr<MouseDevice> mouse = input.CreateMouse(device.get(), true);
+  std::unique_ptr<MainMenu> menu;
+  MenuFixture() {
+    // Cold pictures grey, hot pictures white.
+    for (const char* f : {"Open_Main_cold.dds", "Save_Main_Cold.dds", "About_cold.dds", "Exit_Cold.dds"})
+      test::WriteDdsArgb(f, 64, 64, [](uint32_t, uint32_t) { return 0xFF808080u; });
+    for (const char* f : {"Open_Main_Hot.dds", "Save_Main_Hot.dds", "About_hot.dds", "Exit_Hot.dds"})
+      test::WriteDdsArgb(f, 64, 64, [](uint32_t, uint32_t) { return 0xFFFFFFFFu; });
+    menu = std::make_unique<MainMenu>(device.get());
+  }
+  void MoveTo(int32_t x, int32_t y) {
+    platform.mouse.Move(x - mouse->X(), y - mouse->Y());
+    mouse->Poll();
+    menu->Update(*mouse);
+  }
+  void Frame(uint32_t ms) {
+    clock.Advance(ms);
+    device->Clear(0xFF0000FF);
+    menu->Draw();
+  }
+};
+
+TEST(MainMenuTest, RevealHoverAndReturn) {
+  MenuFixture f;
+  f.Frame(0);
+  EXPECT_EQ(f.Pixel(10, 10), 0xFF000000u);  // hidden under the cover
+  EXPECT_EQ(f.Pixel(10, 76), 0xFF000000u);  // the bands reach row 76
+  EXPECT_EQ(f.Pixel(10, 77), 0xFF0000FFu);
+
+  f.MoveTo(10, 50);
+  EXPECT_FALSE(f.menu->Shown());
+  f.MoveTo(10, 49);
+  EXPECT_TRUE(f.menu->Shown());
+  EXPECT_EQ(f.menu->Cover()->GetFadeKind(), ToClear);
+  f.Frame(500);
+  f.MoveTo(63, 10);
+  EXPECT_EQ(f.menu->HotButton(), nullptr);  // no hot button while the cover fades
+  f.Frame(501);
+  f.MoveTo(63, 10);
+  ASSERT_NE(f.menu->HotButton(), nullptr);
+  EXPECT_EQ(f.menu->HotButton(), f.menu->ButtonAt(0, 0));
+  f.MoveTo(64, 10);
+  EXPECT_EQ(f.menu->HotButton(), f.menu->ButtonAt(64, 0));
+  f.MoveTo(300, 10);  // over no button: the last one stays hot
+  EXPECT_EQ(f.menu->HotButton(), f.menu->ButtonAt(64, 0));
+  f.MoveTo(100, 10);
+  f.Frame(16);
+  EXPECT_EQ(f.Pixel(100, 10), 0xFFFFFFFFu);  // Save drawn hot
+  EXPECT_EQ(f.Pixel(10, 10), 0xFF808080u);   // Open drawn cold
+  EXPECT_EQ(f.Pixel(300, 10), 0xFF000000u);  // the backdrop beyond the buttons
+
+  f.MoveTo(100, 50);  // leaving clears the hot button at once; the cover takes its time
+  EXPECT_EQ(f.menu->HotButton(), nullptr);
+  EXPECT_EQ(f.menu->Cover()->GetFadeKind(), ToOpaque);
+  f.Frame(400);
+  const int32_t reached = f.menu->Cover()->Alpha();
+  EXPECT_GT(reached, 90);
+  EXPECT_LT(reached, 120);
+  f.MoveTo(100, 10);  // back in: fades to clear from the alpha reached
+  f.Frame(500);
+  EXPECT_EQ(f.menu->Cover()->Alpha(), reached - reached / 2);
+}
+
+TEST(MainMenuTest, ButtonAtUsesSixtyFourPixelColumns) {
+  MenuFixture f;
+  EXPECT_EQ(f.menu->ButtonAt(63, 63), f.menu->ButtonAt(0, 0));
+  EXPECT_EQ(f.menu->ButtonAt(255, 0), f.menu->ButtonAt(192, 0));
+  EXPECT_EQ(f.menu->ButtonAt(256, 0), nullptr);
+  EXPECT_EQ(f.menu->ButtonAt(10, 64), nullptr);
+  EXPECT_EQ(f.menu->ButtonAt(10, -1), nullptr);
+}
+
+}  // namespace
+}  // namespace velmora
