@@ -67,3 +67,30 @@ void WriteDdsArgb(const std::string& path, uint32_t width, uint32_t height,
 }
 
 }  // namespace velmora::test
+
+#include "location/LocationFile.h"
+
+namespace velmora::test {
+
+void WriteSmallWorld(const std::filesystem::path& dir) {
+  auto file = [&dir](const char* name) { return (dir / name).string(); };
+  WriteDdsArgb(file("room.dds"), 2048, 770, [](uint32_t x, uint32_t) { return 0xFF000000u | x; });
+  WriteDdsArgb(file("garden.dds"), 2048, 770, [](uint32_t, uint32_t) { return 0xFF20A040u; });
+  const char* cursors[6] = {"Cursor_Neutral.dds", "Cursor_Left.dds", "Cursor_Right.dds",
+                            "Cursor_Forward.dds", "Cursor_Peg.dds",  "Cursor_Backwards.dds"};
+  for (const char* c : cursors)
+    WriteDdsArgb(file(c), 16, 16, [](uint32_t x, uint32_t y) { return x + y < 8 ? 0xFFFFFFFFu : 0u; });
+  const std::string decl = "xof 0303txt 0032\n" + LocationTemplatesText();
+  std::ofstream(file("AncientRoom.X"))
+      << decl << "LocationRecord { \"AncientRoom.X\"; \"\";\n"
+      << " NodeRecord { \"room.dds\"; 7; 0;\n"
+      << "  HotspotRecord { 0; \"\"; \"\"; \"\"; 8; 1000; \"\"; 0; 0; 200; 300; 400; 300; 3; 0; 0; }\n"
+      << "  HotspotRecord { 0; \"\"; \"\"; \"Garden.X\"; 1; 300; \"\"; 0; 0; 200; 600; 700; 300; 3; 0; 0; }\n"
+      << " }\n NodeRecord { \"room.dds\"; 8; 0;\n"
+      << "  HotspotRecord { 0; \"\"; \"\"; \"\"; 7; 512; \"\"; 0; 0; 0; 650; 760; 2047; 5; 0; 0; }\n"
+      << " }\n}\n";
+  std::ofstream(file("Garden.X")) << decl << "LocationRecord { \"Garden.X\"; \"\";\n"
+                                  << " NodeRecord { \"garden.dds\"; 1; 0; }\n}\n";
+}
+
+}  // namespace velmora::test

@@ -67,3 +67,15 @@ std::vector<uint8_t> DdsHeader(uint32_t width, uint32_t height, uint32_t pfFlags
 void WriteBytes(const std::string& path, const std::vector<uint8_t>& bytes);
 
 }  // namespace velmora::test
+
+namespace velmora::test {
+
+// A two-file world with coded panoramas, the six cursors and menu pictures:
+//   AncientRoom.X node 7 (type 0, "room.dds", 2048 wide, column x has colour 0xFF000000 | x),
+//     a Forward hotspot at picture x 200..300, y 300..400 to node 8 (view 1000),
+//     a hotspot at picture x 200..300, y 600..700 fading to "Garden.X" node 1 (view 300);
+//   AncientRoom.X node 8 (type 0, "room.dds"), a Backwards hotspot at 0..2047 x 650..760 back to node 7 (view 512);
+//   Garden.X node 1 (type 0, "garden.dds", every pixel 0xFF20A040).
+void WriteSmallWorld(const std::filesystem::path& dir);
+
+}  // namespace velmora::test

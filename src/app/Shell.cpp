@@ -31,35 +31,39 @@ void Shell::CreateMainWindow() {
 int Shell::Run() {
   CreateMainWindow();
   platform_.ShowCredits("Velmora", kCreditText);
-
   if (Succeeded(InitDevice())) {
     window_->Show();
     queue_.SetPump(platform_.Pump(), window_.get());
-
     MSG msg;
     PeekMessage(queue_, msg, false);
-    while (msg.message != WM_QUIT) {
-      if (PeekMessage(queue_, msg, true)) {
-        if (msg.message != WM_QUIT) window_->Dispatch(msg);
-        continue;
-      }
-      if (game_) {
-        inGameUpdate_ = true;
-        game_->Update();
-        inGameUpdate_ = false;
-        if (quitDeferred_) {
-          // A quit asked for inside the update: clean up now that it has returned, and skip this frame.
-          quitDeferred_ = false;
-          Cleanup();
-          PostQuitMessage(queue_, 0);
-          continue;
-        }
-      }
-      RenderFrame();
+    while (Step()) {
     }
   }
   queue_.SetPump(nullptr, nullptr);
   return 0;
+}
+
+bool Shell::Step() {
+  MSG msg;
+  if (PeekMessage(queue_, msg, true)) {
+    if (msg.message == WM_QUIT) return false;
+    window_->Dispatch(msg);
+    return true;
+  }
+  if (game_) {
+    inGameUpdate_ = true;
+    game_->Update();
+    inGameUpdate_ = false;
+    if (quitDeferred_) {
+      // A quit asked for inside the update: clean up now that it has returned, and skip this frame.
+      quitDeferred_ = false;
+      Cleanup();
+      PostQuitMessage(queue_, 0);
+      return true;
+    }
+  }
+  RenderFrame();
+  return true;
 }
 
 HRESULT Shell::InitDevice() {

@@ -39,6 +39,8 @@ class Shell {
   // The hidden main window; Run makes it first.
   void CreateMainWindow();
   HRESULT InitDevice();
+  // One pass of the frame loop: a waiting message, or an update and a frame. False once the quit message is taken.
+  bool Step();
   void Setup2DView();
   void RenderFrame();
   void Cleanup();

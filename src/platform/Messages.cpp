@@ -3,6 +3,7 @@
 namespace velmora {
 
 void MessageQueue::Post(const MSG& msg) {
+  if (observer_) observer_(msg);
   std::lock_guard lock(mutex_);
   messages_.push_back(msg);
 }

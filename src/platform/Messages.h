@@ -45,12 +45,15 @@ class MessageQueue {
   bool Peek(MSG& out, bool remove);
   void SetPump(EventPump* pump, Window* target);
   size_t Size() const;
+  // Called for every posted message, on the posting thread, before it is queued.
+  void SetObserver(std::function<void(const MSG&)> observer) { observer_ = std::move(observer); }
 
  private:
   mutable std::mutex mutex_;
   std::deque<MSG> messages_;
   EventPump* pump_ = nullptr;
   Window* pumpTarget_ = nullptr;
+  std::function<void(const MSG&)> observer_;
 };
 
 class Window {

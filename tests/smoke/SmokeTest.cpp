@@ -32,3 +32,30 @@ TEST(SmokeTest, WindowShowsBlueAndEscapeQuitsWithZero) {
 
 }  // namespace
 }  // namespace velmora
+
+namespace velmora {
+namespace {
+
+TEST(SmokeTest, RealWindowFollowsAHotspotAndTurnsAtTheEdge) {
+  if (!HaveXvfb()) GTEST_SKIP() << "Xvfb, xdotool or xwd missing";
+  test::TempDir dir;
+  test::WriteSmallWorld(dir.path);
+  const std::string script = dir.File("drive.sh");
+  // View 512 shows column x at screen x < 512; the Forward hotspot covers picture 200..300 x 300..400 (screen y - 20).
+  std::ofstream(script) << R"(
+c=$(pixel first 100 400); echo "start $c"; [ "$c" = "0,0,100" ] || exit 1
+xdotool mousemove_relative -- 250 330; sleep 0.3
+xdotool mousedown 1; sleep 0.2; xdotool mouseup 1; sleep 0.5
+shot moved
+c=$(pixel moved 100 400); echo "node 8 $c"; [ "$c" = "0,2,76" ] || exit 1   # view 1000: column 588 at x 100
+xdotool mousemove_relative -- -200 0; sleep 1.0
+shot turned
+c=$(pixel turned 600 400); echo "turned $c"; [ "$c" != "0,4,53" ] || exit 1  # no longer column 1077
+)";
+  int rc = RunSmoke(dir.path.string(), dir.File("shots"), script);
+  if (rc == 77) GTEST_SKIP() << "Xvfb could not start";
+  EXPECT_EQ(rc, 0);
+}
+
+}  // namespace
+}  // namespace velmora

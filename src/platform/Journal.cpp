@@ -1,0 +1,91 @@
+#include "platform/Journal.h"
+
+#include <cstdio>
+
+#include "platform/Clock.h"
+#include "platform/MediaGraph.h"
+#include "platform/MouseSource.h"
+
+namespace velmora {
+namespace {
+
+// Buffered by stdio: recording is opt-in, and a few bytes a frame go to memory, not to disk, until flushed.
+struct JournalFile {
+  FILE* f = nullptr;
+  explicit JournalFile(const std::string& path) : f(std::fopen(path.c_str(), "w")) {
+    if (f != nullptr) std::fputs("velmora-journal 1\n", f);
+  }
+  ~JournalFile() {
+    if (f != nullptr) std::fclose(f);
+  }
+};
+
+class RecordingMouse : public MouseSource {
+ public:
+  RecordingMouse(MouseSource* inner, JournalFile& journal) : inner_(inner), journal_(journal) {}
+  HRESULT Acquire() override { return inner_ ? inner_->Acquire() : E_FAIL; }
+  HRESULT Unacquire() override { return inner_ ? inner_->Unacquire() : E_FAIL; }
+  HRESULT Poll() override { return inner_ ? inner_->Poll() : E_FAIL; }
+  HRESULT GetDeviceState(MouseState& state) override {
+    if (!inner_) return E_FAIL;
+    const HRESULT hr = inner_->GetDeviceState(state);
+    if (Succeeded(hr) && journal_.f != nullptr)
+      std::fprintf(journal_.f, "m %u %d %d %d\n", timeGetTime(), state.lX, state.lY, (state.buttons[0] & 0x80) ? 1 : 0);
+    return hr;
+  }
+
+ private:
+  MouseSource* inner_;
+  JournalFile& journal_;
+};
+
+class RecordingPump : public EventPump {
+ public:
+  RecordingPump(EventPump* inner, JournalFile& journal) : inner_(inner), journal_(journal) {}
+  void Pump(Window& target) override {
+    if (!observing_) {
+      observing_ = true;
+      // Characters come only from this thread's pump; sound notifications from the audio thread are not logged.
+      target.Queue().SetObserver([this](const MSG& m) {
+        if (m.message == WM_CHAR && journal_.f != nullptr)
+          std::fprintf(journal_.f, "k %u %llu\n", timeGetTime(), static_cast<unsigned long long>(m.wParam));
+      });
+    }
+    if (inner_) inner_->Pump(target);
+  }
+
+ private:
+  EventPump* inner_;
+  JournalFile& journal_;
+  bool observing_ = false;
+};
+
+class RecordingPlatform : public Platform {
+ public:
+  RecordingPlatform(std::unique_ptr<Platform> inner, const std::string& path)
+      : inner_(std::move(inner)), journal_(path), mouse_(inner_->Mouse(), journal_), pump_(inner_->Pump(), journal_) {}
+  std::unique_ptr<NativeWindow> CreateMainWindow(const char* t, uint32_t w, uint32_t h) override {
+    return inner_->CreateMainWindow(t, w, h);
+  }
+  void ShowCredits(const char* title, const char* text) override { inner_->ShowCredits(title, text); }
+  void ShowError(const char* title, const char* text) override { inner_->ShowError(title, text); }
+  std::unique_ptr<Presenter> CreatePresenter(NativeWindow* w) override { return inner_->CreatePresenter(w); }
+  bool CanCreateDirect3D() override { return inner_->CanCreateDirect3D(); }
+  EventPump* Pump() override { return &pump_; }
+  MouseSource* Mouse() override { return &mouse_; }
+  AudioBackend* Audio() override { return inner_->Audio(); }
+
+ private:
+  std::unique_ptr<Platform> inner_;
+  JournalFile journal_;
+  RecordingMouse mouse_;
+  RecordingPump pump_;
+};
+
+}  // namespace
+
+std::unique_ptr<Platform> CreateRecordingPlatform(std::unique_ptr<Platform> inner, const std::string& path) {
+  return std::make_unique<RecordingPlatform>(std::move(inner), path);
+}
+
+}  // namespace velmora

@@ -1,0 +1,18 @@
+#pragma once
+// Journals of every input the game reads, for replaying a session exactly.
+//
+// Format, one record a line:
+//   velmora-journal 1
+//   m TIME DX DY BUTTON   a mouse read at clock TIME: motion since the last read, left button 0 or 1
+//   k TIME CHAR           a character message (27 is Escape)
+#include <memory>
+#include <string>
+
+#include "platform/Platform.h"
+
+namespace velmora {
+
+// Wraps a platform so that its mouse reads and key characters are written to `path` as they happen.
+std::unique_ptr<Platform> CreateRecordingPlatform(std::unique_ptr<Platform> inner, const std::string& path);
+
+}  // namespace velmora
