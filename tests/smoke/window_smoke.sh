@@ -13,7 +13,10 @@ xvfb_pid=$(pgrep -n Xvfb)
 trap 'kill $xvfb_pid 2>/dev/null' EXIT
 
 cd "$workdir"
-VELMORA_WINDOWED=1 VELMORA_NO_CREDITS=1 SDL_AUDIODRIVER=dummy "$bin" &
+# Under the sanitizers, leak checking is left to the in-process tests: the display libraries SDL loads keep
+# allocations whose code is unloaded before exit, so their reports cannot be told apart or suppressed.
+ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0" \
+  VELMORA_WINDOWED=1 VELMORA_NO_CREDITS=1 SDL_AUDIODRIVER=dummy "$bin" &
 game=$!
 
 wid=""

@@ -1,0 +1,41 @@
+#pragma once
+// Writing the world's files: location files, DDS pictures.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/Surface.h"
+
+namespace world {
+
+struct FlagRule {
+  uint32_t kind, flag, value;  // kind 0 test, 1 assignment
+};
+
+struct HotspotSpec {
+  std::string passSound, failSound, passFile;
+  uint32_t passNode = 0, passView = 512;
+  std::string failFile;
+  uint32_t failNode = 0, failView = 512;
+  int left = 0, top = 0, bottom = 0, right = 0;
+  uint32_t cursor = 3;
+  uint32_t passDelay = 0, failDelay = 0;
+  std::vector<FlagRule> rules;
+};
+
+struct NodeSpec {
+  std::string panorama;
+  uint32_t id = 0, type = 0;
+  std::vector<HotspotSpec> hotspots;
+};
+
+struct LocationSpec {
+  std::string fileName, ambientSound;
+  std::vector<NodeSpec> nodes;
+};
+
+bool WriteLocationFile(const std::string& dir, const LocationSpec& spec);
+// Uncompressed 32-bit A8R8G8B8 .dds.
+bool WriteDds(const std::string& path, const velmora::PixelBuffer& px);
+
+}  // namespace world

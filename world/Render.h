@@ -1,0 +1,109 @@
+#pragma once
+// A small ray tracer for the world's panoramas: boxes, cylinders, spheres and planes with procedural materials,
+// point lights with soft shadows, ambient occlusion from distance fields, fog and adaptive anti-aliasing.
+#include <cmath>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/Surface.h"
+
+namespace world {
+
+struct V3 {
+  float x = 0, y = 0, z = 0;
+};
+inline V3 operator+(V3 a, V3 b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
+inline V3 operator-(V3 a, V3 b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
+inline V3 operator*(V3 a, float s) { return {a.x * s, a.y * s, a.z * s}; }
+inline V3 operator*(V3 a, V3 b) { return {a.x * b.x, a.y * b.y, a.z * b.z}; }
+inline float Dot(V3 a, V3 b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
+inline V3 Cross(V3 a, V3 b) { return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x}; }
+inline float Len(V3 a) { return std::sqrt(Dot(a, a)); }
+inline V3 Norm(V3 a) { return a * (1.0f / Len(a)); }
+
+float Noise3(V3 p);            // smooth value noise in [0, 1]
+float Fbm(V3 p, int octaves);  // fractal sum in [0, 1]
+
+enum class Pattern { Plain, Stone, Blocks, Tiles, Wood, Metal, Plaster, Grass, Sky, Water, Leaves, Gold, Bronze };
+
+struct Material {
+  Pattern pattern = Pattern::Plain;
+  V3 colour{0.6f, 0.6f, 0.6f};
+  float scale = 1.0f;     // pattern size in metres
+  V3 emission{0, 0, 0};   // light of its own
+  float shine = 0.0f;     // specular strength
+  // An optional picture laid on the face whose normal is `decalNormal`, spanning decalMin..decalMax (world x/y or z/y).
+  const velmora::PixelBuffer* decal = nullptr;
+  V3 decalMin, decalMax, decalNormal;
+  V3 decalInk{0.1f, 0.08f, 0.06f};
+};
+
+enum class Shape { Box, Cylinder, Sphere, Plane, Cone };
+
+struct Object {
+  Shape shape = Shape::Box;
+  V3 a, b;            // box: min, max; cylinder/cone: base centre, (radius, height, top radius); sphere: centre, (r)
+  int material = 0;
+  bool inside = false;  // seen from within (rooms, domes)
+  int id = 0;           // for hotspots and edge detection
+  bool castsShadow = true;
+};
+
+struct Light {
+  V3 position;
+  V3 colour;
+  float radius = 0.1f;  // soft shadow size
+  bool sun = false;     // directional: position is the direction towards the light
+};
+
+struct Scene {
+  std::vector<Material> materials;
+  std::vector<Object> objects;
+  std::vector<Light> lights;
+  V3 ambient{0.2f, 0.2f, 0.2f};
+  V3 skyTop{0.25f, 0.45f, 0.85f}, skyHorizon{0.75f, 0.85f, 0.95f};
+  V3 fogColour{0, 0, 0};
+  float fogDensity = 0.0f;
+  float exposure = 1.0f;
+
+  int AddMaterial(const Material& m) {
+    materials.push_back(m);
+    return static_cast<int>(materials.size()) - 1;
+  }
+  int Box(V3 min, V3 max, int mat, int id = 0, bool inside = false);
+  int Cylinder(V3 base, float radius, float height, int mat, int id = 0, bool inside = false);
+  int Cone(V3 base, float radius, float height, float topRadius, int mat, int id = 0);
+  int Sphere(V3 centre, float radius, int mat, int id = 0, bool inside = false);
+  int Plane(float height, int mat, int id = 0);
+};
+
+// Where a standpoint sees things: cylindrical panoramas turn, pinhole views are fixed close-ups.
+struct Camera {
+  V3 eye;
+  float yaw = 0.0f;  // azimuth (radians, 0 = +z, increasing towards +x) shown at `centreColumn`
+  int width = 2048;  // panorama width; pinhole views are still this wide, showing columns 0..1024
+  int centreColumn = 512;
+  bool pinhole = false;
+  float fovDegrees = 70.0f;  // pinhole: horizontal field of the 1024 visible columns
+  float pitch = 0.0f;        // pinhole: looking up (+) or down (-), radians
+};
+
+inline constexpr int kPanoramaHeight = 770;
+inline constexpr int kHorizonRow = 420;
+
+// Renders a panorama (or close-up) of kPanoramaHeight rows on the given number of threads.
+velmora::PixelBuffer RenderPanorama(const Scene& scene, const Camera& camera, int threads);
+
+// Picture rectangle (columns and rows, inclusive) covering a world box as this camera sees it; several when the
+// box straddles the panorama's seam. Rows are clamped to the shown band.
+struct PictureRect {
+  int left, top, right, bottom;
+};
+std::vector<PictureRect> ProjectBox(const Camera& camera, V3 min, V3 max);
+
+// The column at which a camera sees a world point (for entry views).
+int ColumnOf(const Camera& camera, V3 point);
+
+}  // namespace world
