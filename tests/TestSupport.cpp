@@ -3,6 +3,17 @@
 #include <atomic>
 #include <unistd.h>
 
+#include <cstdlib>
+
+// Every test process runs without a sound card and keeps quiet about the system libraries' own leaks.
+namespace {
+const int kQuietAudio = setenv("SDL_AUDIODRIVER", "dummy", 0);
+}  // namespace
+
+extern "C" const char* __lsan_default_suppressions() {
+  return "leak:libdbus-1.so\nleak:libX11.so\nleak:libxcb.so\nleak:libasound.so\nleak:libpulse.so\n";
+}
+
 namespace velmora::test {
 
 TempDir::TempDir() {

@@ -138,6 +138,16 @@ class Runner {
       const MemoryPresenter& p = *platform_.presenter;
       if (!SavePng(path.c_str(), p.Frame().data(), p.Width(), p.Height(), p.Width()))
         return Fail(line, "cannot write " + path).ok;
+    } else if (cmd == "goto") {
+      std::string file;
+      uint32_t node = 0, view = 0;
+      if (!(w >> file >> node >> view)) return Fail(line, "goto needs FILE NODE VIEW").ok;
+      if (game && game->GetLocation()) game->GetLocation()->Load(file.c_str(), node, view);
+      Advance(kFrameMs);
+    } else if (cmd == "flag") {
+      uint32_t id = 0, value = 0;
+      if (!(w >> id >> value)) return Fail(line, "flag needs ID VALUE").ok;
+      if (game && game->Flags()) game->Flags()->Set(id, value);
     } else if (cmd == "expect") {
       return Expect(w, line, game);
     } else {

@@ -262,7 +262,24 @@ float Sdf(const Object& o, V3 p) {
 
 class Tracer {
  public:
-  Tracer(const Scene& s, const Camera& c) : s_(s), c_(c) {
+  Tracer(const Scene& s, const Camera& c, bool draft) : s_(s), c_(c), draft_(draft) {
+    // Bounding spheres let most rays skip most objects cheaply; rooms, domes and planes are always tested.
+    for (const Object& o : s.objects) {
+      Bound b;
+      switch (o.shape) {
+        case Shape::Box: b = {(o.a + o.b) * 0.5f, Len(o.b - o.a) * 0.5f}; break;
+        case Shape::Cylinder:
+        case Shape::Cone: {
+          const float r = std::max(o.b.x, o.b.z);
+          b = {o.a + V3{0, o.b.y * 0.5f, 0}, std::sqrt(r * r + o.b.y * o.b.y * 0.25f)};
+          break;
+        }
+        case Shape::Sphere: b = {o.a, o.b.x}; break;
+        case Shape::Plane: break;
+      }
+      b.always = o.inside || o.shape == Shape::Plane;
+      bounds_.push_back(b);
+    }
     f_ = c.pinhole ? 512.0f / std::tan(c.fovDegrees * kPi / 360.0f) : static_cast<float>(c.width) / (2 * kPi);
     const float cy = std::cos(c.pitch), sy = std::sin(c.pitch);
     fwd_ = Norm(V3{std::sin(c.yaw) * cy, sy, std::cos(c.yaw) * cy});
@@ -281,10 +298,22 @@ class Tracer {
     return {c_.eye, Norm(fwd_ + right_ * x + up_ * y)};
   }
 
+  // False when the ray cannot touch the object's bounding sphere before `tmax`.
+  bool MayHit(size_t i, const Ray& r, float tmax) const {
+    const Bound& b = bounds_[i];
+    if (b.always) return true;
+    const V3 oc = r.o - b.c;
+    const float half = Dot(oc, r.d), c = Dot(oc, oc) - b.r * b.r;
+    if (c > 0 && half > 0) return false;
+    const float disc = half * half - c;
+    if (disc < 0) return false;
+    return -half - std::sqrt(disc) < tmax;
+  }
+
   Hit Trace(const Ray& r, float tmax = kInf) const {
     Hit h;
     for (size_t i = 0; i < s_.objects.size(); ++i)
-      if (IntersectObject(s_.objects[i], r, tmax, h)) h.object = static_cast<int>(i);
+      if (MayHit(i, r, std::min(tmax, h.t)) && IntersectObject(s_.objects[i], r, tmax, h)) h.object = static_cast<int>(i);
     return h;
   }
 
@@ -292,18 +321,23 @@ class Tracer {
     const Ray r{p, d};
     Hit h;
     h.t = dist;
-    for (const Object& o : s_.objects)
-      if (o.castsShadow && IntersectObject(o, r, dist, h)) return true;
+    for (size_t i = 0; i < s_.objects.size(); ++i)
+      if (s_.objects[i].castsShadow && MayHit(i, r, dist) && IntersectObject(s_.objects[i], r, dist, h)) return true;
     return false;
   }
 
   float Ao(V3 p, V3 n) const {
+    if (draft_) return 1.0f;
     float occ = 0, w = 1.0f;
     for (int i = 1; i <= 4; ++i) {
       const float d = 0.12f * static_cast<float>(i * i);
       const V3 q = p + n * d;
       float sd = kInf;
-      for (const Object& o : s_.objects) sd = std::min(sd, Sdf(o, q));
+      for (size_t k = 0; k < s_.objects.size(); ++k) {
+        const Bound& b = bounds_[k];
+        if (!b.always && Len(q - b.c) - b.r > d) continue;  // too far to occlude at this tap
+        sd = std::min(sd, Sdf(s_.objects[k], q));
+      }
       occ += w * std::max(0.0f, d - sd);
       w *= 0.55f;
     }
@@ -351,8 +385,16 @@ class Tracer {
       case Pattern::Leaves: c = c * (0.55f + 0.7f * Fbm(q * 7.0f, 3)); break;
       case Pattern::Water: c = c * (0.85f + 0.2f * Noise3(q * 6.0f)); break;
       case Pattern::Sky: break;
+      case Pattern::Flame: {
+        // Hotter and yellower low in the flame, redder and flickering towards its tips.
+        const float h = std::clamp((p.y - m.decalMin.y) / std::max(0.01f, m.decalMax.y - m.decalMin.y), 0.0f, 1.0f);
+        const float flicker = 0.55f + 0.9f * Fbm(V3{q.x * 5.0f, q.y * 2.5f, q.z * 5.0f}, 3);
+        const V3 hot{1.0f, 0.85f, 0.45f}, cool{0.9f, 0.28f, 0.05f};
+        emission = (hot + (cool - hot) * h) * (m.emission.x * flicker * (1.1f - 0.6f * h));
+        break;
+      }
     }
-    if (m.decal != nullptr && Dot(n, m.decalNormal) > 0.9f) {
+    if (m.decal != nullptr && m.pattern != Pattern::Flame && Dot(n, m.decalNormal) > 0.9f) {
       // Faces along z use world x for u, faces along x use world z.
       const bool alongZ = std::fabs(m.decalNormal.z) > 0.5f;
       const float pu = alongZ ? p.x : p.z, u0 = alongZ ? m.decalMin.x : m.decalMin.z, u1 = alongZ ? m.decalMax.x : m.decalMax.z;
@@ -410,7 +452,7 @@ class Tracer {
       const V3 side2 = Cross(toLight, side);
       const float angle = static_cast<float>(pixelSeed % 16) * (kPi / 8.0f);
       float visible = 0;
-      constexpr int kSamples = 3;
+      const int kSamples = draft_ ? 1 : 2;
       for (int i = 0; i < kSamples; ++i) {
         const float a = angle + static_cast<float>(i) * (2 * kPi / kSamples);
         const float rr = l.radius * (i == 0 ? 0.35f : 0.85f);
@@ -443,6 +485,13 @@ class Tracer {
  private:
   const Scene& s_;
   const Camera& c_;
+  struct Bound {
+    V3 c;
+    float r = 0;
+    bool always = true;
+  };
+  std::vector<Bound> bounds_;
+  bool draft_;
   float f_;
   V3 fwd_, right_, up_;
 };
@@ -459,12 +508,12 @@ uint32_t ToPixel(V3 c, float exposure) {
 
 }  // namespace
 
-velmora::PixelBuffer RenderPanorama(const Scene& scene, const Camera& camera, int threads) {
+velmora::PixelBuffer RenderPanorama(const Scene& scene, const Camera& camera, int threads, bool draft) {
   const int w = camera.width, h = kPanoramaHeight;
   const int cols = camera.pinhole ? 1025 : w;
   std::vector<V3> colour(static_cast<size_t>(cols) * h);
   std::vector<int> ids(static_cast<size_t>(cols) * h);
-  const Tracer tracer(scene, camera);
+  const Tracer tracer(scene, camera, draft);
   auto run = [&](const std::function<void(int)>& rowJob) {
     std::vector<std::thread> pool;
     for (int t = 0; t < threads; ++t)
@@ -487,6 +536,10 @@ velmora::PixelBuffer RenderPanorama(const Scene& scene, const Camera& camera, in
     for (int x = 0; x < cols; ++x) {
       const size_t i = static_cast<size_t>(y) * cols + x;
       bool edge = false;
+      if (draft) {
+        out.Row(static_cast<uint32_t>(y))[x] = ToPixel(colour[i], scene.exposure);
+        continue;
+      }
       const float lum = colour[i].x + colour[i].y + colour[i].z;
       const int nx[4] = {x - 1, x + 1, x, x};
       const int ny[4] = {y, y, y - 1, y + 1};
@@ -546,6 +599,10 @@ std::vector<PictureRect> ProjectBox(const Camera& camera, V3 min, V3 max) {
   const V3 fwd = Norm(V3{std::sin(camera.yaw) * cy, sy, std::cos(camera.yaw) * cy});
   const V3 right = Norm(Cross(V3{0, 1, 0}, fwd));
   const V3 up = Cross(fwd, right);
+  const V3 centre = (min + max) * 0.5f - camera.eye;
+  float centreTheta = std::atan2(centre.x, centre.z);
+  while (centreTheta - camera.yaw < -kPi) centreTheta += 2 * kPi;
+  while (centreTheta - camera.yaw > kPi) centreTheta -= 2 * kPi;
   for (int i = 0; i <= 8; ++i)
     for (int j = 0; j <= 8; ++j)
       for (int k = 0; k <= 8; ++k) {
@@ -560,9 +617,11 @@ std::vector<PictureRect> ProjectBox(const Camera& camera, V3 min, V3 max) {
           col = sx < 512.0f ? sx : sx + 1.0f;
           row = kHorizonRow - f * Dot(v, up) / depth;
         } else {
-          float theta = std::atan2(v.x, v.z) - camera.yaw;
+          // Angles are measured from the box's own centre, so a box behind the camera does not wrap apart.
+          float theta = std::atan2(v.x, v.z) - centreTheta;
           while (theta < -kPi) theta += 2 * kPi;
           while (theta > kPi) theta -= 2 * kPi;
+          theta += centreTheta - camera.yaw;
           col = camera.centreColumn + theta * camera.width / (2 * kPi);
           row = kHorizonRow - f * v.y / std::max(0.01f, std::sqrt(v.x * v.x + v.z * v.z));
         }
@@ -578,6 +637,8 @@ std::vector<PictureRect> ProjectBox(const Camera& camera, V3 min, V3 max) {
     return rects;
   }
   const int w = camera.width;
+  while (left >= w) left -= w, rightCol -= w;
+  while (rightCol < 0) left += w, rightCol += w;
   if (left < 0) {
     rects.push_back({left + w, top, w - 1, bottom});
     rects.push_back({0, top, std::min(rightCol, w - 1), bottom});

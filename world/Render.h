@@ -26,7 +26,7 @@ inline V3 Norm(V3 a) { return a * (1.0f / Len(a)); }
 float Noise3(V3 p);            // smooth value noise in [0, 1]
 float Fbm(V3 p, int octaves);  // fractal sum in [0, 1]
 
-enum class Pattern { Plain, Stone, Blocks, Tiles, Wood, Metal, Plaster, Grass, Sky, Water, Leaves, Gold, Bronze };
+enum class Pattern { Plain, Stone, Blocks, Tiles, Wood, Metal, Plaster, Grass, Sky, Water, Leaves, Gold, Bronze, Flame };
 
 struct Material {
   Pattern pattern = Pattern::Plain;
@@ -93,8 +93,9 @@ struct Camera {
 inline constexpr int kPanoramaHeight = 770;
 inline constexpr int kHorizonRow = 420;
 
-// Renders a panorama (or close-up) of kPanoramaHeight rows on the given number of threads.
-velmora::PixelBuffer RenderPanorama(const Scene& scene, const Camera& camera, int threads);
+// Renders a panorama (or close-up) of kPanoramaHeight rows on the given number of threads. A draft skips
+// anti-aliasing, soft shadows and ambient occlusion: the same picture in outline, several times faster.
+velmora::PixelBuffer RenderPanorama(const Scene& scene, const Camera& camera, int threads, bool draft = false);
 
 // Picture rectangle (columns and rows, inclusive) covering a world box as this camera sees it; several when the
 // box straddles the panorama's seam. Rows are clamped to the shown band.

@@ -1,0 +1,185 @@
+// The generated world: checked like a content author would, walked node by node like a player would.
+#include <algorithm>
+#include <cstdlib>
+#include <set>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "ReplayRunner.h"
+#include "TestSupport.h"
+#include "WorldCheck.h"
+#include "location/LocationFile.h"
+#include "platform/Picture.h"
+
+namespace velmora {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string WorldDir() { return VELMORA_TEST_WORLD_DIR; }
+
+#define REQUIRE_WORLD()                                                                 \
+  const std::string world = WorldDir();                                                 \
+  if (world.empty() || !fs::exists(fs::path(world) / ".generated"))                     \
+    GTEST_SKIP() << "no generated world (run through ctest, which generates one first)"
+
+TEST(WorldTest, GeneratedWorldHasNoFindings) {
+  REQUIRE_WORLD();
+  const CheckReport r = CheckWorld(world);
+  for (const std::string& f : r.findings) ADD_FAILURE() << f;
+  EXPECT_EQ(r.locationFiles, 3);
+  EXPECT_GE(r.nodes, 20);
+  uintmax_t bytes = 0;
+  for (const auto& e : fs::directory_iterator(world)) bytes += e.file_size();
+  EXPECT_LT(bytes, 100u << 20);
+}
+
+TEST(WorldTest, StoryAndPuzzleNodesAreWhereThePuzzlesExpectThem) {
+  REQUIRE_WORLD();
+  LocationFile start, hall;
+  start.Load((fs::path(world) / "AncientRoom.X").c_str());
+  hall.Load((fs::path(world) / "GreatHall.X").c_str());
+  ASSERT_NE(start.FindNode(7), nullptr);
+  ASSERT_NE(start.FindNode(3), nullptr);  // beyond the keypad's door
+  std::set<uint32_t> types;
+  for (LocationFile* f : {&start, &hall})
+    for (const auto& n : f->Nodes()) types.insert(n->Record()->Type);
+  for (uint32_t t = 2; t <= 6; ++t) EXPECT_TRUE(types.count(t)) << "no node of type " << t;
+  const NodeEntry* six = hall.FindNode(6);
+  ASSERT_NE(six, nullptr);
+  ImageInfo info;
+  PixelBuffer px;
+  ASSERT_EQ(LoadPictureFromFile((fs::path(world) / six->Record()->Panorama).c_str(), info, px), S_OK);
+  EXPECT_GT(info.width, 5300u);
+  // The door to node 3 tests flag 2, which the keypad sets.
+  bool doorTestsFlag2 = false;
+  for (const auto& n : start.Nodes())
+    for (const auto& h : n->Hotspots())
+      if (h->Record()->PassNode == 3 && h->Record()->PassFile.empty())
+        for (const FlagRuleEntry& r : h->Rules()) doorTestsFlag2 |= r.record->Kind == 0 && r.record->Flag == 2;
+  EXPECT_TRUE(doorTestsFlag2);
+}
+
+// A script that stands at every node, looks at it, then takes every hotspot both ways and checks where it leads.
+std::string Tour(const std::string& world) {
+  std::ostringstream s;
+  std::vector<std::string> files;
+  for (const auto& e : fs::directory_iterator(world))
+    if (e.path().extension() == ".X") files.push_back(e.path().filename().string());
+  std::sort(files.begin(), files.end());
+  for (const std::string& name : files) {
+    LocationFile f;
+    f.Load((fs::path(world) / name).c_str());
+    for (const auto& node : f.Nodes()) {
+      const NodeRecord& n = *node->Record();
+      ImageInfo info;
+      PixelBuffer px;
+      LoadPictureFromFile((fs::path(world) / n.Panorama).c_str(), info, px);
+      const uint32_t width = info.width;
+      s << "goto " << name << ' ' << n.NodeID << " 512\nframe\nshot " << name << '-' << n.NodeID << ".png\n";
+      std::vector<const HotspotRecord*> earlier;
+      for (const auto& h : node->Hotspots()) {
+        const HotspotRecord& r = *h->Record();
+        // A point of this hotspot that no earlier one covers.
+        int32_t cx = -1, cy = -1;
+        for (uint32_t y = r.Top; y <= r.Bottom && cx < 0; y += std::max(1u, (r.Bottom - r.Top) / 8))
+          for (uint32_t x = r.Left; x <= r.Right && cx < 0; x += std::max(1u, (r.Right - r.Left) / 8)) {
+            bool covered = false;
+            for (const HotspotRecord* e : earlier) covered |= e->Left <= x && x <= e->Right && e->Top <= y && y <= e->Bottom;
+            if (!covered) cx = static_cast<int32_t>(x), cy = static_cast<int32_t>(y);
+          }
+        earlier.push_back(&r);
+        if (cx < 0) continue;
+        uint32_t view = 512;
+        int32_t sx = cx <= 511 ? cx : cx - 1;
+        if (n.Type == 0) {  // turn so that the point sits left of the middle
+          view = (static_cast<uint32_t>(cx) + 212) % width;
+          sx = 300;
+        }
+        const bool hasTest = [&] {
+          for (const FlagRuleEntry& rule : h->Rules()) if (rule.record->Kind == 0) return true;
+          return false;
+        }();
+        for (int branch = 0; branch < (hasTest ? 2 : 1); ++branch) {
+          const bool pass = branch == 0;
+          s << "goto " << name << ' ' << n.NodeID << ' ' << view << '\n';
+          for (const FlagRuleEntry& rule : h->Rules())
+            if (rule.record->Kind == 0) s << "flag " << rule.record->Flag << ' ' << (pass ? rule.record->Value : rule.record->Value + 1) << '\n';
+          const std::string& file = pass ? r.PassFile : r.FailFile;
+          const uint32_t target = pass ? r.PassNode : r.FailNode;
+          // Through the middle first: a turn cursor left over from the last node holds the pointer within
+          // 896 x 640 until a poll has moved it off the edge.
+          s << "move 512 400\nmove " << sx << ' ' << cy - 20 << "\nclick\nwait 2800\n";
+          s << "expect file " << (file.empty() ? name : file) << "\nexpect node " << target << '\n';
+        }
+      }
+    }
+  }
+  return s.str();
+}
+
+TEST(WorldTest, ReplayVisitsEveryNodeAndCrossesEveryFade) {
+  REQUIRE_WORLD();
+  const std::string script = Tour(world);
+  const std::string shots = VELMORA_VIEWS_DIR;
+  fs::create_directories(shots);
+  std::ofstream(fs::path(shots) / "tour.txt") << script;  // kept beside the pictures, for reading a failure
+  test::ScopedCwd cwd(world);
+  std::istringstream in(script);
+  const ReplayResult r = RunReplay(in, shots);
+  EXPECT_TRUE(r.ok) << r.message;
+  EXPECT_TRUE(fs::exists(fs::path(shots) / "AncientRoom.X-7.png"));
+  EXPECT_TRUE(fs::exists(fs::path(shots) / "GreatHall.X-6.png"));
+}
+
+TEST(WorldTest, GeneratorWritesTheSameBytesEveryRun) {
+  REQUIRE_WORLD();
+  test::TempDir again;
+  const std::string cmd = std::string(VELMORA_WORLD_TOOL) + " --quick '" + again.path.string() + "' > /dev/null";
+  ASSERT_EQ(std::system(cmd.c_str()), 0);
+  int files = 0;
+  for (const auto& e : fs::directory_iterator(world)) {
+    const fs::path other = again.path / e.path().filename();
+    ASSERT_TRUE(fs::exists(other)) << e.path();
+    std::vector<uint8_t> a, b;
+    ReadWholeFile(e.path().c_str(), a);
+    ReadWholeFile(other.c_str(), b);
+    EXPECT_TRUE(a == b) << e.path().filename() << " differs";
+    ++files;
+  }
+  EXPECT_GT(files, 60);
+}
+
+TEST(WorldTest, CheckNamesWhatIsBroken) {
+  test::TempDir dir;
+  test::WriteSmallWorld(dir.path);
+  // A broken target, a missing picture and a short panorama.
+  std::string text;
+  {
+    std::ifstream in(dir.File("AncientRoom.X"));
+    text.assign(std::istreambuf_iterator<char>(in), {});
+  }
+  text.replace(text.find("\"\"; 8; 1000;"), 12, "\"\"; 9; 1000;");
+  std::ofstream(dir.File("AncientRoom.X")) << text;
+  fs::remove(dir.File("garden.dds"));
+  test::WriteDdsArgb(dir.File("room.dds"), 2048, 600, [](uint32_t, uint32_t) { return 0xFF000000u; });
+  const CheckReport r = CheckWorld(dir.path.string());
+  auto has = [&r](const std::string& part) {
+    for (const std::string& f : r.findings)
+      if (f.find(part) != std::string::npos) return true;
+    return false;
+  };
+  EXPECT_TRUE(has("AncientRoom.X: node 7: hotspot 1: leads to node 9, which AncientRoom.X lacks"));
+  EXPECT_TRUE(has("Garden.X: node 1: picture \"garden.dds\" is missing or unreadable"));
+  EXPECT_TRUE(has("AncientRoom.X: node 7: picture \"room.dds\" is 600 rows tall; 770 are needed"));
+  EXPECT_TRUE(has("AncientRoom.X: node 8: cannot be reached from the start"));
+  EXPECT_TRUE(has("interface picture \"Save.loc\" is missing"));
+
+  std::string out;
+  const std::string cmd = std::string(VELMORA_CHECK_TOOL) + " '" + dir.path.string() + "' > /dev/null";
+  EXPECT_NE(std::system(cmd.c_str()), 0);
+}
+
+}  // namespace
+}  // namespace velmora
