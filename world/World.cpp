@@ -381,7 +381,7 @@ HallDecals MakeHallDecals() {
   d.grid = Canvas(320, 320);
   for (int i = 0; i < 4; ++i)
     for (int j = 0; j < 4; ++j) FillRect(d.grid, 24 + 72 * j, 24 + 72 * i, 80 + 72 * j, 80 + 72 * i, Rgba{1, 1, 1, 0.85f});
-  d.seals = TextBlock(900, 770, {"", "", "COUNTERS - NUMBERS - MEMORY", "", "kindle the three fires", "each in its turn"},
+  d.seals = TextBlock(900, 770, {"COUNTERS   NUMBERS   MEMORY", "kindle the three fires", "each in its turn", "", "", ""},
                       44, velmora::kSerifBoldFont);
   return d;
 }
@@ -451,7 +451,7 @@ bool GreatHall(Builder& b) {
     loc.nodes.push_back(litNode);
   }
   {  // 24: the great door with its three seals
-    Camera cam{{0, 2.3f, 20.2f}, 0, 2048, 512, true, 62.0f, 0.12f};
+    Camera cam{{0, 2.3f, 19.8f}, 0, 2048, 512, true, 64.0f, 0.16f};
     NodeSpec n{"hall_door.jpg", 24, 1, {}};
     AddBottomBand(n, Go(6, 5300, ""));
     ok &= b.Picture(n.panorama, cold, cam);
