@@ -236,6 +236,13 @@ bool AncientRoom(Builder& b) {
     door.rules.push_back({0, kDialSolved, 1});
     AddHotspots(n, cam, {{-1.1f, 0, 6.55f}, {1.1f, 3.0f, 6.95f}}, door);
     AddBackArea(n, cam, 1536, 380, Go(7, 1536));
+    // Turning back towards the sides of the chamber from the door.
+    HotspotSpec west = Go(7, 0), east = Go(7, 1024);
+    west.cursor = 1, east.cursor = 2;
+    west.left = 40, west.right = 260, west.top = 520, west.bottom = 769;
+    east.left = 764, east.right = 984, east.top = 520, east.bottom = 769;
+    n.hotspots.push_back(west);
+    n.hotspots.push_back(east);
     ok &= b.Picture(n.panorama, chamber, cam);
     loc.nodes.push_back(n);
   }

@@ -550,6 +550,9 @@ class Parser {
     }
     obj->templ = t;
     obj->type = t->guid;
+    obj->memberStart.reserve(t->members.size());
+    obj->memberCount.reserve(t->members.size());
+    obj->values.reserve(t->members.size());
     if (!ParseMembers(*t, *obj, true, depth)) return false;
     for (;;) {
       const Token& c = lx_.Peek();
@@ -621,6 +624,9 @@ class Parser {
         sub = FindTemplate(m.typeName);
         if (sub == nullptr) return Fail("unknown member template " + m.typeName, lx_.Offset());
       }
+      // Room for the whole array at once: growing value by value would copy the block over and over.
+      const size_t needed = obj.values.size() + count * (sub ? std::max<size_t>(1, sub->members.size()) : 1);
+      if (needed > obj.values.capacity()) obj.values.reserve(std::max(needed, obj.values.capacity() * 2));
       for (uint64_t e = 0; e < count; ++e) {
         if (sub != nullptr) {
           if (!ParseMembers(*sub, obj, false, depth + 1)) return false;

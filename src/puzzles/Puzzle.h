@@ -29,4 +29,9 @@ class Puzzle {
 std::unique_ptr<Puzzle> CreatePuzzle(uint32_t nodeType, RenderDevice* device, PanoramaView* view, SoundSet* sounds,
                                      GameFlags* flags);
 
+// Tests put puzzles of their own in place of the game's; null puts the game's back.
+using PuzzleFactory = std::unique_ptr<Puzzle> (*)(uint32_t nodeType, RenderDevice* device, PanoramaView* view,
+                                                  SoundSet* sounds, GameFlags* flags);
+void SetPuzzleFactory(PuzzleFactory factory);
+
 }  // namespace velmora

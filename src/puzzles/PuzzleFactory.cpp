@@ -2,7 +2,15 @@
 
 namespace velmora {
 
-std::unique_ptr<Puzzle> CreatePuzzle(uint32_t nodeType, RenderDevice*, PanoramaView*, SoundSet*, GameFlags*) {
+namespace {
+PuzzleFactory g_factory = nullptr;
+}  // namespace
+
+void SetPuzzleFactory(PuzzleFactory factory) { g_factory = factory; }
+
+std::unique_ptr<Puzzle> CreatePuzzle(uint32_t nodeType, RenderDevice* device, PanoramaView* view, SoundSet* sounds,
+                                     GameFlags* flags) {
+  if (g_factory != nullptr) return g_factory(nodeType, device, view, sounds, flags);
   switch (nodeType) {
     // The five puzzles arrive one by one; until then their nodes show the bare panorama.
     case 2:
