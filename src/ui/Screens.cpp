@@ -1,9 +1,16 @@
 #include "ui/Screens.h"
 
+#include "ui/SaveLoadScreen.h"
+
 namespace velmora {
 
-std::unique_ptr<Puzzle> CreateScreen(ScreenKind, RenderDevice*, Window*) {
-  // The save/load, exit and about screens arrive later; until then a press on the row opens nothing.
+std::unique_ptr<Puzzle> CreateScreen(ScreenKind kind, RenderDevice* device, Window* window) {
+  switch (kind) {
+    case ScreenKind::About: return std::make_unique<AboutScreen>(device);
+    case ScreenKind::Exit: return std::make_unique<ExitScreen>(device, window);
+    case ScreenKind::Load: return std::make_unique<SaveLoadScreen>(device, SaveLoadScreen::kLoadMode);
+    case ScreenKind::Save: return std::make_unique<SaveLoadScreen>(device, SaveLoadScreen::kSaveMode);
+  }
   return nullptr;
 }
 

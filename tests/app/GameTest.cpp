@@ -69,6 +69,7 @@ TEST(GameTest, PartlyBuiltGameRefusesToUpdateOrDraw) {
 
 #include <fstream>
 
+#include "platform/Files.h"
 #include "platform/XFile.h"
 
 namespace velmora {
@@ -107,25 +108,44 @@ TEST(GameTest, SavesTheTruncatedViewAndLoadsItBack) {
   EXPECT_EQ(f.game->Flags()->Find(4)->value, 1u);
 }
 
-TEST(GameTest, PressInTheMenuRowEntersScreenModeUntilTheNextDraw) {
+TEST(GameTest, MenuRowOpensScreensThatSaveAndLoad) {
   WorldFixture f;
   ASSERT_EQ(f.game->Load(kStartFile, kStartNode, kStartView), S_OK);
-  f.platform.mouse.Move(64, 10);
-  f.game->Update();
-  f.platform.mouse.Press();
-  f.game->Update();
+  auto click = [&f](int32_t x, int32_t y) {
+    f.platform.mouse.Move(x - f.game->Mouse()->X(), y - f.game->Mouse()->Y());
+    f.game->Update();
+    f.platform.mouse.Press();
+    f.game->Update();
+    f.platform.mouse.Release();
+    f.game->Update();
+    f.device->BeginScene();
+    f.game->Draw();
+    f.device->EndScene();
+  };
+  click(64, 10);  // x 64 opens the load screen
   EXPECT_TRUE(f.game->ScreenOpen());
-  f.device->BeginScene();
-  EXPECT_EQ(f.game->Draw(), S_OK);
-  f.device->EndScene();
-  EXPECT_FALSE(f.game->ScreenOpen());  // no screen could be made: back to exploring
+  click(300, 300);  // on no slot but inside the panel: stays
+  EXPECT_TRUE(f.game->ScreenOpen());
+  click(100, 10);  // Save replaces it with a save screen
+  click(500, 520);  // slot 2
+  EXPECT_FALSE(f.game->ScreenOpen());
+  EXPECT_FALSE(FindFileNoCase("SAVEGAME02.X").empty());
 
-  f.platform.mouse.Release();
-  f.game->Update();
-  f.platform.mouse.Move(0, 54);  // y 64: below the row
-  f.game->Update();
-  f.platform.mouse.Press();
-  f.game->Update();
+  f.game->GetLocation()->GoToNode(3, 100);
+  f.game->Flags()->Set(9, 4);
+  click(10, 10);
+  click(500, 520);  // load slot 2
+  EXPECT_FALSE(f.game->ScreenOpen());
+  EXPECT_EQ(f.game->GetLocation()->File()->CurrentNode()->Record()->NodeID, 7u);
+  EXPECT_EQ(f.game->Flags()->Find(9)->value, 0u);
+
+  click(257, 10);  // outside every zone
+  EXPECT_FALSE(f.game->ScreenOpen());
+  click(150, 10);  // about
+  EXPECT_TRUE(f.game->ScreenOpen());
+  const float view = f.game->GetLocation()->View()->Position();
+  click(50, 400);  // while a screen is open the view does not turn; the press closes the about screen
+  EXPECT_EQ(f.game->GetLocation()->View()->Position(), view);
   EXPECT_FALSE(f.game->ScreenOpen());
 }
 

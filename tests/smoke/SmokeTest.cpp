@@ -51,6 +51,12 @@ c=$(pixel moved 100 400); echo "node 8 $c"; [ "$c" = "0,2,76" ] || exit 1   # vi
 xdotool mousemove_relative -- -200 0; sleep 1.0
 shot turned
 c=$(pixel turned 600 400); echo "turned $c"; [ "$c" != "0,4,53" ] || exit 1  # no longer column 1077
+xdotool mousemove_relative -- 0 -2000; sleep 0.2; xdotool mousemove_relative -- 170 10; sleep 0.3
+xdotool mousedown 1; sleep 0.2; xdotool mouseup 1; sleep 0.4       # Exit in the menu row
+xdotool mousemove_relative -- 210 550; sleep 0.3
+xdotool mousedown 1; sleep 0.2; xdotool mouseup 1; sleep 0.8       # and Leave: the game ends by itself
+kill -0 $game 2>/dev/null && { echo "still running after Leave"; exit 1; }
+true
 )";
   int rc = RunSmoke(dir.path.string(), dir.File("shots"), script);
   if (rc == 77) GTEST_SKIP() << "Xvfb could not start";

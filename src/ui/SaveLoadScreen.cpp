@@ -1,0 +1,150 @@
+#include "ui/SaveLoadScreen.h"
+
+#include "platform/Files.h"
+
+namespace velmora {
+namespace {
+
+struct SlotPlace {
+  float markerX, markerY;
+  int32_t top, bottom;  // click rows; columns 450..650
+  const char* file;     // chosen
+  const char* tested;   // looked for when the screen opens
+};
+constexpr SlotPlace kSlots[4] = {
+    {435, 375, 400, 450, "SAVEGAME00.X", "savegame00.x"},
+    {435, 425, 460, 500, "SAVEGAME01.X", "savegame01.x"},
+    {435, 475, 510, 550, "SAVEGAME02.X", "savegame02.x"},
+    {435, 525, 560, 600, "SAVEGAME03.X", "savegame03.x"},
+};
+
+bool NewPress(const MouseDevice& mouse) { return mouse.ButtonChanged() && mouse.IsButtonDown(0); }
+
+void BlendOn(RenderDevice* d) {
+  d->SetRenderState(RenderState::AlphaBlendEnable, 1);
+  d->SetRenderState(RenderState::SrcBlend, static_cast<uint32_t>(Blend::SrcAlpha));
+  d->SetRenderState(RenderState::DestBlend, static_cast<uint32_t>(Blend::InvSrcAlpha));
+}
+
+// A finished screen hands its link over once; the record stays with the screen.
+std::unique_ptr<HotspotEntry> TakeLink(bool done, bool& given, std::unique_ptr<HotspotEntry>& link,
+                                       const HotspotRecord& record) {
+  if (!done || given) return nullptr;
+  given = true;
+  if (!link) link = std::make_unique<HotspotEntry>(&record);
+  return std::move(link);
+}
+
+}  // namespace
+
+SaveLoadScreen::SaveLoadScreen(RenderDevice* device, uint8_t mode) : device_(device), mode_(mode) {
+  record_.Tag = mode == kLoadMode ? 1 : 0;
+}
+
+HRESULT SaveLoadScreen::Load() {
+  if (device_ == nullptr) return E_FAIL;
+  sprite_ = std::make_unique<SpriteRenderer>(device_);
+  panel_ = std::make_unique<SpriteTexture>(device_);
+  slot_ = std::make_unique<SpriteTexture>(device_);
+  panel_->LoadFile(mode_ == kSaveMode ? "Save.loc" : "Load.loc");
+  slot_->LoadFile("slot.dds");
+  if (mode_ == kLoadMode)
+    for (int i = 0; i < 4; ++i) slotUsable_[static_cast<size_t>(i)] = !FindFileNoCase(kSlots[i].tested).empty();
+  return S_OK;
+}
+
+HRESULT SaveLoadScreen::Draw() {
+  if (!sprite_ || !panel_ || !slot_ || device_ == nullptr) return 0;
+  panel_->SetPosition(&panelPosition_);
+  sprite_->Draw(panel_.get());
+  BlendOn(device_);
+  for (int i = 0; i < 4; ++i) {
+    if (!slotUsable_[static_cast<size_t>(i)]) continue;
+    markerPosition_ = {kSlots[i].markerX, kSlots[i].markerY};
+    slot_->SetPosition(&markerPosition_);
+    sprite_->Draw(slot_.get());
+  }
+  device_->SetRenderState(RenderState::AlphaBlendEnable, 0);
+  return 0;
+}
+
+HRESULT SaveLoadScreen::Update(MouseDevice& mouse) {
+  if (done_ || !NewPress(mouse)) return 0;
+  const int32_t x = mouse.X(), y = mouse.Y();
+  for (const SlotPlace& s : kSlots) {
+    if (x < 450 || x > 650 || y < s.top || y > s.bottom) continue;
+    if (mode_ == kLoadMode && FindFileNoCase(s.file).empty()) {
+      done_ = true;  // an empty slot: nothing to load
+      return 0;
+    }
+    record_.PassFile = s.file;
+    link_ = std::make_unique<HotspotEntry>(&record_);
+    done_ = true;
+    return 0;
+  }
+  if (x <= 256 || x >= 768 || y <= 128 || y >= 640) done_ = true;
+  return 0;
+}
+
+std::unique_ptr<HotspotEntry> SaveLoadScreen::GetExitLink() { return TakeLink(done_, linkGiven_, link_, record_); }
+
+HRESULT ExitScreen::Load() {
+  if (device_ == nullptr) return E_FAIL;
+  sprite_ = std::make_unique<SpriteRenderer>(device_);
+  picture_ = std::make_unique<SpriteTexture>(device_);
+  picture_->LoadFile("exit.loc");
+  return S_OK;
+}
+
+HRESULT ExitScreen::Draw() {
+  if (sprite_ && picture_ && device_ != nullptr) {
+    picture_->SetPosition(&position_);
+    sprite_->Draw(picture_.get());
+  }
+  return 0;
+}
+
+HRESULT ExitScreen::Update(MouseDevice& mouse) {
+  if (done_ || !NewPress(mouse)) return 0;
+  const int32_t x = mouse.X(), y = mouse.Y();
+  // Both answers are tested; where they overlap a press quits.
+  if (x >= 326 && x <= 541 && y >= 498 && y <= 921) {
+    SendMessage(window_, WM_DESTROY, 0, 0);
+    done_ = true;
+  }
+  if (x >= 535 && x <= 948 && y >= 498 && y <= 921) done_ = true;
+  return 0;
+}
+
+std::unique_ptr<HotspotEntry> ExitScreen::GetExitLink() {
+  std::unique_ptr<HotspotEntry> none;
+  return TakeLink(done_, linkGiven_, none, record_);
+}
+
+HRESULT AboutScreen::Load() {
+  if (device_ == nullptr) return E_FAIL;
+  sprite_ = std::make_unique<SpriteRenderer>(device_);
+  picture_ = std::make_unique<SpriteTexture>(device_);
+  picture_->LoadFile("about.loc");
+  return S_OK;
+}
+
+HRESULT AboutScreen::Draw() {
+  if (sprite_ && picture_ && device_ != nullptr) {
+    picture_->SetPosition(&position_);
+    sprite_->Draw(picture_.get());
+  }
+  return 0;
+}
+
+HRESULT AboutScreen::Update(MouseDevice& mouse) {
+  if (NewPress(mouse)) done_ = true;
+  return 0;
+}
+
+std::unique_ptr<HotspotEntry> AboutScreen::GetExitLink() {
+  std::unique_ptr<HotspotEntry> none;
+  return TakeLink(done_, linkGiven_, none, record_);
+}
+
+}  // namespace velmora

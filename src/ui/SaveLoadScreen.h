@@ -1,0 +1,84 @@
+#pragma once
+// The panel of four save slots, opened from the menu row to save or to load.
+#include <array>
+#include <memory>
+
+#include "input/MouseDevice.h"
+#include "location/LocationFile.h"
+#include "location/Pictures.h"
+#include "puzzles/Puzzle.h"
+
+namespace velmora {
+
+class SaveLoadScreen : public Puzzle {
+ public:
+  static constexpr uint8_t kLoadMode = 0;
+  static constexpr uint8_t kSaveMode = 1;
+
+  SaveLoadScreen(RenderDevice* device, uint8_t mode);
+  HRESULT Load() override;
+  HRESULT Draw() override;
+  HRESULT Update(MouseDevice& mouse) override;
+  std::unique_ptr<HotspotEntry> GetExitLink() override;
+  bool OwnsCursor() override { return false; }
+
+  bool SlotUsable(int slot) const { return slotUsable_[static_cast<size_t>(slot)]; }
+  bool Done() const { return done_; }
+
+ private:
+  std::unique_ptr<SpriteRenderer> sprite_;
+  std::unique_ptr<SpriteTexture> panel_;
+  std::unique_ptr<SpriteTexture> slot_;
+  RenderDevice* device_;
+  bool done_ = false;
+  uint8_t mode_;
+  std::array<bool, 4> slotUsable_{true, true, true, true};
+  std::unique_ptr<HotspotEntry> link_;
+  bool linkGiven_ = false;
+  HotspotRecord record_;
+  Vector2 panelPosition_{256.0f, 128.0f};
+  Vector2 markerPosition_;
+};
+
+// Asks whether to quit; a yes sends the window its destroy message.
+class ExitScreen : public Puzzle {
+ public:
+  ExitScreen(RenderDevice* device, Window* window) : device_(device), window_(window) {}
+  HRESULT Load() override;
+  HRESULT Draw() override;
+  HRESULT Update(MouseDevice& mouse) override;
+  std::unique_ptr<HotspotEntry> GetExitLink() override;
+  bool OwnsCursor() override { return false; }
+
+ private:
+  std::unique_ptr<SpriteRenderer> sprite_;
+  std::unique_ptr<SpriteTexture> picture_;
+  RenderDevice* device_;
+  Window* window_;
+  bool done_ = false;
+  bool linkGiven_ = false;
+  HotspotRecord record_;
+  Vector2 position_{256.0f, 128.0f};
+};
+
+// Shows the about picture until the next press.
+class AboutScreen : public Puzzle {
+ public:
+  explicit AboutScreen(RenderDevice* device) : device_(device) {}
+  HRESULT Load() override;
+  HRESULT Draw() override;
+  HRESULT Update(MouseDevice& mouse) override;
+  std::unique_ptr<HotspotEntry> GetExitLink() override;
+  bool OwnsCursor() override { return false; }
+
+ private:
+  std::unique_ptr<SpriteRenderer> sprite_;
+  std::unique_ptr<SpriteTexture> picture_;
+  RenderDevice* device_;
+  bool done_ = false;
+  bool linkGiven_ = false;
+  HotspotRecord record_;
+  Vector2 position_{256.0f, 128.0f};
+};
+
+}  // namespace velmora

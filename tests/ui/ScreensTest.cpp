@@ -1,0 +1,116 @@
+#include "ui/SaveLoadScreen.h"
+
+#include <fstream>
+
+#include "TestSupport.h"
+#include "platform/HeadlessPlatform.h"
+
+namespace velmora {
+namespace {
+
+struct ScreenFixture : test::DeviceFixture {
+  test::TempDir dir;
+  test::ScopedCwd cwd{dir.path};
+  HeadlessPlatform platform;
+  InputSystem input{&platform, nullptr};
+  std::unique_ptr<MouseDevice> mouse = input.CreateMouse(device.get(), true);
+  void PressAt(Puzzle& screen, int32_t x, int32_t y) {
+    platform.mouse.Move(x - mouse->X(), y - mouse->Y());
+    mouse->Poll();
+    screen.Update(*mouse);
+    platform.mouse.Press();
+    mouse->Poll();
+    screen.Update(*mouse);
+    platform.mouse.Release();
+    mouse->Poll();
+    screen.Update(*mouse);
+  }
+};
+
+TEST(ScreensTest, SlotRowsAndEdges) {
+  struct Case {
+    int32_t x, y;
+    bool done;
+    const char* file;
+  } cases[] = {
+      {450, 400, true, "SAVEGAME00.X"}, {650, 450, true, "SAVEGAME00.X"}, {450, 455, false, ""},
+      {600, 600, true, "SAVEGAME03.X"}, {256, 300, true, ""},             {300, 128, true, ""},
+      {257, 129, false, ""},            {768, 300, true, ""},             {500, 640, true, ""},
+  };
+  for (const Case& c : cases) {
+    ScreenFixture f;
+    SaveLoadScreen screen(f.device.get(), SaveLoadScreen::kSaveMode);
+    ASSERT_EQ(screen.Load(), S_OK);
+    f.PressAt(screen, c.x, c.y);
+    auto link = screen.GetExitLink();
+    EXPECT_EQ(link != nullptr, c.done) << c.x << "," << c.y;
+    if (link) {
+      EXPECT_EQ(link->Record()->PassFile, c.file) << c.x << "," << c.y;
+      EXPECT_EQ(link->Record()->Tag, 0u);
+    }
+    EXPECT_EQ(screen.GetExitLink(), nullptr);  // handed over once
+  }
+}
+
+TEST(ScreensTest, LoadModeMarksOnlySlotsThatExist) {
+  ScreenFixture f;
+  std::ofstream("savegame02.x") << "x";
+  test::WriteDdsArgb("slot.dds", 4, 4, [](uint32_t, uint32_t) { return 0xFF00FF00u; });
+  SaveLoadScreen screen(f.device.get(), SaveLoadScreen::kLoadMode);
+  ASSERT_EQ(screen.Load(), S_OK);
+  EXPECT_FALSE(screen.SlotUsable(0));
+  EXPECT_TRUE(screen.SlotUsable(2));
+  f.device->Clear(0xFF0000FF);
+  screen.Draw();
+  EXPECT_EQ(f.Pixel(435, 475), 0xFF00FF00u);  // only the marker of slot 2
+  EXPECT_EQ(f.Pixel(435, 375), 0xFF0000FFu);
+  EXPECT_EQ(f.device->GetRenderState(RenderState::AlphaBlendEnable), 0u);
+
+  f.PressAt(screen, 500, 470);  // slot 1: no file, closes with nothing chosen
+  auto link = screen.GetExitLink();
+  ASSERT_NE(link, nullptr);
+  EXPECT_TRUE(link->Record()->PassFile.empty());
+  EXPECT_EQ(link->Record()->Tag, 1u);
+
+  SaveLoadScreen again(f.device.get(), SaveLoadScreen::kLoadMode);
+  again.Load();
+  f.PressAt(again, 500, 520);  // slot 2 exists, in whatever case
+  link = again.GetExitLink();
+  ASSERT_NE(link, nullptr);
+  EXPECT_EQ(link->Record()->PassFile, "SAVEGAME02.X");
+}
+
+TEST(ScreensTest, ExitAndAboutAnswers) {
+  struct Case {
+    int32_t x, y;
+    bool quits, closes;
+  } cases[] = {{326, 498, true, true},  {325, 498, false, false}, {326, 497, false, false},
+               {538, 600, true, true},  {600, 600, false, true},  {600, 300, false, false}};
+  for (const Case& c : cases) {
+    ScreenFixture f;
+    MessageQueue queue;
+    int destroys = 0;
+    Window window(queue, [&destroys](Window*, uint32_t m, uint64_t, int64_t) {
+      destroys += m == WM_DESTROY;
+      return int64_t{0};
+    });
+    ExitScreen screen(f.device.get(), &window);
+    screen.Load();
+    f.PressAt(screen, c.x, c.y);
+    EXPECT_EQ(destroys, c.quits ? 1 : 0) << c.x << "," << c.y;
+    auto link = screen.GetExitLink();
+    EXPECT_EQ(link != nullptr, c.closes) << c.x << "," << c.y;
+    if (link) {
+      EXPECT_TRUE(link->Record()->PassFile.empty());
+    }
+  }
+  ScreenFixture f;
+  AboutScreen about(f.device.get());
+  about.Load();
+  EXPECT_EQ(about.GetExitLink(), nullptr);
+  f.PressAt(about, 5, 700);
+  EXPECT_NE(about.GetExitLink(), nullptr);
+}
+
+}  // namespace
+}  // namespace velmora
