@@ -264,7 +264,7 @@ bool AncientRoom(Builder& b) {
     HotspotSpec back = Go(7, 0, "");
     back.cursor = kBackwards;
     AddBottomBand(n, back);
-    back.left = 0, back.right = 100, back.top = 70, back.bottom = 769;
+    back.left = 0, back.right = 100, back.top = 90, back.bottom = 769;  // below the menu row
     n.hotspots.push_back(back);
     back.left = 896, back.right = 1024;
     n.hotspots.push_back(back);

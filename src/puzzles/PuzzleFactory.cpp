@@ -1,3 +1,8 @@
+#include "puzzles/CounterPuzzle.h"
+#include "puzzles/DialPuzzle.h"
+#include "puzzles/MemorySquarePuzzle.h"
+#include "puzzles/NumberPuzzle.h"
+#include "puzzles/PegPuzzle.h"
 #include "puzzles/Puzzle.h"
 
 namespace velmora {
@@ -12,12 +17,11 @@ std::unique_ptr<Puzzle> CreatePuzzle(uint32_t nodeType, RenderDevice* device, Pa
                                      GameFlags* flags) {
   if (g_factory != nullptr) return g_factory(nodeType, device, view, sounds, flags);
   switch (nodeType) {
-    // The five puzzles arrive one by one; until then their nodes show the bare panorama.
-    case 2:
-    case 3:
-    case 4:
-    case 5:
-    case 6:
+    case 2: return std::make_unique<DialPuzzle>(device, view, sounds, flags);
+    case 3: return std::make_unique<PegPuzzle>(device, view, sounds, flags);
+    case 4: return std::make_unique<NumberPuzzle>(device, view, sounds, flags);
+    case 5: return std::make_unique<CounterPuzzle>(device, view, sounds, flags);
+    case 6: return std::make_unique<MemorySquarePuzzle>(device, view, sounds, flags);
     default: return nullptr;
   }
 }

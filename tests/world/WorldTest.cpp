@@ -83,7 +83,8 @@ std::string Tour(const std::string& world) {
         const HotspotRecord& r = *h->Record();
         // A point of this hotspot that no earlier one covers.
         int32_t cx = -1, cy = -1;
-        for (uint32_t y = r.Top; y <= r.Bottom && cx < 0; y += std::max(1u, (r.Bottom - r.Top) / 8))
+        // Below the menu row (screen rows 0..63), where a press opens a screen instead.
+        for (uint32_t y = std::max(r.Top, 84u); y <= r.Bottom && cx < 0; y += std::max(1u, (r.Bottom - r.Top) / 8))
           for (uint32_t x = r.Left; x <= r.Right && cx < 0; x += std::max(1u, (r.Right - r.Left) / 8)) {
             bool covered = false;
             for (const HotspotRecord* e : earlier) covered |= e->Left <= x && x <= e->Right && e->Top <= y && y <= e->Bottom;

@@ -1,0 +1,123 @@
+#include "puzzles/CounterPuzzle.h"
+
+#include "platform/Clock.h"
+
+namespace velmora {
+namespace {
+constexpr int kX[8] = {292, 343, 395, 449, 501, 555, 607, 659};
+constexpr int kY[8] = {200, 249, 302, 354, 405, 460, 510, 565};
+}  // namespace
+
+CounterBoard::CounterBoard() {
+  for (int i = 0; i < 8; ++i)
+    for (int j = 0; j < 8; ++j) cells[static_cast<size_t>(i)][static_cast<size_t>(j)] = {false, false, kX[j], kY[i], i, j};
+}
+
+HRESULT CounterPuzzle::Load() {
+  if (device_ == nullptr || view_ == nullptr) return E_FAIL;
+  counter_ = LoadPicture("counter.dds");
+  highlight_ = LoadPicture("highlight.dds");
+  sprite_ = std::make_unique<SpriteRenderer>(device_);
+  board_ = std::make_unique<CounterBoard>();
+  return S_OK;
+}
+
+// Calls f for every cell on the cell's four lines: its row, column, diagonal and anti-diagonal (itself included).
+template <typename F>
+void CounterPuzzle::ForLines(const CounterCell& cell, F&& f) {
+  for (auto& row : board_->cells)
+    for (CounterCell& c : row) {
+      const bool line = c.row == cell.row || c.column == cell.column || c.row - c.column == cell.row - cell.column ||
+                        c.row + c.column == cell.row + cell.column;
+      if (line) f(c);
+    }
+}
+
+HRESULT CounterPuzzle::Draw() {
+  if (!board_ || device_ == nullptr || !sprite_ || !counter_) return 0;
+  BlendOn();
+  if (flashing_ && timeGetTime() - flashStart_ > flashDuration_) {
+    for (auto& row : board_->cells)
+      for (CounterCell& c : row) c.highlighted = false;
+    flashStart_ = 0;
+    flashing_ = false;
+    if (lastPlaced_ != nullptr) RemoveAttackers(*lastPlaced_);
+  }
+  for (auto& row : board_->cells)
+    for (CounterCell& c : row) {
+      if (c.highlighted) DrawAt(highlight_.get(), static_cast<float>(c.x), static_cast<float>(c.y));
+      if (c.counter) DrawAt(counter_.get(), static_cast<float>(c.x), static_cast<float>(c.y));
+    }
+  for (int k = 0; k < remaining_; ++k) DrawAt(counter_.get(), 250.0f + 64.0f * k, 650.0f);
+  BlendOff();
+  return 0;
+}
+
+HRESULT CounterPuzzle::Update(MouseDevice& mouse) {
+  if (!board_ || view_ == nullptr || flashing_ || !NewPress(mouse)) return 0;
+  int32_t px, py;
+  MapPointer(mouse, px, py);
+  for (auto& row : board_->cells)
+    for (CounterCell& c : row)
+      if (c.x <= px && px <= c.x + 64 && c.y <= py && py <= c.y + 64) {
+        if (!c.counter) Place(c);
+        return 0;
+      }
+  return 0;
+}
+
+void CounterPuzzle::Place(CounterCell& cell) {
+  if (remaining_ == 0) return;
+  cell.counter = true;
+  Play("pop.wav");
+  const bool clear = Check(cell);
+  --remaining_;
+  lastPlaced_ = &cell;
+  if (!clear || remaining_ != 0) return;
+  if (FlagIs(7, 1)) {
+    SetFlag(5, 1);
+    OfferExit(6, 5300);
+    Play("electronicdoor.wav");
+  } else {
+    board_ = std::make_unique<CounterBoard>();
+    remaining_ = 8;
+    lastPlaced_ = nullptr;
+    flashing_ = false;
+    Play("lasersword2.wav");
+  }
+}
+
+bool CounterPuzzle::Check(const CounterCell& cell) {
+  // Which of the four lines hold another counter?
+  bool attacked[4] = {false, false, false, false};
+  ForLines(cell, [&](CounterCell& c) {
+    if (&c == &cell || !c.counter) return;
+    attacked[0] |= c.row == cell.row;
+    attacked[1] |= c.column == cell.column;
+    attacked[2] |= c.row - c.column == cell.row - cell.column;
+    attacked[3] |= c.row + c.column == cell.row + cell.column;
+  });
+  if (!attacked[0] && !attacked[1] && !attacked[2] && !attacked[3]) return true;
+  Play("laserfire3.wav");
+  if (!flashing_) {
+    ForLines(cell, [&](CounterCell& c) {
+      c.highlighted |= (attacked[0] && c.row == cell.row) || (attacked[1] && c.column == cell.column) ||
+                       (attacked[2] && c.row - c.column == cell.row - cell.column) ||
+                       (attacked[3] && c.row + c.column == cell.row + cell.column);
+    });
+    flashStart_ = timeGetTime();
+    flashDuration_ = 500;
+    flashing_ = true;
+  }
+  return false;
+}
+
+void CounterPuzzle::RemoveAttackers(const CounterCell& cell) {
+  ForLines(cell, [&](CounterCell& c) {
+    if (&c == &cell || !c.counter) return;
+    c.counter = false;
+    ++remaining_;
+  });
+}
+
+}  // namespace velmora

@@ -1,0 +1,82 @@
+#include "puzzles/DialPuzzle.h"
+
+#include <cstdio>
+
+#include "platform/Clock.h"
+
+namespace velmora {
+namespace {
+constexpr int kKeyX[12] = {319, 403, 487, 569, 319, 403, 487, 569, 319, 403, 487, 569};
+constexpr int kKeyY[12] = {277, 277, 277, 277, 385, 385, 385, 385, 497, 497, 497, 497};
+}  // namespace
+
+HRESULT DialPuzzle::Load() {
+  if (device_ == nullptr) return E_FAIL;
+  for (int d = 0; d < 10; ++d) {
+    char name[32];
+    std::snprintf(name, sizeof name, "dial_number_%02d.dds", d);
+    digits_[static_cast<size_t>(d)] = LoadPicture(name);
+  }
+  highlight_ = LoadPicture("dial_highlight.dds");
+  sprite_ = std::make_unique<SpriteRenderer>(device_);
+  keypad_ = true;
+  OfferExit(3, 1019);  // made now, handed out only once solved
+  return S_OK;
+}
+
+std::unique_ptr<HotspotEntry> DialPuzzle::GetExitLink() {
+  if (!solved_) return nullptr;
+  return std::move(exitLink_);
+}
+
+HRESULT DialPuzzle::Draw() {
+  if (device_ == nullptr || !sprite_ || !keypad_) return 0;
+  BlendOn();
+  if (timeGetTime() - pressTime_ > 300) {
+    highlighted_ = -1;
+    pressTime_ = 0;
+  }
+  for (int i = 0; i < 10; ++i)
+    if (entered_[static_cast<size_t>(i)] >= 0)
+      DrawAt(digits_[static_cast<size_t>(entered_[static_cast<size_t>(i)])].get(), 320.0f + 27.0f * i, 180.0f);
+  if (highlighted_ >= 0) DrawAt(highlight_.get(), static_cast<float>(kKeyX[highlighted_]), static_cast<float>(kKeyY[highlighted_]));
+  BlendOff();
+  return 0;
+}
+
+HRESULT DialPuzzle::Update(MouseDevice& mouse) {
+  if (!keypad_ || view_ == nullptr || highlighted_ >= 0 || !NewPress(mouse)) return 0;
+  int32_t px, py;
+  MapPointer(mouse, px, py);
+  for (int k = 0; k < 12; ++k)
+    if (kKeyX[k] <= px && px <= kKeyX[k] + 83 && kKeyY[k] <= py && py <= kKeyY[k] + 105) {
+      PressKey(k);
+      break;
+    }
+  return 0;
+}
+
+void DialPuzzle::PressKey(int key) {
+  highlighted_ = key;
+  Play("buzzer5.wav");
+  pressTime_ = timeGetTime();
+  if (key < 10) {
+    for (int& slot : entered_)
+      if (slot < 0) {
+        slot = key;
+        break;
+      }
+  } else if (key == 10) {
+    for (int i = 9; i >= 0; --i)
+      if (entered_[static_cast<size_t>(i)] >= 0) {
+        entered_[static_cast<size_t>(i)] = -1;
+        break;
+      }
+  } else if (entered_ == kCombination) {
+    SetFlag(2, 1);
+    Play("electronicdoor.wav");
+    solved_ = true;
+  }
+}
+
+}  // namespace velmora

@@ -1,0 +1,134 @@
+#include "puzzles/MemorySquarePuzzle.h"
+
+#include <cstdlib>
+
+#include "platform/Clock.h"
+
+namespace velmora {
+namespace {
+constexpr int kColumnX[4] = {288, 392, 495, 598};
+}  // namespace
+
+void MemorySquarePuzzle::MakeBoard() {
+  board_ = std::make_unique<MemoryBoard>();
+  for (int r = 0; r < 4; ++r)
+    for (int c = 0; c < 4; ++c)
+      board_->cells[static_cast<size_t>(r)][static_cast<size_t>(c)] = {kColumnX[c], 180 + 105 * r, r, c, false};
+  std::srand(timeGetTime());
+  for (auto& s : board_->sequence) {
+    const int row = std::rand() % 4;
+    s = {row, std::rand() % 4};
+  }
+}
+
+void MemorySquarePuzzle::Light(int row, int column) {
+  for (auto& r : board_->cells)
+    for (MemoryCell& c : r) c.lit = false;
+  board_->cells[static_cast<size_t>(row)][static_cast<size_t>(column)].lit = true;
+  Play("splat.wav");
+}
+
+void MemorySquarePuzzle::Restart() {
+  MakeBoard();
+  level_ = step_ = 0;
+  phase_ = MemoryPhase::Pause;
+  Play("lasersword2.wav");
+}
+
+HRESULT MemorySquarePuzzle::Load() {
+  if (device_ == nullptr || view_ == nullptr) return E_FAIL;
+  MakeBoard();
+  sprite_ = std::make_unique<SpriteRenderer>(device_);
+  square_ = LoadPicture("MemorySquare.dds");
+  return S_OK;
+}
+
+void MemorySquarePuzzle::StepPhase() {
+  const uint32_t elapsed = timeGetTime() - phaseTime_;
+  const auto& entry = board_->sequence[static_cast<size_t>(step_)];
+  switch (phase_) {
+    case MemoryPhase::ShowNext:
+      if (step_ > level_) return;
+      phaseTime_ = timeGetTime();
+      Light(entry.first, entry.second);
+      phase_ = MemoryPhase::Showing;
+      return;
+    case MemoryPhase::Showing:
+      if (elapsed <= 2000) return;
+      phaseTime_ = 0;
+      board_->cells[static_cast<size_t>(entry.first)][static_cast<size_t>(entry.second)].lit = false;
+      if (step_ < level_) {
+        ++step_;
+        phase_ = MemoryPhase::ShowNext;
+      } else {
+        step_ = 0;
+        phase_ = MemoryPhase::AwaitInput;
+      }
+      return;
+    case MemoryPhase::PressShown: {
+      if (elapsed <= 300) return;
+      if (pressed_ != nullptr) pressed_->lit = false;
+      const bool right = pressed_ != nullptr && pressed_->row == entry.first && pressed_->column == entry.second;
+      if (!right) {
+        Restart();
+        pressed_ = nullptr;
+        phaseTime_ = 0;  // the pause ends on the next frame and the new sequence begins at once
+      } else if (level_ == 9 && step_ == 9) {
+        step_ = 0;
+        phase_ = MemoryPhase::Finished;
+        if (FlagIs(7, 3)) {
+          SetFlag(6, 1);
+          OfferExit(6, 5300);
+          Play("electronicdoor.wav");
+        } else {
+          Restart();  // the click's time is long past, so this pause too ends on the next frame
+        }
+      } else if (step_ < level_) {
+        ++step_;
+        phase_ = MemoryPhase::AwaitInput;
+        phaseTime_ = 0;
+        pressed_ = nullptr;
+      } else {
+        step_ = 0;
+        ++level_;
+        phase_ = MemoryPhase::Pause;
+        phaseTime_ = timeGetTime();
+      }
+      return;
+    }
+    case MemoryPhase::Pause:
+      if (elapsed > 300) phase_ = MemoryPhase::ShowNext;
+      return;
+    case MemoryPhase::AwaitInput:
+    case MemoryPhase::Finished: return;
+  }
+}
+
+HRESULT MemorySquarePuzzle::Draw() {
+  if (device_ == nullptr || !board_ || !square_ || !sprite_) return E_FAIL;
+  StepPhase();
+  BlendOn();
+  for (auto& r : board_->cells)
+    for (MemoryCell& c : r)
+      if (c.lit) DrawAt(square_.get(), static_cast<float>(c.x), static_cast<float>(c.y));
+  BlendOff();
+  return 0;
+}
+
+HRESULT MemorySquarePuzzle::Update(MouseDevice& mouse) {
+  if (phase_ != MemoryPhase::AwaitInput || !board_ || !NewPress(mouse)) return 0;
+  int32_t px, py;
+  MapPointer(mouse, px, py);
+  for (auto& r : board_->cells)
+    for (MemoryCell& c : r)
+      if (c.x <= px && px <= c.x + 128 && c.y <= py && py <= c.y + 128) {
+        Light(c.row, c.column);
+        phase_ = MemoryPhase::PressShown;
+        pressed_ = &c;
+        phaseTime_ = timeGetTime();
+        return 0;
+      }
+  return 0;
+}
+
+}  // namespace velmora

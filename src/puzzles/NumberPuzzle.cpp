@@ -1,0 +1,113 @@
+#include "puzzles/NumberPuzzle.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "platform/Clock.h"
+
+namespace velmora {
+namespace {
+constexpr int kHiddenX[4] = {300, 389, 477, 569};
+constexpr int kGuessX[4] = {301, 390, 475, 565};
+constexpr int kRowY[4] = {320, 410, 505, 595};
+}  // namespace
+
+void NumberPuzzle::MakeBoard() {
+  board_ = std::make_unique<NumberBoard>();
+  std::srand(timeGetTime());
+  for (int i = 0; i < 4; ++i) {
+    board_->hidden[static_cast<size_t>(i)] = {std::rand() % 5 + 1, kHiddenX[i], 180};
+    board_->score[static_cast<size_t>(i)] = {0, 655, kRowY[i]};
+    for (int j = 0; j < 4; ++j) board_->guess[static_cast<size_t>(i)][static_cast<size_t>(j)] = {0, kGuessX[j], kRowY[i]};
+  }
+}
+
+void NumberPuzzle::SetRow(int row) {
+  if (row > 3) {
+    currentRow_ = 4;
+    return;
+  }
+  for (NumberCell& c : board_->guess[static_cast<size_t>(row)]) c.value = 1;
+  currentRow_ = row;
+}
+
+HRESULT NumberPuzzle::Load() {
+  if (device_ == nullptr) return E_FAIL;
+  const char* valueFiles[6] = {"0q.dds", "01.dds", "02.dds", "03.dds", "04.dds", "05.dds"};
+  for (int i = 0; i < 6; ++i) values_[static_cast<size_t>(i)] = LoadPicture(valueFiles[i]);
+  for (int s = 0; s < 5; ++s) {
+    char name[32];
+    std::snprintf(name, sizeof name, "Number_%02d.dds", s);
+    scores_[static_cast<size_t>(s)] = LoadPicture(name);
+  }
+  sprite_ = std::make_unique<SpriteRenderer>(device_);
+  MakeBoard();
+  SetRow(0);
+  return S_OK;
+}
+
+HRESULT NumberPuzzle::Draw() {
+  if (!sprite_ || device_ == nullptr || !board_) return E_FAIL;
+  BlendOn();
+  auto picture = [this](int value) { return values_[static_cast<size_t>(value >= 0 && value <= 5 ? value : 0)].get(); };
+  for (int i = 0; i < 4; ++i) {
+    const NumberCell& h = board_->hidden[static_cast<size_t>(i)];
+    DrawAt(picture(currentRow_ == 4 ? h.value : 0), static_cast<float>(h.x), static_cast<float>(h.y));
+    for (const NumberCell& c : board_->guess[static_cast<size_t>(i)])
+      DrawAt(picture(c.value), static_cast<float>(c.x), static_cast<float>(c.y));
+  }
+  for (int k = 0; k < currentRow_ && k < 4; ++k) {
+    const NumberCell& s = board_->score[static_cast<size_t>(k)];
+    DrawAt(scores_[static_cast<size_t>(s.value)].get(), static_cast<float>(s.x), static_cast<float>(s.y));
+  }
+  BlendOff();
+  return 0;
+}
+
+HRESULT NumberPuzzle::Update(MouseDevice& mouse) {
+  if (!board_ || view_ == nullptr || !NewPress(mouse)) return 0;
+  if (currentRow_ < 4) {
+    int32_t px, py;
+    MapPointer(mouse, px, py);
+    if (483 <= px && px <= 539 && 705 <= py && py <= 745) {
+      Submit();
+      return 0;
+    }
+    for (NumberCell& c : board_->guess[static_cast<size_t>(currentRow_)])
+      if (c.x <= px && px <= c.x + 64 && c.y <= py && py <= c.y + 64) {
+        c.value = c.value >= 5 ? 1 : c.value + 1;
+        Play("emptychamber.wav");
+        return 0;
+      }
+    return 0;
+  }
+  // Game over: a press anywhere ends it.
+  if (solved_ && FlagIs(7, 2)) {
+    SetFlag(4, 1);
+    Play("electronicdoor.wav");
+    OfferExit(6, 5300);
+  } else {
+    solved_ = false;
+    MakeBoard();
+    SetRow(0);
+    Play("lasersword2.wav");
+  }
+  return 0;
+}
+
+void NumberPuzzle::Submit() {
+  int count = 0;
+  for (int j = 0; j < 4; ++j)
+    count += board_->guess[static_cast<size_t>(currentRow_)][static_cast<size_t>(j)].value ==
+             board_->hidden[static_cast<size_t>(j)].value;
+  board_->score[static_cast<size_t>(currentRow_)].value = count;
+  if (count == 4) {
+    solved_ = true;
+    SetRow(4);
+  } else {
+    SetRow(currentRow_ + 1);
+  }
+  Play("doorslam.wav");
+}
+
+}  // namespace velmora

@@ -1,0 +1,50 @@
+#pragma once
+// Peg solitaire on a hexagon of 37 holes: jump a peg over its neighbour into the empty hole beyond.
+#include <array>
+
+#include "puzzles/PuzzleKit.h"
+
+namespace velmora {
+
+enum Direction { UpLeft = 0, UpRight = 1, Right = 2, DownRight = 3, DownLeft = 4, Left = 5 };
+
+struct PegHole {
+  int32_t x = 0, y = 0;
+  std::array<int, 6> neighbour{-1, -1, -1, -1, -1, -1};
+  int index = 0;
+  bool peg = false;
+};
+
+class PegBoard {
+ public:
+  PegBoard();
+  std::array<PegHole, 37> holes;
+  static constexpr int kHitSize = 64;
+  // The hole jumped over when `from` may jump into `to`, or -1.
+  int JumpOver(int from, int to) const;
+  bool AnyJumpLeft() const;
+};
+
+class PegPuzzle : public PuzzleBase {
+ public:
+  using PuzzleBase::PuzzleBase;
+  HRESULT Load() override;
+  HRESULT Draw() override;
+  HRESULT Update(MouseDevice& mouse) override;
+  std::unique_ptr<HotspotEntry> GetExitLink() override { return nullptr; }
+  bool OwnsCursor() override { return true; }
+
+  const PegBoard* Board() const { return board_.get(); }
+  int Held() const { return held_; }
+
+ private:
+  void Select(MouseDevice& mouse, int32_t cursor) const {
+    if (mouse.CursorId() != cursor) mouse.SetCursor(cursor);
+  }
+
+  std::unique_ptr<PegBoard> board_;
+  std::unique_ptr<SpriteTexture> peg_;
+  int held_ = -1;
+};
+
+}  // namespace velmora

@@ -1,0 +1,75 @@
+#pragma once
+// What every puzzle shares: its four borrowed references, pictures drawn over the panorama, its exit link.
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/GameFlags.h"
+#include "input/MouseDevice.h"
+#include "location/Pictures.h"
+#include "panorama/PanoramaView.h"
+#include "puzzles/Puzzle.h"
+#include "sound/SoundSet.h"
+
+namespace velmora {
+
+class PuzzleBase : public Puzzle {
+ public:
+  PuzzleBase(RenderDevice* device, PanoramaView* view, SoundSet* sounds, GameFlags* flags)
+      : device_(device), view_(view), sounds_(sounds), flags_(flags) {}
+  bool OwnsCursor() override { return false; }
+  std::unique_ptr<HotspotEntry> GetExitLink() override { return std::move(exitLink_); }
+
+ protected:
+  static bool NewPress(const MouseDevice& m) { return m.ButtonChanged() && m.IsButtonDown(0); }
+  void BlendOn() const {
+    device_->SetRenderState(RenderState::AlphaBlendEnable, 1);
+    device_->SetRenderState(RenderState::SrcBlend, static_cast<uint32_t>(Blend::SrcAlpha));
+    device_->SetRenderState(RenderState::DestBlend, static_cast<uint32_t>(Blend::InvSrcAlpha));
+  }
+  void BlendOff() const { device_->SetRenderState(RenderState::AlphaBlendEnable, 0); }
+  void Play(const char* file) const {
+    if (sounds_ != nullptr) sounds_->Play(file, 0);
+  }
+  bool FlagIs(uint32_t id, uint32_t value) const {
+    const GameFlag* f = flags_ ? flags_->Find(id) : nullptr;
+    return f != nullptr && f->value == value;
+  }
+  void SetFlag(uint32_t id, uint32_t value) const {
+    if (flags_ != nullptr) flags_->Set(id, value);
+  }
+  // Draws a picture with its top-left corner at a screen pixel.
+  void DrawAt(SpriteTexture* picture, float x, float y) {
+    if (picture == nullptr || !sprite_) return;
+    spot_ = {x, y};
+    picture->SetPosition(&spot_);
+    sprite_->Draw(picture);
+  }
+  bool MapPointer(const MouseDevice& m, int32_t& px, int32_t& py) const {
+    if (view_ == nullptr) return false;
+    view_->ScreenToImage(m.X(), m.Y(), px, py);
+    return true;
+  }
+  std::unique_ptr<SpriteTexture> LoadPicture(const char* file) const {
+    auto p = std::make_unique<SpriteTexture>(device_);
+    p->LoadFile(file);
+    return p;
+  }
+  void OfferExit(uint32_t node, uint32_t view) {
+    exitRecord_ = HotspotRecord{};
+    exitRecord_.PassNode = node;
+    exitRecord_.PassView = view;
+    exitLink_ = std::make_unique<HotspotEntry>(&exitRecord_);
+  }
+
+  RenderDevice* device_;
+  PanoramaView* view_;
+  SoundSet* sounds_;
+  GameFlags* flags_;
+  std::unique_ptr<SpriteRenderer> sprite_;
+  HotspotRecord exitRecord_;
+  std::unique_ptr<HotspotEntry> exitLink_;
+  Vector2 spot_;
+};
+
+}  // namespace velmora
