@@ -212,4 +212,3 @@ void BM_BareSquishDxt1(benchmark::State& state) {
 BENCHMARK(BM_BareSquishDxt1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
-

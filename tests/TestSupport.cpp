@@ -1,8 +1,8 @@
 #include "TestSupport.h"
 
-#include <atomic>
 #include <unistd.h>
 
+#include <atomic>
 #include <cstdlib>
 
 // Every test process runs without a sound card and keeps quiet about the system libraries' own leaks.

@@ -11,9 +11,12 @@
 int main(int argc, char** argv) {
   std::string data, shots = ".", file;
   for (int i = 1; i < argc; ++i) {
-    if (std::strcmp(argv[i], "--data") == 0 && i + 1 < argc) data = argv[++i];
-    else if (std::strcmp(argv[i], "--shots") == 0 && i + 1 < argc) shots = argv[++i];
-    else file = argv[i];
+    if (std::strcmp(argv[i], "--data") == 0 && i + 1 < argc)
+      data = argv[++i];
+    else if (std::strcmp(argv[i], "--shots") == 0 && i + 1 < argc)
+      shots = argv[++i];
+    else
+      file = argv[i];
   }
   if (file.empty()) {
     std::fprintf(stderr, "usage: velmora-replay [--data DIR] [--shots DIR] FILE\n");

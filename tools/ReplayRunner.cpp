@@ -175,14 +175,16 @@ class Runner {
       double v = -1;
       w >> v;
       const double got = loc && loc->View() ? loc->View()->Position() : -1.0;
-      if (std::fabs(got - v) > 0.001) return Fail(line, "expected view " + std::to_string(v) + ", got " + std::to_string(got)).ok;
+      if (std::fabs(got - v) > 0.001)
+        return Fail(line, "expected view " + std::to_string(v) + ", got " + std::to_string(got)).ok;
     } else if (what == "flag") {
       uint32_t id = 0, value = 0;
       w >> id >> value;
       const GameFlag* f = game && game->Flags() ? game->Flags()->Find(id) : nullptr;
       if (f == nullptr || f->value != value)
         return Fail(line, "expected flag " + std::to_string(id) + " = " + std::to_string(value) + ", got " +
-                              (f ? std::to_string(f->value) : std::string("no such flag"))).ok;
+                              (f ? std::to_string(f->value) : std::string("no such flag")))
+            .ok;
     } else if (what == "pixel") {
       uint32_t x = 0, y = 0;
       std::string hex;

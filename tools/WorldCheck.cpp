@@ -110,7 +110,8 @@ class Checker {
   void CheckTarget(const std::string& file, const LocationFile& here, const std::string& targetFile, uint32_t node,
                    const std::string& where) {
     if (targetFile.empty()) {
-      if (here.FindNode(node) == nullptr) Find(where + ": leads to node " + std::to_string(node) + ", which " + file + " lacks");
+      if (here.FindNode(node) == nullptr)
+        Find(where + ": leads to node " + std::to_string(node) + ", which " + file + " lacks");
       return;
     }
     LocationFile* target = Open(targetFile);
@@ -128,9 +129,14 @@ class Checker {
       const NodeRecord& n = *node->Record();
       const std::string where = name + ": node " + std::to_string(n.NodeID);
       const Picture& pano = PictureInfo(n.Panorama);
-      if (!pano.readable) Find(where + ": picture \"" + n.Panorama + "\" is missing or unreadable");
-      else if (pano.height < 770) Find(where + ": picture \"" + n.Panorama + "\" is " + std::to_string(pano.height) + " rows tall; 770 are needed");
-      else if (pano.width < 1025) Find(where + ": picture \"" + n.Panorama + "\" is " + std::to_string(pano.width) + " wide, too narrow for the view");
+      if (!pano.readable)
+        Find(where + ": picture \"" + n.Panorama + "\" is missing or unreadable");
+      else if (pano.height < 770)
+        Find(where + ": picture \"" + n.Panorama + "\" is " + std::to_string(pano.height) +
+             " rows tall; 770 are needed");
+      else if (pano.width < 1025)
+        Find(where + ": picture \"" + n.Panorama + "\" is " + std::to_string(pano.width) +
+             " wide, too narrow for the view");
       PuzzlePictures(n.Type, where);
       int index = 0;
       for (const auto& h : node->Hotspots()) {
@@ -138,7 +144,8 @@ class Checker {
         const std::string hw = where + ": hotspot " + std::to_string(++index);
         if (r.Left > r.Right || r.Top > r.Bottom) Find(hw + ": its rectangle is empty");
         if (pano.readable && (r.Right >= pano.width || r.Bottom >= pano.height))
-          Find(hw + ": its rectangle reaches outside the " + std::to_string(pano.width) + " x " + std::to_string(pano.height) + " picture");
+          Find(hw + ": its rectangle reaches outside the " + std::to_string(pano.width) + " x " +
+               std::to_string(pano.height) + " picture");
         if (r.Cursor > 5) Find(hw + ": cursor " + std::to_string(r.Cursor) + " does not exist");
         NeedSound(r.PassSound, hw);
         NeedSound(r.FailSound, hw);

@@ -22,10 +22,14 @@ std::string Values(const XData& d) {
     for (uint32_t e = 0; e < n && e < 8; ++e) {
       const XValue& v = d.values[d.memberStart[m] + e];
       if (e) out += ',';
-      if (v.type == XType::String) out += '"' + v.s + '"';
-      else if (v.type == XType::Float || v.type == XType::Double) out += std::to_string(v.d);
-      else if (v.type == XType::SDWord || v.type == XType::SWord || v.type == XType::Char) out += std::to_string(v.i);
-      else out += std::to_string(v.u);
+      if (v.type == XType::String)
+        out += '"' + v.s + '"';
+      else if (v.type == XType::Float || v.type == XType::Double)
+        out += std::to_string(v.d);
+      else if (v.type == XType::SDWord || v.type == XType::SWord || v.type == XType::Char)
+        out += std::to_string(v.i);
+      else
+        out += std::to_string(v.u);
     }
     if (n > 8) out += ",... (" + std::to_string(n) + ")";
     if (n != 1) out += ']';
@@ -41,7 +45,8 @@ void Dump(const XData& d, int depth) {
     if (c.data) {
       Dump(*c.data, depth + 1);
     } else if (c.kind == XChild::Kind::Reference) {
-      std::printf("%*s{ %s }%s\n", (depth + 1) * 2, "", c.refName.empty() ? c.refGuid.ToString().c_str() : c.refName.c_str(),
+      std::printf("%*s{ %s }%s\n", (depth + 1) * 2, "",
+                  c.refName.empty() ? c.refGuid.ToString().c_str() : c.refName.c_str(),
                   c.target ? "" : "  (unresolved)");
     }
   }

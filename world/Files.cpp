@@ -20,7 +20,8 @@ bool WriteLocationFile(const std::string& dir, const LocationSpec& spec) {
   auto root = velmora::MakeXData(*location, "", {XString(spec.fileName), XString(spec.ambientSound)});
   for (const NodeSpec& n : spec.nodes) {
     velmora::XChild nodeChild;
-    nodeChild.data = velmora::MakeXData(*node, "Node" + std::to_string(n.id), {XString(n.panorama), XDWord(n.id), XDWord(n.type)});
+    nodeChild.data =
+        velmora::MakeXData(*node, "Node" + std::to_string(n.id), {XString(n.panorama), XDWord(n.id), XDWord(n.type)});
     for (const HotspotSpec& h : n.hotspots) {
       velmora::XChild hotChild;
       hotChild.data = velmora::MakeXData(

@@ -12,8 +12,10 @@ int main(int argc, char** argv) {
   world::WorldOptions options;
   const char* dir = nullptr;
   for (int i = 1; i < argc; ++i) {
-    if (std::strcmp(argv[i], "--quick") == 0) options.quick = true;
-    else dir = argv[i];
+    if (std::strcmp(argv[i], "--quick") == 0)
+      options.quick = true;
+    else
+      dir = argv[i];
   }
   if (dir == nullptr) {
     std::fprintf(stderr, "usage: velmora-world [--quick] DIR\n");

@@ -58,14 +58,15 @@ float SdPolygon(float x, float y, const float* pts, int n) {
     const float t = std::clamp((wx * ex + wy * ey) / (ex * ex + ey * ey), 0.0f, 1.0f);
     const float bx = wx - ex * t, by = wy - ey * t;
     d = std::min(d, bx * bx + by * by);
-    const bool c1 = y >= pts[2 * i + 1], c2 = y < pts[2 * j + 1], c3 = ex * wy > ey * wx;
+    const bool c1 = y >= pts[2 * i + 1], c2 = y<pts[2 * j + 1], c3 = ex * wy> ey * wx;
     if ((c1 && c2 && c3) || (!c1 && !c2 && !c3)) s = -s;
   }
   return s * std::sqrt(d);
 }
 
 void FillRect(velmora::PixelBuffer& px, int x0, int y0, int x1, int y1, Rgba c) {
-  PaintShape(px, x0, y0, x1, y1, [](float, float) { return -1.0f; }, [c](float, float) { return c; });
+  PaintShape(
+      px, x0, y0, x1, y1, [](float, float) { return -1.0f; }, [c](float, float) { return c; });
 }
 
 void DrawText(velmora::PixelBuffer& px, const char* font, int size, const std::string& text, float x, float y, Rgba c,
@@ -102,20 +103,23 @@ void Plaque(velmora::PixelBuffer& px, float cx, float cy, float hw, float hh, fl
 }
 
 void Texture(velmora::PixelBuffer& px, int x0, int y0, int x1, int y1, Pattern pattern, Rgba tint, float scale) {
-  PaintShape(px, x0, y0, x1, y1, [](float, float) { return -1.0f; }, [=](float x, float y) {
-    const V3 q{x / scale, y / scale, 0.37f};
-    float v = 1.0f;
-    switch (pattern) {
-      case Pattern::Wood: {
-        const float g = std::fmod(std::fabs(y / scale * 6.0f + 5.0f * Fbm(V3{x / scale * 0.3f, y / scale * 3.0f, 1}, 3)), 1.0f);
-        v = 0.7f + 0.4f * g;
-        break;
-      }
-      case Pattern::Metal: v = 0.8f + 0.25f * Noise3(V3{x / scale * 0.5f, y / scale * 20.0f, 2}); break;
-      default: v = 0.65f + 0.55f * Fbm(q * 2.5f, 5); break;
-    }
-    return Rgba{tint.r * v, tint.g * v, tint.b * v, tint.a};
-  });
+  PaintShape(
+      px, x0, y0, x1, y1, [](float, float) { return -1.0f; },
+      [=](float x, float y) {
+        const V3 q{x / scale, y / scale, 0.37f};
+        float v = 1.0f;
+        switch (pattern) {
+          case Pattern::Wood: {
+            const float g =
+                std::fmod(std::fabs(y / scale * 6.0f + 5.0f * Fbm(V3{x / scale * 0.3f, y / scale * 3.0f, 1}, 3)), 1.0f);
+            v = 0.7f + 0.4f * g;
+            break;
+          }
+          case Pattern::Metal: v = 0.8f + 0.25f * Noise3(V3{x / scale * 0.5f, y / scale * 20.0f, 2}); break;
+          default: v = 0.65f + 0.55f * Fbm(q * 2.5f, 5); break;
+        }
+        return Rgba{tint.r * v, tint.g * v, tint.b * v, tint.a};
+      });
 }
 
 }  // namespace world

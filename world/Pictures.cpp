@@ -10,23 +10,25 @@
 namespace world {
 namespace {
 
-using velmora::PixelBuffer;
 using velmora::kSansBoldFont;
 using velmora::kSansFont;
 using velmora::kSerifBoldFont;
 using velmora::kSerifFont;
+using velmora::PixelBuffer;
 
 const Rgba kInk = Col(0x2A1E14), kGold = Col(0xE8C46A), kParchment = Col(0xE9DDBF), kStone = Col(0x8C877D);
 
 // A white shape with a dark outline, as cursors are drawn.
 void Outlined(PixelBuffer& px, const float* pts, int n) {
-  PaintShape(px, 0, 0, 128, 128, [=](float x, float y) { return SdPolygon(x, y, pts, n) - 1.6f; },
-             [](float, float) { return Col(0x101010); });
-  PaintShape(px, 0, 0, 128, 128, [=](float x, float y) { return SdPolygon(x, y, pts, n); },
-             [](float x, float y) {
-               const float v = 1.0f - 0.18f * (y / 60.0f) + 0.05f * (x / 60.0f);
-               return Rgba{0.98f * v, 0.95f * v, 0.86f * v, 1};
-             });
+  PaintShape(
+      px, 0, 0, 128, 128, [=](float x, float y) { return SdPolygon(x, y, pts, n) - 1.6f; },
+      [](float, float) { return Col(0x101010); });
+  PaintShape(
+      px, 0, 0, 128, 128, [=](float x, float y) { return SdPolygon(x, y, pts, n); },
+      [](float x, float y) {
+        const float v = 1.0f - 0.18f * (y / 60.0f) + 0.05f * (x / 60.0f);
+        return Rgba{0.98f * v, 0.95f * v, 0.86f * v, 1};
+      });
 }
 
 PixelBuffer Cursor(int kind) {
@@ -53,13 +55,15 @@ PixelBuffer Cursor(int kind) {
       break;
     }
     case 4: {  // a peg in the hand, centred on the hotspot
-      PaintShape(px, 30, 30, 98, 98, [](float x, float y) { return SdCircle(x, y, 64, 64, 22); },
-                 [](float, float) { return Col(0x101010, 0.6f); });
-      PaintShape(px, 30, 30, 98, 98, [](float x, float y) { return SdCircle(x, y, 64, 62, 19); },
-                 [](float x, float y) {
-                   const float l = std::clamp(1.2f - std::hypot(x - 57, y - 54) / 22.0f, 0.25f, 1.2f);
-                   return Rgba{0.85f * l, 0.65f * l, 0.35f * l, 1};
-                 });
+      PaintShape(
+          px, 30, 30, 98, 98, [](float x, float y) { return SdCircle(x, y, 64, 64, 22); },
+          [](float, float) { return Col(0x101010, 0.6f); });
+      PaintShape(
+          px, 30, 30, 98, 98, [](float x, float y) { return SdCircle(x, y, 64, 62, 19); },
+          [](float x, float y) {
+            const float l = std::clamp(1.2f - std::hypot(x - 57, y - 54) / 22.0f, 0.25f, 1.2f);
+            return Rgba{0.85f * l, 0.65f * l, 0.35f * l, 1};
+          });
       break;
     }
     default: {  // step back
@@ -80,13 +84,19 @@ PixelBuffer MenuButtonPicture(const char* label, int icon, bool hot) {
     case 0: {  // an open book
       const float l[] = {12, 18, 31, 22, 31, 40, 12, 36};
       const float r[] = {52, 18, 33, 22, 33, 40, 52, 36};
-      PaintShape(px, 0, 0, 64, 64, [&](float x, float y) { return SdPolygon(x, y, l, 4); }, [=](float, float) { return mark; });
-      PaintShape(px, 0, 0, 64, 64, [&](float x, float y) { return SdPolygon(x, y, r, 4); }, [=](float, float) { return mark; });
+      PaintShape(
+          px, 0, 0, 64, 64, [&](float x, float y) { return SdPolygon(x, y, l, 4); },
+          [=](float, float) { return mark; });
+      PaintShape(
+          px, 0, 0, 64, 64, [&](float x, float y) { return SdPolygon(x, y, r, 4); },
+          [=](float, float) { return mark; });
       break;
     }
     case 1: {  // an arrow into a chest
       const float a[] = {27, 12, 37, 12, 37, 24, 43, 24, 32, 34, 21, 24, 27, 24};
-      PaintShape(px, 0, 0, 64, 64, [&](float x, float y) { return SdPolygon(x, y, a, 7); }, [=](float, float) { return mark; });
+      PaintShape(
+          px, 0, 0, 64, 64, [&](float x, float y) { return SdPolygon(x, y, a, 7); },
+          [=](float, float) { return mark; });
       FillRect(px, 16, 35, 48, 41, mark);
       break;
     }
@@ -95,7 +105,9 @@ PixelBuffer MenuButtonPicture(const char* label, int icon, bool hot) {
       FillRect(px, 22, 12, 42, 41, mark);
       FillRect(px, 25, 15, 39, 41, face);
       const float d[] = {25, 15, 36, 18, 36, 43, 25, 41};
-      PaintShape(px, 0, 0, 64, 64, [&](float x, float y) { return SdPolygon(x, y, d, 4); }, [=](float, float) { return mark; });
+      PaintShape(
+          px, 0, 0, 64, 64, [&](float x, float y) { return SdPolygon(x, y, d, 4); },
+          [=](float, float) { return mark; });
       break;
     }
   }
@@ -106,13 +118,15 @@ PixelBuffer MenuButtonPicture(const char* label, int icon, bool hot) {
 // A panel drawn at (256, 128) over the game, 512 x 512 with rounded corners.
 PixelBuffer Panel(const char* title) {
   PixelBuffer px = Canvas(512, 512);
-  PaintShape(px, 0, 0, 512, 512, [](float x, float y) { return SdRoundRect(x, y, 256, 256, 254, 254, 24); },
-             [](float, float) { return Col(0x1A140E, 0.85f); });
-  PaintShape(px, 0, 0, 512, 512, [](float x, float y) { return SdRoundRect(x, y, 256, 256, 244, 244, 18); },
-             [](float x, float y) {
-               const float v = 0.85f + 0.2f * Fbm(V3{x * 0.02f, y * 0.02f, 5}, 4);
-               return Rgba{kParchment.r * v, kParchment.g * v, kParchment.b * v, 1};
-             });
+  PaintShape(
+      px, 0, 0, 512, 512, [](float x, float y) { return SdRoundRect(x, y, 256, 256, 254, 254, 24); },
+      [](float, float) { return Col(0x1A140E, 0.85f); });
+  PaintShape(
+      px, 0, 0, 512, 512, [](float x, float y) { return SdRoundRect(x, y, 256, 256, 244, 244, 18); },
+      [](float x, float y) {
+        const float v = 0.85f + 0.2f * Fbm(V3{x * 0.02f, y * 0.02f, 5}, 4);
+        return Rgba{kParchment.r * v, kParchment.g * v, kParchment.b * v, 1};
+      });
   DrawText(px, kSerifBoldFont, 30, title, 256, 60, kInk, true);
   FillRect(px, 90, 92, 422, 94, Col(0x8A6A3A));
   return px;
@@ -120,8 +134,8 @@ PixelBuffer Panel(const char* title) {
 
 PixelBuffer SlotPanel(bool save) {
   PixelBuffer px = Panel(save ? "Save your journey" : "Return to a journey");
-  DrawText(px, kSerifFont, 17, save ? "Choose a slot to keep this moment." : "Choose a marked slot to continue.", 256, 130,
-           kInk, true);
+  DrawText(px, kSerifFont, 17, save ? "Choose a slot to keep this moment." : "Choose a marked slot to continue.", 256,
+           130, kInk, true);
   // Click areas, in panel coordinates: x 194..394 and these rows.
   const int rows[4][2] = {{272, 322}, {332, 372}, {382, 422}, {432, 472}};
   const char* names[4] = {"First slot", "Second slot", "Third slot", "Fourth slot"};
@@ -149,10 +163,16 @@ PixelBuffer ExitPanel() {
 
 PixelBuffer AboutPanel() {
   PixelBuffer px = Panel("Velmora");
-  const char* lines[] = {"An adventure of stone rooms,", "old doors and quiet puzzles.", "",
-                         "Rest the pointer at the left or right", "edge of the screen to look around.",
-                         "Click where the pointer changes", "to walk, open or touch.", "",
-                         "Everything here was drawn, lit and", "sounded by the game's own generator."};
+  const char* lines[] = {"An adventure of stone rooms,",
+                         "old doors and quiet puzzles.",
+                         "",
+                         "Rest the pointer at the left or right",
+                         "edge of the screen to look around.",
+                         "Click where the pointer changes",
+                         "to walk, open or touch.",
+                         "",
+                         "Everything here was drawn, lit and",
+                         "sounded by the game's own generator."};
   float y = 140;
   for (const char* l : lines) {
     if (*l) DrawText(px, kSerifFont, 18, l, 256, y, kInk, true);
@@ -164,14 +184,20 @@ PixelBuffer AboutPanel() {
 
 PixelBuffer Stone(int w, int h, int cx, int cy, float r, Rgba c, const std::string& label, Rgba ink, int size) {
   PixelBuffer px = Canvas(static_cast<uint32_t>(w), static_cast<uint32_t>(h));
-  PaintShape(px, 0, 0, w, h, [=](float x, float y) { return SdCircle(x, y, static_cast<float>(cx), static_cast<float>(cy) + 2, r); },
-             [](float, float) { return Col(0x000000, 0.45f); });
-  PaintShape(px, 0, 0, w, h, [=](float x, float y) { return SdCircle(x, y, static_cast<float>(cx), static_cast<float>(cy), r); },
-             [=](float x, float y) {
-               const float l = std::clamp(1.25f - std::hypot(x - (cx - r * 0.35f), y - (cy - r * 0.4f)) / (r * 1.6f), 0.45f, 1.25f);
-               return Rgba{c.r * l, c.g * l, c.b * l, 1};
-             });
-  if (!label.empty()) DrawText(px, kSerifBoldFont, size, label, static_cast<float>(cx), static_cast<float>(cy), ink, true);
+  PaintShape(
+      px, 0, 0, w, h,
+      [=](float x, float y) { return SdCircle(x, y, static_cast<float>(cx), static_cast<float>(cy) + 2, r); },
+      [](float, float) { return Col(0x000000, 0.45f); });
+  PaintShape(
+      px, 0, 0, w, h,
+      [=](float x, float y) { return SdCircle(x, y, static_cast<float>(cx), static_cast<float>(cy), r); },
+      [=](float x, float y) {
+        const float l =
+            std::clamp(1.25f - std::hypot(x - (cx - r * 0.35f), y - (cy - r * 0.4f)) / (r * 1.6f), 0.45f, 1.25f);
+        return Rgba{c.r * l, c.g * l, c.b * l, 1};
+      });
+  if (!label.empty())
+    DrawText(px, kSerifBoldFont, size, label, static_cast<float>(cx), static_cast<float>(cy), ink, true);
   return px;
 }
 
@@ -202,13 +228,16 @@ bool WriteInterfacePictures(const std::string& dir) {
   ok &= png("about.loc", AboutPanel());
   {  // the marker of a usable slot: a gem beside its row
     PixelBuffer slot = Canvas(28, 60);
-    PaintShape(slot, 0, 0, 28, 60, [](float x, float y) {
-      const float p[] = {14, 31, 26, 43, 14, 57, 2, 43};
-      return SdPolygon(x, y, p, 4);
-    }, [](float x, float y) {
-      const float l = std::clamp(1.3f - std::hypot(x - 10, y - 38) / 14.0f, 0.4f, 1.3f);
-      return Rgba{0.2f * l, 0.55f * l, 0.35f * l, 1};
-    });
+    PaintShape(
+        slot, 0, 0, 28, 60,
+        [](float x, float y) {
+          const float p[] = {14, 31, 26, 43, 14, 57, 2, 43};
+          return SdPolygon(x, y, p, 4);
+        },
+        [](float x, float y) {
+          const float l = std::clamp(1.3f - std::hypot(x - 10, y - 38) / 14.0f, 0.4f, 1.3f);
+          return Rgba{0.2f * l, 0.55f * l, 0.35f * l, 1};
+        });
     ok &= Save(dir, "slot.dds", slot);
   }
 
@@ -222,11 +251,12 @@ bool WriteInterfacePictures(const std::string& dir) {
   }
   {
     PixelBuffer glow = Canvas(84, 86);
-    PaintShape(glow, 0, 0, 84, 86, [](float x, float y) { return SdRoundRect(x, y, 42, 43, 40, 41, 10); },
-               [](float x, float y) {
-                 const float d = std::hypot((x - 42) / 42, (y - 43) / 43);
-                 return Rgba{1.0f, 0.75f, 0.3f, std::clamp(0.55f - 0.35f * d, 0.1f, 0.55f)};
-               });
+    PaintShape(
+        glow, 0, 0, 84, 86, [](float x, float y) { return SdRoundRect(x, y, 42, 43, 40, 41, 10); },
+        [](float x, float y) {
+          const float d = std::hypot((x - 42) / 42, (y - 43) / 43);
+          return Rgba{1.0f, 0.75f, 0.3f, std::clamp(0.55f - 0.35f * d, 0.1f, 0.55f)};
+        });
     ok &= Save(dir, "dial_highlight.dds", glow);
   }
   ok &= Save(dir, "peg.dds", Stone(64, 64, 32, 22, 15, Col(0xC08A4A), "", kInk, 10));
@@ -243,8 +273,9 @@ bool WriteInterfacePictures(const std::string& dir) {
     for (int k = 0; k < 4; ++k) {
       const float cx = 14.0f + 12.0f * static_cast<float>(k);
       const bool lit = k < s;
-      PaintShape(score, 0, 0, 64, 64, [=](float x, float y) { return SdCircle(x, y, cx, 22, 5); },
-                 [=](float, float) { return lit ? Col(0xFFD66A) : Col(0x3A342C); });
+      PaintShape(
+          score, 0, 0, 64, 64, [=](float x, float y) { return SdCircle(x, y, cx, 22, 5); },
+          [=](float, float) { return lit ? Col(0xFFD66A) : Col(0x3A342C); });
     }
     char name[32];
     std::snprintf(name, sizeof name, "Number_%02d.dds", s);
@@ -259,11 +290,12 @@ bool WriteInterfacePictures(const std::string& dir) {
   }
   {  // a lit memory square
     PixelBuffer lit = Canvas(100, 100);
-    PaintShape(lit, 0, 0, 100, 100, [](float x, float y) { return SdRoundRect(x, y, 50, 50, 48, 48, 10); },
-               [](float x, float y) {
-                 const float d = std::hypot(x - 50, y - 50) / 70.0f;
-                 return Rgba{1.0f, 0.92f - 0.3f * d, 0.55f - 0.3f * d, 0.95f};
-               });
+    PaintShape(
+        lit, 0, 0, 100, 100, [](float x, float y) { return SdRoundRect(x, y, 50, 50, 48, 48, 10); },
+        [](float x, float y) {
+          const float d = std::hypot(x - 50, y - 50) / 70.0f;
+          return Rgba{1.0f, 0.92f - 0.3f * d, 0.55f - 0.3f * d, 0.95f};
+        });
     ok &= Save(dir, "MemorySquare.dds", lit);
   }
   return ok;
@@ -276,10 +308,12 @@ PixelBuffer Backdrop(Pattern pattern, Rgba tint) {
   PixelBuffer px = Canvas(2048, 770, 0xFF000000u);
   Texture(px, 0, 0, 2048, 770, pattern, tint, 60.0f);
   // Light falls from above: darken towards the bottom and the far columns.
-  PaintShape(px, 0, 0, 2048, 770, [](float, float) { return -1.0f; }, [](float x, float y) {
-    const float dx = std::fabs(x - 512.0f) / 900.0f;
-    return Rgba{0, 0, 0, std::clamp(0.15f + 0.35f * dx * dx + 0.25f * (y / 770.0f), 0.0f, 0.8f)};
-  });
+  PaintShape(
+      px, 0, 0, 2048, 770, [](float, float) { return -1.0f; },
+      [](float x, float y) {
+        const float dx = std::fabs(x - 512.0f) / 900.0f;
+        return Rgba{0, 0, 0, std::clamp(0.15f + 0.35f * dx * dx + 0.25f * (y / 770.0f), 0.0f, 0.8f)};
+      });
   FillRect(px, 0, 712, 1025, 770, Col(0x000000, 0.55f));
   DrawText(px, kSerifFont, 20, "step back", 512, 742, Col(0xD8CCB0), true);
   return px;
@@ -290,8 +324,9 @@ PixelBuffer Backdrop(Pattern pattern, Rgba tint) {
 PixelBuffer DialBoard() {
   PixelBuffer px = Backdrop(Pattern::Stone, kStone);
   Plaque(px, 474, 420, 210, 290, 14, Col(0x5A5F66), 6);  // the keypad's metal plate
-  PaintShape(px, 300, 190, 640, 250, [](float x, float y) { return SdRoundRect(x, y, 466, 219, 160, 24, 6); },
-             [](float, float) { return Col(0x0E1210); });  // display glass: digits are drawn at rows 200..236
+  PaintShape(
+      px, 300, 190, 640, 250, [](float x, float y) { return SdRoundRect(x, y, 466, 219, 160, 24, 6); },
+      [](float, float) { return Col(0x0E1210); });  // display glass: digits are drawn at rows 200..236
   const int xs[4] = {319, 403, 487, 569}, ys[3] = {277, 385, 497};
   const char* labels[12] = {"0", "1", "2", "3", "4", "5", "6", "7", "8", "9", "DEL", "OK"};
   for (int k = 0; k < 12; ++k) {
@@ -306,11 +341,12 @@ PixelBuffer PegBoard() {
   PixelBuffer px = Backdrop(Pattern::Stone, Col(0x6E6258));
   // A hexagonal board of dark wood holding the holes, each centred where the peg picture shows it.
   const float hex[] = {300, 120, 700, 120, 880, 415, 700, 730, 300, 730, 120, 415};
-  PaintShape(px, 100, 100, 900, 740, [&](float x, float y) { return SdPolygon(x, y, hex, 6) - 12.0f; },
-             [](float x, float y) {
-               const float g = 0.8f + 0.25f * Fbm(V3{x * 0.01f, y * 0.1f, 1}, 3);
-               return Rgba{0.38f * g, 0.24f * g, 0.14f * g, 1};
-             });
+  PaintShape(
+      px, 100, 100, 900, 740, [&](float x, float y) { return SdPolygon(x, y, hex, 6) - 12.0f; },
+      [](float x, float y) {
+        const float g = 0.8f + 0.25f * Fbm(V3{x * 0.01f, y * 0.1f, 1}, 3);
+        return Rgba{0.38f * g, 0.24f * g, 0.14f * g, 1};
+      });
   const int rows[7] = {4, 5, 6, 7, 6, 5, 4};
   const int ys[7] = {93, 190, 285, 383, 473, 565, 650};
   const int xs[37] = {305, 420, 527, 643, 253, 363, 473, 583, 693, 195, 305, 419, 523, 635, 747, 147, 255, 362, 470,
@@ -319,9 +355,10 @@ PixelBuffer PegBoard() {
   for (int r = 0; r < 7; ++r)
     for (int i = 0; i < rows[r]; ++i, ++k) {
       const float y = static_cast<float>(k == 9 || k == 14 ? 290 : ys[r]) + 42.0f, x = xs[k] + 32.0f;
-      PaintShape(px, static_cast<int>(x) - 24, static_cast<int>(y) - 24, static_cast<int>(x) + 24, static_cast<int>(y) + 24,
-                 [=](float px_, float py_) { return SdCircle(px_, py_, x, y, 17); },
-                 [](float, float) { return Col(0x120B06); });
+      PaintShape(
+          px, static_cast<int>(x) - 24, static_cast<int>(y) - 24, static_cast<int>(x) + 24, static_cast<int>(y) + 24,
+          [=](float px_, float py_) { return SdCircle(px_, py_, x, y, 17); },
+          [](float, float) { return Col(0x120B06); });
     }
   return px;
 }
@@ -331,8 +368,9 @@ PixelBuffer NumberBoard() {
   Plaque(px, 480, 430, 260, 330, 16, Col(0x4E463C), 6);
   const int xsHidden[4] = {300, 389, 477, 569}, xs[4] = {301, 390, 475, 565}, ys[4] = {320, 410, 505, 595};
   auto socket = [&px](int x, int y) {
-    PaintShape(px, x - 4, y + 16, x + 68, y + 70, [=](float a, float b) { return SdCircle(a, b, x + 32.0f, y + 42.0f, 23); },
-               [](float, float) { return Col(0x1C1814); });
+    PaintShape(
+        px, x - 4, y + 16, x + 68, y + 70, [=](float a, float b) { return SdCircle(a, b, x + 32.0f, y + 42.0f, 23); },
+        [](float, float) { return Col(0x1C1814); });
   };
   for (int x : xsHidden) socket(x, 180);
   FillRect(px, 280, 256, 650, 259, Col(0xB09060));  // the hidden row's rule

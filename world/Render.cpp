@@ -313,7 +313,8 @@ class Tracer {
   Hit Trace(const Ray& r, float tmax = kInf) const {
     Hit h;
     for (size_t i = 0; i < s_.objects.size(); ++i)
-      if (MayHit(i, r, std::min(tmax, h.t)) && IntersectObject(s_.objects[i], r, tmax, h)) h.object = static_cast<int>(i);
+      if (MayHit(i, r, std::min(tmax, h.t)) && IntersectObject(s_.objects[i], r, tmax, h))
+        h.object = static_cast<int>(i);
     return h;
   }
 
@@ -368,7 +369,7 @@ class Tracer {
         const float fu = Fract(q.x / 0.8f), fv = Fract(q.z / 0.8f);
         const float grout = (fu < 0.03f || fu > 0.97f || fv < 0.03f || fv > 0.97f) ? 0.5f : 1.0f;
         const float tint = 0.75f + 0.4f * Hash01(static_cast<int>(std::floor(q.x / 0.8f)),
-                                                  static_cast<int>(std::floor(q.z / 0.8f)), 7);
+                                                 static_cast<int>(std::floor(q.z / 0.8f)), 7);
         c = c * (tint * grout * (0.8f + 0.3f * Fbm(q * 5.0f, 3)));
         break;
       }
@@ -397,7 +398,8 @@ class Tracer {
     if (m.decal != nullptr && m.pattern != Pattern::Flame && Dot(n, m.decalNormal) > 0.9f) {
       // Faces along z use world x for u, faces along x use world z.
       const bool alongZ = std::fabs(m.decalNormal.z) > 0.5f;
-      const float pu = alongZ ? p.x : p.z, u0 = alongZ ? m.decalMin.x : m.decalMin.z, u1 = alongZ ? m.decalMax.x : m.decalMax.z;
+      const float pu = alongZ ? p.x : p.z, u0 = alongZ ? m.decalMin.x : m.decalMin.z,
+                  u1 = alongZ ? m.decalMax.x : m.decalMax.z;
       float u = (pu - u0) / (u1 - u0);
       if ((alongZ && m.decalNormal.z > 0) || (!alongZ && m.decalNormal.x < 0)) u = 1.0f - u;
       const float v = (m.decalMax.y - p.y) / (m.decalMax.y - m.decalMin.y);
@@ -526,8 +528,8 @@ velmora::PixelBuffer RenderPanorama(const Scene& scene, const Camera& camera, in
   run([&](int y) {
     for (int x = 0; x < cols; ++x) {
       const uint32_t seed = (static_cast<uint32_t>(x) * 7 + static_cast<uint32_t>(y) * 13) ^ 0x5bd1e995u;
-      colour[static_cast<size_t>(y) * cols + x] =
-          tracer.Sample(static_cast<float>(x) + 0.5f, static_cast<float>(y) + 0.5f, seed, ids[static_cast<size_t>(y) * cols + x]);
+      colour[static_cast<size_t>(y) * cols + x] = tracer.Sample(
+          static_cast<float>(x) + 0.5f, static_cast<float>(y) + 0.5f, seed, ids[static_cast<size_t>(y) * cols + x]);
     }
   });
   // More samples where edges or strong contrast meet.

@@ -26,14 +26,29 @@ inline V3 Norm(V3 a) { return a * (1.0f / Len(a)); }
 float Noise3(V3 p);            // smooth value noise in [0, 1]
 float Fbm(V3 p, int octaves);  // fractal sum in [0, 1]
 
-enum class Pattern { Plain, Stone, Blocks, Tiles, Wood, Metal, Plaster, Grass, Sky, Water, Leaves, Gold, Bronze, Flame };
+enum class Pattern {
+  Plain,
+  Stone,
+  Blocks,
+  Tiles,
+  Wood,
+  Metal,
+  Plaster,
+  Grass,
+  Sky,
+  Water,
+  Leaves,
+  Gold,
+  Bronze,
+  Flame
+};
 
 struct Material {
   Pattern pattern = Pattern::Plain;
   V3 colour{0.6f, 0.6f, 0.6f};
-  float scale = 1.0f;     // pattern size in metres
-  V3 emission{0, 0, 0};   // light of its own
-  float shine = 0.0f;     // specular strength
+  float scale = 1.0f;    // pattern size in metres
+  V3 emission{0, 0, 0};  // light of its own
+  float shine = 0.0f;    // specular strength
   // An optional picture laid on the face whose normal is `decalNormal`, spanning decalMin..decalMax (world x/y or z/y).
   const velmora::PixelBuffer* decal = nullptr;
   V3 decalMin, decalMax, decalNormal;
@@ -44,7 +59,7 @@ enum class Shape { Box, Cylinder, Sphere, Plane, Cone };
 
 struct Object {
   Shape shape = Shape::Box;
-  V3 a, b;            // box: min, max; cylinder/cone: base centre, (radius, height, top radius); sphere: centre, (r)
+  V3 a, b;  // box: min, max; cylinder/cone: base centre, (radius, height, top radius); sphere: centre, (r)
   int material = 0;
   bool inside = false;  // seen from within (rooms, domes)
   int id = 0;           // for hotspots and edge detection

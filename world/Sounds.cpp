@@ -41,8 +41,8 @@ void LowPassLoop(Buffer& b, float cutoff) {
     }
 }
 
-void Tone(Buffer& b, float start, float len, float f0, float f1, float amp, float attack, float decay, int harmonics = 1,
-          bool square = false) {
+void Tone(Buffer& b, float start, float len, float f0, float f1, float amp, float attack, float decay,
+          int harmonics = 1, bool square = false) {
   float phase = 0;
   const size_t s0 = static_cast<size_t>(start * kRate), n = static_cast<size_t>(len * kRate);
   for (size_t i = 0; i < n && s0 + i < b.size(); ++i) {
@@ -96,7 +96,7 @@ Buffer Ambient(float seconds, float drone, float noiseCutoff, float noiseAmp, ui
   if (drone > 0) {
     for (int h = 1; h <= 3; ++h) {
       const float cycles = std::round(drone * h * seconds);  // whole cycles
-      const float breathe = std::round(seconds / 4.0f);       // slow swell, also whole
+      const float breathe = std::round(seconds / 4.0f);      // slow swell, also whole
       for (size_t i = 0; i < n; ++i) {
         const float t = static_cast<float>(i) / static_cast<float>(n);
         b[i] += std::sin(kTau * cycles * t) * (0.08f / h) * (0.7f + 0.3f * std::sin(kTau * breathe * t));

@@ -149,7 +149,7 @@ Scene ChamberScene(const PixelBuffer& inscription) {
   s.Plane(0, floor);
   s.Cylinder({0, 0, 0}, 7.0f, 5.0f, wall, 0, true);
   s.Sphere({0, 5.0f, 0}, 7.0f, dome, 0, true);
-  s.objects.push_back({Shape::Cylinder, {0, 4.85f, 0}, {6.92f, 0.35f, 6.92f}, dark, true, 0, false});  // cornice
+  s.objects.push_back({Shape::Cylinder, {0, 4.85f, 0}, {6.92f, 0.35f, 6.92f}, dark, true, 0, false});     // cornice
   s.objects.push_back({Shape::Cylinder, {0, 11.92f, 0}, {0.9f, 0.06f, 0.9f}, skyGlow, false, 0, false});  // oculus
   for (float a : {0.25f, 0.75f, 1.25f, 1.75f})
     s.Cylinder({6.1f * std::sin(a * kPi), 0, 6.1f * std::cos(a * kPi)}, 0.38f, 5.0f, dark);
@@ -207,10 +207,10 @@ Scene CorridorScene() {
 }
 
 bool AncientRoom(Builder& b) {
-  PixelBuffer inscription = TextBlock(900, 820,
-                                      {"THE CIRCLE KEEPS", "ITS MEASURE", "", "three  one  four  one", "five  nine  two",
-                                       "", "speak it to the door"},
-                                      64, velmora::kSerifBoldFont);
+  PixelBuffer inscription = TextBlock(
+      900, 820,
+      {"THE CIRCLE KEEPS", "ITS MEASURE", "", "three  one  four  one", "five  nine  two", "", "speak it to the door"},
+      64, velmora::kSerifBoldFont);
   const Scene chamber = ChamberScene(inscription);
   LocationSpec loc{"AncientRoom.X", "chamber.wav", {}};
   bool ok = true;
@@ -363,8 +363,10 @@ Scene HallScene(const HallDecals& d, int litMask) {
     if ((litMask >> k) & 1) {
       // Three tongues of fire, the middle one tallest.
       s.objects.push_back({Shape::Cone, {c.x, 1.22f, c.z}, {0.3f, 0.7f, 0.02f}, flame, false, 10 + k, false});
-      s.objects.push_back({Shape::Cone, {c.x - 0.17f, 1.22f, c.z + 0.05f}, {0.16f, 0.42f, 0.01f}, flame, false, 10 + k, false});
-      s.objects.push_back({Shape::Cone, {c.x + 0.15f, 1.22f, c.z - 0.06f}, {0.15f, 0.36f, 0.01f}, flame, false, 10 + k, false});
+      s.objects.push_back(
+          {Shape::Cone, {c.x - 0.17f, 1.22f, c.z + 0.05f}, {0.16f, 0.42f, 0.01f}, flame, false, 10 + k, false});
+      s.objects.push_back(
+          {Shape::Cone, {c.x + 0.15f, 1.22f, c.z - 0.06f}, {0.15f, 0.36f, 0.01f}, flame, false, 10 + k, false});
       s.lights.push_back({{c.x, 2.05f, c.z - 0.2f}, {3.6f, 1.8f, 0.6f}, 0.25f, false});
     }
   }
@@ -387,9 +389,11 @@ HallDecals MakeHallDecals() {
   d.runes = TextBlock(320, 320, {"1 2 3 4 5", "? ? ? ?"}, 44, velmora::kSerifBoldFont);
   d.grid = Canvas(320, 320);
   for (int i = 0; i < 4; ++i)
-    for (int j = 0; j < 4; ++j) FillRect(d.grid, 24 + 72 * j, 24 + 72 * i, 80 + 72 * j, 80 + 72 * i, Rgba{1, 1, 1, 0.85f});
-  d.seals = TextBlock(900, 770, {"COUNTERS   NUMBERS   MEMORY", "kindle the three fires", "each in its turn", "", "", ""},
-                      44, velmora::kSerifBoldFont);
+    for (int j = 0; j < 4; ++j)
+      FillRect(d.grid, 24 + 72 * j, 24 + 72 * i, 80 + 72 * j, 80 + 72 * i, Rgba{1, 1, 1, 0.85f});
+  d.seals =
+      TextBlock(900, 770, {"COUNTERS   NUMBERS   MEMORY", "kindle the three fires", "each in its turn", "", "", ""}, 44,
+                velmora::kSerifBoldFont);
   return d;
 }
 
@@ -529,9 +533,9 @@ Scene CourtyardScene(const PixelBuffer& words) {
 }
 
 bool Sanctum(Builder& b) {
-  PixelBuffer words = TextBlock(900, 420, {"HERE THE WAYS OF VELMORA END", "you have found its heart", "",
-                                           "thank you for walking its rooms"},
-                                52, velmora::kSerifBoldFont);
+  PixelBuffer words = TextBlock(
+      900, 420, {"HERE THE WAYS OF VELMORA END", "you have found its heart", "", "thank you for walking its rooms"}, 52,
+      velmora::kSerifBoldFont);
   const Scene yard = CourtyardScene(words);
   LocationSpec loc{"Sanctum.X", "courtyard.wav", {}};
   bool ok = true;

@@ -57,11 +57,12 @@ void Game::ReportMissingStart(const char* sceneFile) {
   std::error_code ec;
   const std::string folder = std::filesystem::current_path(ec).string();
   const bool generated = std::filesystem::exists(".generated", ec);
-  std::string text = std::string("Velmora cannot read its start location \"") + sceneFile + "\" in the folder\n" +
-                     folder + "\n";
+  std::string text =
+      std::string("Velmora cannot read its start location \"") + sceneFile + "\" in the folder\n" + folder + "\n";
   if (!generated)
-    text += "\nThis folder holds no generated world. Start the game with ./scripts/play.sh, which makes the world,\n"
-            "or make one yourself with: velmora-world <folder>\n";
+    text +=
+        "\nThis folder holds no generated world. Start the game with ./scripts/play.sh, which makes the world,\n"
+        "or make one yourself with: velmora-world <folder>\n";
   std::fprintf(stderr, "velmora: %s", text.c_str());
   if (instance_ != nullptr) instance_->ShowError("Velmora", text.c_str());
 }
@@ -87,7 +88,9 @@ void Game::MenuRowTest() {
   struct Zone {
     int32_t from, to;
     ScreenKind kind;
-  } const zones[] = {{128, 192, ScreenKind::About}, {192, 256, ScreenKind::Exit}, {0, 64, ScreenKind::Load},
+  } const zones[] = {{128, 192, ScreenKind::About},
+                     {192, 256, ScreenKind::Exit},
+                     {0, 64, ScreenKind::Load},
                      {64, 128, ScreenKind::Save}};
   for (const Zone& z : zones) {
     if (x < z.from || x > z.to || mouse_->Y() < 0) continue;
@@ -108,8 +111,10 @@ HRESULT Game::Draw() {
     if (std::unique_ptr<HotspotEntry> link = screen_->GetExitLink()) {
       const HotspotRecord* r = link->Record();
       if (r != nullptr && !r->PassFile.empty()) {
-        if (r->Tag != 0) LoadFromSlot(r->PassFile.c_str());
-        else SaveToSlot(r->PassFile.c_str());
+        if (r->Tag != 0)
+          LoadFromSlot(r->PassFile.c_str());
+        else
+          SaveToSlot(r->PassFile.c_str());
       }
       link.reset();  // only the entry; its record belongs to the screen
       screen_.reset();

@@ -59,7 +59,7 @@ struct CursorFile {
 };
 // In the order they are loaded; the index is the cursor id.
 inline constexpr CursorFile kCursorFiles[6] = {
-    {"Cursor_Neutral.dds", 0, 0}, {"Cursor_Left.dds", 0, 0}, {"Cursor_Right.dds", 0, 0},
+    {"Cursor_Neutral.dds", 0, 0}, {"Cursor_Left.dds", 0, 0},  {"Cursor_Right.dds", 0, 0},
     {"Cursor_Forward.dds", 0, 0}, {"Cursor_Peg.dds", 64, 64}, {"Cursor_Backwards.dds", 0, 0},
 };
 

@@ -1,7 +1,7 @@
 #pragma once
 // The game-state flags: ids and values in order of creation; the first match wins.
-#include <cstdint>
 #include <cstddef>
+#include <cstdint>
 #include <deque>
 
 namespace velmora {

@@ -9,8 +9,8 @@ namespace velmora {
 ScreenQuad::ScreenQuad(RenderDevice* device, float x0, float y0, float z0, float x1, float y1, float z1, float x2,
                        float y2, float z2, float x3, float y3, float z3)
     : device_(device),
-      vertices_{{x0, y0, z0, 0xFF000000u}, {x1, y1, z1, 0xFF000000u}, {x2, y2, z2, 0xFF000000u},
-                {x3, y3, z3, 0xFF000000u}} {
+      vertices_{
+          {x0, y0, z0, 0xFF000000u}, {x1, y1, z1, 0xFF000000u}, {x2, y2, z2, 0xFF000000u}, {x3, y3, z3, 0xFF000000u}} {
   if (device_ == nullptr) return;
   vertexBuffer_ = device_->CreateVertexBuffer(sizeof vertices_, FVF_XYZ | FVF_DIFFUSE);
   if (!vertexBuffer_) return;

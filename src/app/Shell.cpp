@@ -22,9 +22,8 @@ Shell::~Shell() {
 void Shell::CreateMainWindow() {
   if (window_) return;
   native_ = platform_.CreateMainWindow("Velmora", RenderDevice::kWidth, RenderDevice::kHeight);
-  window_ = std::make_unique<Window>(queue_, [this](Window* w, uint32_t m, uint64_t wp, int64_t lp) {
-    return WindowProc(w, m, wp, lp);
-  });
+  window_ = std::make_unique<Window>(
+      queue_, [this](Window* w, uint32_t m, uint64_t wp, int64_t lp) { return WindowProc(w, m, wp, lp); });
   window_->SetNative(native_.get());
 }
 

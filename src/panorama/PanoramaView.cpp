@@ -20,9 +20,12 @@ HRESULT PanoramaView::LoadImage(const char* fileName) { return picture_.LoadFile
 
 void PanoramaView::SetPosition(float x) {
   const float w = W();
-  if (x > w) position_ = 0.0f;
-  else if (x < 0.0f) position_ = w;
-  else position_ = x;
+  if (x > w)
+    position_ = 0.0f;
+  else if (x < 0.0f)
+    position_ = w;
+  else
+    position_ = x;
 }
 
 void PanoramaView::Turn(float from, float to, int32_t durationMs, int32_t direction) {
@@ -59,8 +62,10 @@ void PanoramaView::Turn(float from, float to, int32_t durationMs, int32_t direct
       const int32_t d = Trunc(w - f + dest);
       const int32_t s = Trunc(static_cast<float>(d) * t);
       const float q = static_cast<float>(s) + f;
-      if (q > w) SetPosition(static_cast<float>(Trunc(q - w)));
-      else SetPosition(q);
+      if (q > w)
+        SetPosition(static_cast<float>(Trunc(q - w)));
+      else
+        SetPosition(q);
     }
   }
 }
@@ -122,8 +127,10 @@ void PanoramaView::ScreenToImage(int32_t x, int32_t y, int32_t& pictureX, int32_
     return;
   }
   const float rem = w - (p + 1.0f);
-  if (h <= rem || dx <= h + rem) pictureX = Trunc(p + 1.0f + static_cast<float>(Trunc(dx - h)));
-  else pictureX = Trunc(dx - h - rem);
+  if (h <= rem || dx <= h + rem)
+    pictureX = Trunc(p + 1.0f + static_cast<float>(Trunc(dx - h)));
+  else
+    pictureX = Trunc(dx - h - rem);
 }
 
 }  // namespace velmora

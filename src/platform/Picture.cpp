@@ -115,8 +115,10 @@ HRESULT DecodeDds(const uint8_t* d, size_t n, ImageInfo& info, PixelBuffer& pixe
   const size_t rowBytes = static_cast<size_t>(w) * bytesPerPixel;
   if (rowBytes * h > available) return E_FAIL;
   const bool hasAlpha = format == Format::A8R8G8B8 || format == Format::A1R5G5B5 || format == Format::A4R4G4B4;
-  const Channel r(format == Format::A8 ? 0 : l.masks[0]), g(format == Format::L8 || format == Format::A8 ? 0 : l.masks[1]),
-      b(format == Format::L8 || format == Format::A8 ? 0 : l.masks[2]), a(hasAlpha || format == Format::A8 ? l.masks[3] : 0);
+  const Channel r(format == Format::A8 ? 0 : l.masks[0]),
+      g(format == Format::L8 || format == Format::A8 ? 0 : l.masks[1]),
+      b(format == Format::L8 || format == Format::A8 ? 0 : l.masks[2]),
+      a(hasAlpha || format == Format::A8 ? l.masks[3] : 0);
   PixelBuffer out(w, h);
   for (uint32_t y = 0; y < h; ++y) {
     const uint8_t* s = src + y * rowBytes;
@@ -245,7 +247,8 @@ HRESULT DecodeWithSdlImage(const uint8_t* d, size_t n, const ImageInfo& info, Pi
   std::unique_ptr<SDL_Surface, void (*)(SDL_Surface*)> surface(IMG_LoadTyped_RW(rw, 1, SdlType(info.fileFormat)),
                                                                SDL_FreeSurface);
   if (!surface) return E_FAIL;
-  if (static_cast<uint32_t>(surface->w) != info.width || static_cast<uint32_t>(surface->h) != info.height) return E_FAIL;
+  if (static_cast<uint32_t>(surface->w) != info.width || static_cast<uint32_t>(surface->h) != info.height)
+    return E_FAIL;
   if (SDL_ISPIXELFORMAT_INDEXED(surface->format->format)) {
     surface.reset(SDL_ConvertSurfaceFormat(surface.get(), SDL_PIXELFORMAT_ARGB8888, 0));
     if (!surface) return E_FAIL;

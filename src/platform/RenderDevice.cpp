@@ -42,19 +42,18 @@ inline uint8_t Div255Byte(uint16_t x) {
 }
 
 __attribute__((target_clones("avx2", "default"))) void OverSpan(uint32_t* __restrict dst,
-                                                                  const uint32_t* __restrict src, int n) {
+                                                                const uint32_t* __restrict src, int n) {
   uint8_t* d = reinterpret_cast<uint8_t*>(dst);
   const uint8_t* s = reinterpret_cast<const uint8_t*>(src);
   for (int i = 0; i < n; ++i) {
     const uint16_t a = s[4 * i + 3], ia = static_cast<uint16_t>(255 - a);
-    for (int k = 0; k < 4; ++k)
-      d[4 * i + k] = Div255Byte(static_cast<uint16_t>(s[4 * i + k] * a + d[4 * i + k] * ia));
+    for (int k = 0; k < 4; ++k) d[4 * i + k] = Div255Byte(static_cast<uint16_t>(s[4 * i + k] * a + d[4 * i + k] * ia));
   }
   for (int i = 0; i < n; ++i) dst[i] |= 0xFF000000u;
 }
 
 __attribute__((target_clones("avx2", "default"))) void OverConstantSpan(uint32_t* __restrict dst, uint32_t colour,
-                                                                          int n) {
+                                                                        int n) {
   const uint16_t a = colour >> 24, ia = static_cast<uint16_t>(255 - a);
   // Per byte of a pixel (b, g, r, x): the source's share, already weighted. The back buffer's x byte is
   // always 255 and stays 255: 255 * a + 255 * (255 - a) = 255 * 255.
@@ -320,9 +319,11 @@ std::unique_ptr<Surface> RenderDevice::CreateOffscreenPlainSurface(uint32_t widt
 
 HRESULT RenderDevice::UpdateSurface(const Surface& source, const Rect* sourceRect, Surface& dest, int32_t x,
                                     int32_t y) {
-  Rect r = sourceRect ? *sourceRect : Rect{0, 0, static_cast<int32_t>(source.Width()), static_cast<int32_t>(source.Height())};
+  Rect r = sourceRect ? *sourceRect
+                      : Rect{0, 0, static_cast<int32_t>(source.Width()), static_cast<int32_t>(source.Height())};
   if (r.left < 0 || r.top < 0 || r.right <= r.left || r.bottom <= r.top) return E_FAIL;
-  if (static_cast<uint32_t>(r.right) > source.Width() || static_cast<uint32_t>(r.bottom) > source.Height()) return E_FAIL;
+  if (static_cast<uint32_t>(r.right) > source.Width() || static_cast<uint32_t>(r.bottom) > source.Height())
+    return E_FAIL;
   const int64_t w = r.right - r.left, h = r.bottom - r.top;
   if (x < 0 || y < 0 || x + w > dest.Width() || y + h > dest.Height()) return E_FAIL;
   const PixelBuffer& from = source.Pixels();

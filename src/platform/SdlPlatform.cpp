@@ -111,8 +111,10 @@ class SdlEventPump : public EventPump {
         case SDL_QUIT: PostMessage(&target, WM_DESTROY, 0, 0); break;
         case SDL_KEYDOWN: {
           SDL_Keycode sym = e.key.keysym.sym;
-          if (sym == SDLK_ESCAPE) PostMessage(&target, WM_CHAR, 27, 0);
-          else if (sym > 0 && sym < 128) PostMessage(&target, WM_CHAR, static_cast<uint64_t>(sym), 0);
+          if (sym == SDLK_ESCAPE)
+            PostMessage(&target, WM_CHAR, 27, 0);
+          else if (sym > 0 && sym < 128)
+            PostMessage(&target, WM_CHAR, static_cast<uint64_t>(sym), 0);
           break;
         }
         case SDL_WINDOWEVENT:
@@ -171,8 +173,8 @@ class SdlPlatform : public Platform {
     if (r == nullptr) return nullptr;
     SDL_RenderSetLogicalSize(r, RenderDevice::kWidth, RenderDevice::kHeight);
     SDL_SetRenderDrawColor(r, 0, 0, 0, 255);
-    SDL_Texture* t = SDL_CreateTexture(r, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
-                                       RenderDevice::kWidth, RenderDevice::kHeight);
+    SDL_Texture* t = SDL_CreateTexture(r, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, RenderDevice::kWidth,
+                                       RenderDevice::kHeight);
     if (t == nullptr) {
       SDL_DestroyRenderer(r);
       return nullptr;

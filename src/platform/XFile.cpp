@@ -32,8 +32,25 @@ int HexDigit(char c) {
 }
 
 enum class Tok : uint8_t {
-  Eof, Error, Name, String, Int, Float, GuidTok, OBrace, CBrace, OBracket, CBracket, OParen, CParen,
-  Comma, Semicolon, Dot, Template, Array, Type
+  Eof,
+  Error,
+  Name,
+  String,
+  Int,
+  Float,
+  GuidTok,
+  OBrace,
+  CBrace,
+  OBracket,
+  CBracket,
+  OParen,
+  CParen,
+  Comma,
+  Semicolon,
+  Dot,
+  Template,
+  Array,
+  Type
 };
 
 struct Token {
@@ -127,14 +144,38 @@ class Lexer {
     if (pos_ >= s_.size()) return t;
     const char c = s_[pos_];
     switch (c) {
-      case '{': ++pos_; t.kind = Tok::OBrace; return t;
-      case '}': ++pos_; t.kind = Tok::CBrace; return t;
-      case '[': ++pos_; t.kind = Tok::OBracket; return t;
-      case ']': ++pos_; t.kind = Tok::CBracket; return t;
-      case '(': ++pos_; t.kind = Tok::OParen; return t;
-      case ')': ++pos_; t.kind = Tok::CParen; return t;
-      case ',': ++pos_; t.kind = Tok::Comma; return t;
-      case ';': ++pos_; t.kind = Tok::Semicolon; return t;
+      case '{':
+        ++pos_;
+        t.kind = Tok::OBrace;
+        return t;
+      case '}':
+        ++pos_;
+        t.kind = Tok::CBrace;
+        return t;
+      case '[':
+        ++pos_;
+        t.kind = Tok::OBracket;
+        return t;
+      case ']':
+        ++pos_;
+        t.kind = Tok::CBracket;
+        return t;
+      case '(':
+        ++pos_;
+        t.kind = Tok::OParen;
+        return t;
+      case ')':
+        ++pos_;
+        t.kind = Tok::CParen;
+        return t;
+      case ',':
+        ++pos_;
+        t.kind = Tok::Comma;
+        return t;
+      case ';':
+        ++pos_;
+        t.kind = Tok::Semicolon;
+        return t;
       case '.':
         if (pos_ + 1 < s_.size() && (s_[pos_ + 1] >= '0' && s_[pos_ + 1] <= '9')) break;
         ++pos_;
@@ -235,8 +276,8 @@ class Lexer {
   // Plain "-123.456789": digits as an exact integer over an exact power of ten, so the one division
   // rounds correctly. Anything longer or with an exponent goes to from_chars.
   static bool FastDecimal(std::string_view text, double& out) {
-    static constexpr double kPow10[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10,
-                                        1e11, 1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18};
+    static constexpr double kPow10[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8, 1e9,
+                                        1e10, 1e11, 1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18};
     size_t i = 0;
     bool negative = false;
     if (i < text.size() && (text[i] == '-' || text[i] == '+')) negative = text[i++] == '-';
@@ -492,8 +533,10 @@ class Parser {
         if (!Expect(Tok::CBracket, "']'")) return false;
       }
       if (isArray && decl.dims.empty()) return Fail("array without dimension", m.offset);
-      if (lx_.Peek().kind == Tok::Semicolon) lx_.Next();
-      else if (!isArray) return Fail("expected ';' after member", lx_.Peek().offset);
+      if (lx_.Peek().kind == Tok::Semicolon)
+        lx_.Next();
+      else if (!isArray)
+        return Fail("expected ';' after member", lx_.Peek().offset);
       t->members.push_back(std::move(decl));
       if (t->members.size() > 4096) return Fail("too many members", m.offset);
     }
@@ -977,7 +1020,8 @@ std::unique_ptr<XData> MakeXData(const XTemplate& t, std::string name, std::vect
   size_t at = 0;
   for (const XMemberDecl& m : t.members) {
     uint32_t count = 1;
-    for (const XDimension& dim : m.dims) count *= dim.memberIndex >= 0 ? values[d->memberStart[dim.memberIndex]].u : dim.literal;
+    for (const XDimension& dim : m.dims)
+      count *= dim.memberIndex >= 0 ? values[d->memberStart[dim.memberIndex]].u : dim.literal;
     d->memberStart.push_back(static_cast<uint32_t>(at));
     d->memberCount.push_back(count);
     at += count;

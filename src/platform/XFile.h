@@ -31,7 +31,7 @@ struct XDimension {
 struct XMemberDecl {
   std::string name;
   XType type = XType::DWord;
-  std::string typeName;  // the member's template when type is Template
+  std::string typeName;          // the member's template when type is Template
   std::vector<XDimension> dims;  // empty for a scalar
 };
 
@@ -62,8 +62,8 @@ class XData;
 struct XChild {
   enum class Kind { Data, Reference, Binary };
   Kind kind = Kind::Data;
-  std::unique_ptr<XData> data;     // Kind::Data
-  const XData* target = nullptr;   // Kind::Reference, once resolved; null when the name was not found
+  std::unique_ptr<XData> data;    // Kind::Data
+  const XData* target = nullptr;  // Kind::Reference, once resolved; null when the name was not found
   std::string refName;
   Guid refGuid;
 };
@@ -73,8 +73,8 @@ class XData {
   const XTemplate* templ = nullptr;
   Guid type;  // the template's GUID
   std::string name;
-  Guid id;    // the object's own GUID, null when absent
-  std::vector<XValue> values;       // every primitive of the block, flattened in declaration order
+  Guid id;                            // the object's own GUID, null when absent
+  std::vector<XValue> values;         // every primitive of the block, flattened in declaration order
   std::vector<uint32_t> memberStart;  // first value of each top-level member
   std::vector<uint32_t> memberCount;  // values of each top-level member
   std::vector<XChild> children;
@@ -128,7 +128,7 @@ class XFile {
  public:
   std::vector<std::unique_ptr<XData>> objects;
   std::vector<std::unique_ptr<XTemplate>> declared;  // templates the file declared
-  bool ok = false;  // the whole file was read
+  bool ok = false;                                   // the whole file was read
   std::string error;
   size_t errorOffset = 0;
   int errorLine = 0;  // for text files; 0 otherwise
@@ -138,8 +138,7 @@ class XFile {
 std::unique_ptr<XFile> ReadXFromMemory(const uint8_t* bytes, size_t size, const XTemplateRegistry& registry,
                                        const XLimits& limits = {});
 // Null when the file cannot be read at all (missing, too large).
-std::unique_ptr<XFile> ReadXFromFile(const char* path, const XTemplateRegistry& registry,
-                                     const XLimits& limits = {});
+std::unique_ptr<XFile> ReadXFromFile(const char* path, const XTemplateRegistry& registry, const XLimits& limits = {});
 
 // Writes .X text: header, template declarations, then the objects with their children.
 class XTextWriter {

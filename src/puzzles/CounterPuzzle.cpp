@@ -10,7 +10,8 @@ constexpr int kY[8] = {200, 249, 302, 354, 405, 460, 510, 565};
 
 CounterBoard::CounterBoard() {
   for (int i = 0; i < 8; ++i)
-    for (int j = 0; j < 8; ++j) cells[static_cast<size_t>(i)][static_cast<size_t>(j)] = {false, false, kX[j], kY[i], i, j};
+    for (int j = 0; j < 8; ++j)
+      cells[static_cast<size_t>(i)][static_cast<size_t>(j)] = {false, false, kX[j], kY[i], i, j};
 }
 
 HRESULT CounterPuzzle::Load() {

@@ -39,7 +39,8 @@ HRESULT DialPuzzle::Draw() {
   for (int i = 0; i < 10; ++i)
     if (entered_[static_cast<size_t>(i)] >= 0)
       DrawAt(digits_[static_cast<size_t>(entered_[static_cast<size_t>(i)])].get(), 320.0f + 27.0f * i, 180.0f);
-  if (highlighted_ >= 0) DrawAt(highlight_.get(), static_cast<float>(kKeyX[highlighted_]), static_cast<float>(kKeyY[highlighted_]));
+  if (highlighted_ >= 0)
+    DrawAt(highlight_.get(), static_cast<float>(kKeyX[highlighted_]), static_cast<float>(kKeyY[highlighted_]));
   BlendOff();
   return 0;
 }

@@ -16,7 +16,14 @@ struct MemoryBoard {
   std::array<std::array<MemoryCell, 4>, 4> cells;
 };
 
-enum class MemoryPhase : uint32_t { ShowNext = 0, AwaitInput = 1, Pause = 2, Showing = 3, PressShown = 4, Finished = 3000 };
+enum class MemoryPhase : uint32_t {
+  ShowNext = 0,
+  AwaitInput = 1,
+  Pause = 2,
+  Showing = 3,
+  PressShown = 4,
+  Finished = 3000
+};
 
 class MemorySquarePuzzle : public PuzzleBase {
  public:

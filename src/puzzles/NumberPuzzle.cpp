@@ -18,7 +18,8 @@ void NumberPuzzle::MakeBoard() {
   for (int i = 0; i < 4; ++i) {
     board_->hidden[static_cast<size_t>(i)] = {std::rand() % 5 + 1, kHiddenX[i], 180};
     board_->score[static_cast<size_t>(i)] = {0, 655, kRowY[i]};
-    for (int j = 0; j < 4; ++j) board_->guess[static_cast<size_t>(i)][static_cast<size_t>(j)] = {0, kGuessX[j], kRowY[i]};
+    for (int j = 0; j < 4; ++j)
+      board_->guess[static_cast<size_t>(i)][static_cast<size_t>(j)] = {0, kGuessX[j], kRowY[i]};
   }
 }
 

@@ -1,6 +1,5 @@
-#include "app/Game.h"
-
 #include "TestSupport.h"
+#include "app/Game.h"
 #include "platform/HeadlessPlatform.h"
 
 namespace velmora {
@@ -78,7 +77,8 @@ namespace {
 struct WorldFixture : GameFixture {
   WorldFixture() {
     test::WriteDdsArgb("pano.dds", 2048, 770, [](uint32_t x, uint32_t) { return 0xFF000000u | x; });
-    std::ofstream("AncientRoom.X") << "xof 0303txt 0032\n" << LocationTemplatesText()
+    std::ofstream("AncientRoom.X") << "xof 0303txt 0032\n"
+                                   << LocationTemplatesText()
                                    << "LocationRecord { \"AncientRoom.X\"; \"\";\n NodeRecord { \"pano.dds\"; 7; 0; }\n"
                                       " NodeRecord { \"pano.dds\"; 3; 0; }\n}\n";
   }
@@ -126,7 +126,7 @@ TEST(GameTest, MenuRowOpensScreensThatSaveAndLoad) {
   EXPECT_TRUE(f.game->ScreenOpen());
   click(300, 300);  // on no slot but inside the panel: stays
   EXPECT_TRUE(f.game->ScreenOpen());
-  click(100, 10);  // Save replaces it with a save screen
+  click(100, 10);   // Save replaces it with a save screen
   click(500, 520);  // slot 2
   EXPECT_FALSE(f.game->ScreenOpen());
   EXPECT_FALSE(FindFileNoCase("SAVEGAME02.X").empty());

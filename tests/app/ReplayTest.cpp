@@ -1,7 +1,6 @@
-#include "ReplayRunner.h"
-
 #include <sstream>
 
+#include "ReplayRunner.h"
 #include "TestSupport.h"
 
 namespace velmora {

@@ -1,7 +1,6 @@
-#include "app/ScreenQuad.h"
-
 #include "TestSupport.h"
 #include "app/Game.h"
+#include "app/ScreenQuad.h"
 #include "platform/HeadlessPlatform.h"
 
 namespace velmora {

@@ -1,8 +1,7 @@
-#include "app/Shell.h"
-
 #include <functional>
 
 #include "TestSupport.h"
+#include "app/Shell.h"
 #include "platform/HeadlessPlatform.h"
 
 namespace velmora {
@@ -18,7 +17,8 @@ struct Journal {
 
 class FakeGame : public ShellGame {
  public:
-  FakeGame(Journal& j, Window& w, std::function<void(FakeGame&)> onUpdate) : j_(j), w_(w), onUpdate_(std::move(onUpdate)) {}
+  FakeGame(Journal& j, Window& w, std::function<void(FakeGame&)> onUpdate)
+      : j_(j), w_(w), onUpdate_(std::move(onUpdate)) {}
   ~FakeGame() override { ++j_.destroyed; }
   HRESULT Load(const char*, uint32_t node, uint32_t view) override {
     EXPECT_EQ(node, 7u);

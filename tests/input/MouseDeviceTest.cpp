@@ -1,6 +1,5 @@
-#include "input/MouseDevice.h"
-
 #include "TestSupport.h"
+#include "input/MouseDevice.h"
 #include "platform/HeadlessPlatform.h"
 
 namespace velmora {
@@ -37,11 +36,8 @@ TEST(MouseDeviceTest, PointerClampsToTheScreenOrTheTurnBounds) {
   struct Case {
     int32_t cursor, dx, dy, x, y;
   } cases[] = {
-      {CursorNeutral, 5000, 5000, 1024, 768},
-      {CursorNeutral, -9000, -9000, 0, 0},
-      {CursorRight, 5000, 0, 896, 0},
-      {CursorLeft, 0, 5000, 896, 640},
-      {CursorForward, 5000, 5000, 1024, 768},
+      {CursorNeutral, 5000, 5000, 1024, 768}, {CursorNeutral, -9000, -9000, 0, 0},    {CursorRight, 5000, 0, 896, 0},
+      {CursorLeft, 0, 5000, 896, 640},        {CursorForward, 5000, 5000, 1024, 768},
   };
   for (const Case& c : cases) {
     f.mouse->SetCursor(c.cursor);

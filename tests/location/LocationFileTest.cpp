@@ -1,8 +1,7 @@
-#include "location/LocationFile.h"
-
 #include <fstream>
 
 #include "TestSupport.h"
+#include "location/LocationFile.h"
 
 namespace velmora {
 namespace {
@@ -55,8 +54,8 @@ TEST(LocationFileTest, ReadsTheFourLevelsInFileOrder) {
 
 TEST(LocationFileTest, EdgeCasesOfTheTree) {
   TempDir dir;
-  Write(dir.File("Two.X"), File("LocationRecord First { \"One.X\"; \"\";\n" + Node("a.jpg", 1, 0) + Node("dup.jpg", 1, 0) +
-                                "}\nNodeRecord Loose { \"top.jpg\"; 5; 0; }\n" +
+  Write(dir.File("Two.X"), File("LocationRecord First { \"One.X\"; \"\";\n" + Node("a.jpg", 1, 0) +
+                                Node("dup.jpg", 1, 0) + "}\nNodeRecord Loose { \"top.jpg\"; 5; 0; }\n" +
                                 "LocationRecord { \"Two.X\"; \"\";\n" + Node("c.jpg", 3, 0) + " { Loose }\n}\n"));
   LocationFile f;
   ASSERT_EQ(f.Load(dir.File("Two.X").c_str()), S_OK);
@@ -138,9 +137,22 @@ TEST(LocationFileTest, TextAndBinaryGiveTheSameTree) {
   b.Template("LocationRecord", guids::LocationRecord, {{S, "FileName"}, {S, "AmbientSound"}}, true);
   b.Template("NodeRecord", guids::NodeRecord, {{S, "Panorama"}, {D, "NodeID"}, {D, "Type"}}, true);
   b.Template("HotspotRecord", guids::HotspotRecord,
-             {{D, "Tag"}, {S, "PassSound"}, {S, "FailSound"}, {S, "PassFile"}, {D, "PassNode"}, {D, "PassView"},
-              {S, "FailFile"}, {D, "FailNode"}, {D, "FailView"}, {D, "Left"}, {D, "Top"}, {D, "Bottom"},
-              {D, "Right"}, {D, "Cursor"}, {D, "PassDelay"}, {D, "FailDelay"}},
+             {{D, "Tag"},
+              {S, "PassSound"},
+              {S, "FailSound"},
+              {S, "PassFile"},
+              {D, "PassNode"},
+              {D, "PassView"},
+              {S, "FailFile"},
+              {D, "FailNode"},
+              {D, "FailView"},
+              {D, "Left"},
+              {D, "Top"},
+              {D, "Bottom"},
+              {D, "Right"},
+              {D, "Cursor"},
+              {D, "PassDelay"},
+              {D, "FailDelay"}},
              true);
   b.Template("FlagRuleRecord", guids::FlagRuleRecord, {{D, "Kind"}, {D, "Flag"}, {D, "Value"}}, false);
   b.Name("LocationRecord").Tok(10).Str("t.X").Str("amb.wav");

@@ -1,8 +1,7 @@
-#include "location/Location.h"
-
 #include <fstream>
 
 #include "TestSupport.h"
+#include "location/Location.h"
 #include "platform/HeadlessPlatform.h"
 
 namespace velmora {
@@ -35,14 +34,14 @@ struct LocationFixture : test::DeviceFixture {
     test::WriteDdsArgb("q.dds", 2048, 770, [](uint32_t, uint32_t) { return 0xFF336699u; });
     const std::string decl = "xof 0303txt 0032\n" + LocationTemplatesText();
     std::ofstream("Room.X") << decl << "LocationRecord { \"Room.X\"; \"wind.wav\";\n NodeRecord { \"p.dds\"; 7; 0;\n"
-                            << Hot(200, 300, 300, 400, 3, 8)                                          // H1
-                            << Hot(250, 300, 350, 400, 5, 9)                                          // H2 overlaps H1
-                            << Hot(400, 300, 450, 400, 3, 8, "", "", 1500, "creak.wav")               // H3 delayed
+                            << Hot(200, 300, 300, 400, 3, 8)                             // H1
+                            << Hot(250, 300, 350, 400, 5, 9)                             // H2 overlaps H1
+                            << Hot(400, 300, 450, 400, 3, 8, "", "", 1500, "creak.wav")  // H3 delayed
                             << Hot(200, 500, 300, 600, 3, 8, "   FlagRuleRecord { 0; 2; 1; }\n", "", 0, "", "buzz.wav")
                             << Hot(400, 500, 450, 600, 3, 7,
                                    "   FlagRuleRecord { 0; 99; 1; }\n   FlagRuleRecord { 1; 5; 1; }\n"
-                                   "   FlagRuleRecord { 1; 12; 1; }\n")                                // H5 assigns
-                            << Hot(200, 650, 300, 700, 3, 1, "", "Other.X", 0, "door.wav")           // H6 fades
+                                   "   FlagRuleRecord { 1; 12; 1; }\n")                     // H5 assigns
+                            << Hot(200, 650, 300, 700, 3, 1, "", "Other.X", 0, "door.wav")  // H6 fades
                             << " }\n NodeRecord { \"q.dds\"; 8; 1; }\n}\n";
     std::ofstream("Other.X") << decl << "LocationRecord { \"Other.X\"; \"birds.wav\";\n"
                              << " NodeRecord { \"q.dds\"; 1; 0; }\n}\n";
@@ -252,7 +251,8 @@ struct PuzzleFixture : LocationFixture {
     g_log = PuzzleLog{};
     g_log.audio = &platform.audio;
     SetPuzzleFactory(MakeFake);
-    std::ofstream("Puzzle.X") << "xof 0303txt 0032\n" << LocationTemplatesText()
+    std::ofstream("Puzzle.X") << "xof 0303txt 0032\n"
+                              << LocationTemplatesText()
                               << "LocationRecord { \"Puzzle.X\"; \"wind.wav\";\n NodeRecord { \"q.dds\"; 2; 2;\n"
                               << Hot(0, 712, 1024, 769, 5, 7, "", "", 800) << " }\n NodeRecord { \"q.dds\"; 3; 0; }\n"
                               << " NodeRecord { \"p.dds\"; 7; 0; }\n}\n";

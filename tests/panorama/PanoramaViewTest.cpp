@@ -1,6 +1,5 @@
-#include "panorama/PanoramaView.h"
-
 #include "TestSupport.h"
+#include "panorama/PanoramaView.h"
 
 namespace velmora {
 namespace {
@@ -56,7 +55,7 @@ TEST(PanoramaViewTest, ScreenToImageInvertsDraw) {
     float position;
     int32_t x, y, px, py;
   } cases[] = {
-      {4000, 700, 300, 93, 320}, {100, 0, 50, 3684, 70}, {4000, 500, 20, 0, 0},  {100, 1024, 750, 613, 770},
+      {4000, 700, 300, 93, 320}, {100, 0, 50, 3684, 70}, {4000, 500, 20, 0, 0},       {100, 1024, 750, 613, 770},
       {100, 1025, 300, 0, 0},    {100, 500, 751, 0, 0},  {2000, 512, 100, 2000, 120},
   };
   for (const Case& c : cases) {

@@ -1,8 +1,7 @@
-#include "platform/Picture.h"
-
 #include <cstdlib>
 
 #include "TestSupport.h"
+#include "platform/Picture.h"
 
 namespace velmora {
 namespace {
@@ -80,8 +79,11 @@ TEST(PictureTest, LosslessFormatsDecodeToTheReference) {
   struct Case {
     const char* file;
     FileFormat type;
-  } cases[] = {{"a.png", FileFormat::PNG}, {"a.bmp", FileFormat::BMP}, {"a.tga", FileFormat::TGA},
-               {"a.dds", FileFormat::DDS}, {"panel.loc", FileFormat::PNG}};
+  } cases[] = {{"a.png", FileFormat::PNG},
+               {"a.bmp", FileFormat::BMP},
+               {"a.tga", FileFormat::TGA},
+               {"a.dds", FileFormat::DDS},
+               {"panel.loc", FileFormat::PNG}};
   for (const Case& c : cases) {
     ImageInfo info;
     PixelBuffer px;

@@ -1,10 +1,9 @@
-#include "platform/XFile.h"
-
 #include <filesystem>
 #include <fstream>
 #include <functional>
 
 #include "TestSupport.h"
+#include "platform/XFile.h"
 
 namespace velmora {
 namespace {
@@ -37,8 +36,10 @@ void Describe(const XData& d, std::string& out) {
   for (const XValue& v : d.values) out += (v.type == XType::String ? v.s : std::to_string(v.d)) + ",";
   out += "] {";
   for (const XChild& c : d.children) {
-    if (c.data) Describe(*c.data, out);
-    else out += "ref " + c.refName + (c.target ? "+" : "-");
+    if (c.data)
+      Describe(*c.data, out);
+    else
+      out += "ref " + c.refName + (c.target ? "+" : "-");
   }
   out += "}";
 }
@@ -149,7 +150,8 @@ TEST(XFileTest, HostileInputIsRefusedCleanly) {
   for (int i = 0; i < 70; ++i) deep += "}\n";
   std::string deepUnknown = "xof 0303txt 0032\nOdd {";
   for (int i = 0; i < 100; ++i) deepUnknown += "{ ";
-  const std::string decl = "xof 0303txt 0032\ntemplate L { <5B0C4E52-6A1F-4C1E-9D1A-0A0B0C0D0E05> DWORD n; array DWORD v[n]; }\n";
+  const std::string decl =
+      "xof 0303txt 0032\ntemplate L { <5B0C4E52-6A1F-4C1E-9D1A-0A0B0C0D0E05> DWORD n; array DWORD v[n]; }\n";
   struct Case {
     const char* name;
     std::string text;

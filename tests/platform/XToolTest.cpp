@@ -12,7 +12,8 @@ namespace velmora {
 namespace {
 
 int RunTool(const std::string& args, std::string& output) {
-  std::unique_ptr<FILE, int (*)(FILE*)> p(popen((std::string(VELMORA_XTOOL) + " " + args + " 2>&1").c_str(), "r"), pclose);
+  std::unique_ptr<FILE, int (*)(FILE*)> p(popen((std::string(VELMORA_XTOOL) + " " + args + " 2>&1").c_str(), "r"),
+                                          pclose);
   char buf[4096];
   output.clear();
   while (size_t n = std::fread(buf, 1, sizeof buf, p.get())) output.append(buf, n);

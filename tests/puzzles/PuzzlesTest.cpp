@@ -136,7 +136,10 @@ TEST(PegPuzzleTest, PickUpJumpAndPutBack) {
   PegPuzzle pegs(f.device.get(), f.view.get(), &f.sounds, &f.flags);
   ASSERT_EQ(pegs.Load(), S_OK);
   EXPECT_TRUE(pegs.OwnsCursor());
-  auto centre = [&](int i) { return std::make_pair(pegs.Board()->holes[static_cast<size_t>(i)].x + 32, pegs.Board()->holes[static_cast<size_t>(i)].y + 32); };
+  auto centre = [&](int i) {
+    return std::make_pair(pegs.Board()->holes[static_cast<size_t>(i)].x + 32,
+                          pegs.Board()->holes[static_cast<size_t>(i)].y + 32);
+  };
   f.MoveToPicture(500, 740);  // the bottom of the view: Backwards
   pegs.Update(*f.mouse);
   EXPECT_EQ(f.mouse->CursorId(), CursorBackwards);
@@ -282,7 +285,7 @@ TEST(MemorySquarePuzzleTest, RepeatsTheSequenceLevelByLevel) {
       const auto [r, c] = p.Board()->sequence[static_cast<size_t>(step)];
       const MemoryCell& cell = p.Board()->cells[static_cast<size_t>(r)][static_cast<size_t>(c)];
       f.Click(p, cell.x + 50, cell.y + 50);  // past the overlap of the squares before it
-      f.Frame(p, 301);                        // the press is shown, then judged
+      f.Frame(p, 301);                       // the press is shown, then judged
     };
     for (int level = 0; level <= 9; ++level) {
       f.Frame(p, 301);  // the pause before a level

@@ -1,5 +1,3 @@
-#include "save/SaveGame.h"
-
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -8,6 +6,7 @@
 
 #include "TestSupport.h"
 #include "platform/XFile.h"
+#include "save/SaveGame.h"
 
 namespace velmora {
 namespace {
@@ -39,9 +38,10 @@ std::string Slurp(const std::string& path) {
   return {std::istreambuf_iterator<char>(in), {}};
 }
 
-const char* kHeader = "xof 0303txt 0032\ntemplate D3DX_SAVEINFO { <F2538987-5C46-4fd4-80B4-6EAFDE23F78B> STRING Scene; "
-                      "DWORD CameraID; DWORD LookAtPos; [...] }\ntemplate D3DXSAVEFLAGINFO { "
-                      "<BC00D669-5CD0-4f93-9070-C89240C1B2E9> DWORD Flag; DWORD Value; }\n";
+const char* kHeader =
+    "xof 0303txt 0032\ntemplate D3DX_SAVEINFO { <F2538987-5C46-4fd4-80B4-6EAFDE23F78B> STRING Scene; "
+    "DWORD CameraID; DWORD LookAtPos; [...] }\ntemplate D3DXSAVEFLAGINFO { "
+    "<BC00D669-5CD0-4f93-9070-C89240C1B2E9> DWORD Flag; DWORD Value; }\n";
 
 TEST(SaveGameTest, RoundTripRestoresFlagsBeforeThePlace) {
   TempDir dir;
@@ -73,12 +73,13 @@ TEST(SaveGameTest, RoundTripRestoresFlagsBeforeThePlace) {
 
 TEST(SaveGameTest, ReadingFollowsTheFileInOrder) {
   TempDir dir;
-  std::ofstream(dir.File("s.x")) << kHeader
-                                 << "D3DXSAVEFLAGINFO Top { 3; 77; }\n"
-                                    "D3DX_SAVEINFO SaveGameData { \"A.X\"; 1; 10;\n"
-                                    " D3DXSAVEFLAGINFO { 15; 4; }\n D3DXSAVEFLAGINFO { 5; 1; }\n D3DXSAVEFLAGINFO { 5; 2; }\n"
-                                    " { Top }\n}\n"
-                                    "D3DX_SAVEINFO SaveGameData { \"B.X\"; 2; 20; }\n";
+  std::ofstream(dir.File("s.x"))
+      << kHeader
+      << "D3DXSAVEFLAGINFO Top { 3; 77; }\n"
+         "D3DX_SAVEINFO SaveGameData { \"A.X\"; 1; 10;\n"
+         " D3DXSAVEFLAGINFO { 15; 4; }\n D3DXSAVEFLAGINFO { 5; 1; }\n D3DXSAVEFLAGINFO { 5; 2; }\n"
+         " { Top }\n}\n"
+         "D3DX_SAVEINFO SaveGameData { \"B.X\"; 2; 20; }\n";
   GameFlags flags = StartFlags();
   RecordingLocation location;
   EXPECT_TRUE(ReadSaveGame(dir.File("s.x").c_str(), flags, location));

@@ -10,7 +10,9 @@
 namespace velmora {
 namespace {
 
-bool HaveXvfb() { return std::system("command -v Xvfb >/dev/null && command -v xdotool >/dev/null && command -v xwd >/dev/null") == 0; }
+bool HaveXvfb() {
+  return std::system("command -v Xvfb >/dev/null && command -v xdotool >/dev/null && command -v xwd >/dev/null") == 0;
+}
 
 int RunSmoke(const std::string& workdir, const std::string& outdir, const std::string& script = "") {
   std::string cmd = std::string("bash ") + VELMORA_SOURCE_DIR + "/tests/smoke/window_smoke.sh '" + VELMORA_BINARY +

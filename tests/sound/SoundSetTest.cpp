@@ -1,10 +1,9 @@
-#include "sound/SoundSet.h"
-
 #include <chrono>
 #include <fstream>
 #include <thread>
 
 #include "TestSupport.h"
+#include "sound/SoundSet.h"
 
 namespace velmora {
 namespace {
@@ -74,7 +73,9 @@ TEST(SoundSetTest, DestroyingTheSetSilencesEverything) {
 std::vector<uint8_t> Wav(int ms) {
   const uint32_t samples = 44100u * static_cast<uint32_t>(ms) / 1000u, data = samples * 2;
   std::vector<uint8_t> w;
-  auto u32 = [&w](uint32_t v) { for (int i = 0; i < 4; ++i) w.push_back(static_cast<uint8_t>(v >> (8 * i))); };
+  auto u32 = [&w](uint32_t v) {
+    for (int i = 0; i < 4; ++i) w.push_back(static_cast<uint8_t>(v >> (8 * i)));
+  };
   auto u16 = [&w](uint16_t v) { w.push_back(static_cast<uint8_t>(v)), w.push_back(static_cast<uint8_t>(v >> 8)); };
   w.insert(w.end(), {'R', 'I', 'F', 'F'});
   u32(36 + data);
@@ -105,8 +106,7 @@ TEST(SoundSetTest, RealMixerCompletesThroughTheMessageQueue) {
   });
   SoundSet set(&window, audio.get());
   setPtr = &set;
-  for (const char* bad : {"missing.wav", "empty.wav", "truncated.wav", "lying.wav"})
-    set.Play(dir.File(bad).c_str(), 0);
+  for (const char* bad : {"missing.wav", "empty.wav", "truncated.wav", "lying.wav"}) set.Play(dir.File(bad).c_str(), 0);
   set.Play(dir.File("beep.wav").c_str(), 0);
   auto beepPlaying = [&set] {
     for (const auto& p : set.Players())

@@ -1,7 +1,6 @@
-#include "ui/MainMenu.h"
-
 #include "TestSupport.h"
 #include "platform/HeadlessPlatform.h"
+#include "ui/MainMenu.h"
 
 namespace velmora {
 namespace {

@@ -1,9 +1,8 @@
-#include "ui/SaveLoadScreen.h"
-
 #include <fstream>
 
 #include "TestSupport.h"
 #include "platform/HeadlessPlatform.h"
+#include "ui/SaveLoadScreen.h"
 
 namespace velmora {
 namespace {
@@ -33,9 +32,15 @@ TEST(ScreensTest, SlotRowsAndEdges) {
     bool done;
     const char* file;
   } cases[] = {
-      {450, 400, true, "SAVEGAME00.X"}, {650, 450, true, "SAVEGAME00.X"}, {450, 455, false, ""},
-      {600, 600, true, "SAVEGAME03.X"}, {256, 300, true, ""},             {300, 128, true, ""},
-      {257, 129, false, ""},            {768, 300, true, ""},             {500, 640, true, ""},
+      {450, 400, true, "SAVEGAME00.X"},
+      {650, 450, true, "SAVEGAME00.X"},
+      {450, 455, false, ""},
+      {600, 600, true, "SAVEGAME03.X"},
+      {256, 300, true, ""},
+      {300, 128, true, ""},
+      {257, 129, false, ""},
+      {768, 300, true, ""},
+      {500, 640, true, ""},
   };
   for (const Case& c : cases) {
     ScreenFixture f;
@@ -84,8 +89,8 @@ TEST(ScreensTest, ExitAndAboutAnswers) {
   struct Case {
     int32_t x, y;
     bool quits, closes;
-  } cases[] = {{326, 498, true, true},  {325, 498, false, false}, {326, 497, false, false},
-               {538, 600, true, true},  {600, 600, false, true},  {600, 300, false, false}};
+  } cases[] = {{326, 498, true, true}, {325, 498, false, false}, {326, 497, false, false},
+               {538, 600, true, true}, {600, 600, false, true},  {600, 300, false, false}};
   for (const Case& c : cases) {
     ScreenFixture f;
     MessageQueue queue;

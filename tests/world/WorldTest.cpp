@@ -1,9 +1,9 @@
 // The generated world: checked like a content author would, walked node by node like a player would.
 #include <algorithm>
 #include <cstdlib>
-#include <set>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <sstream>
 
 #include "ReplayRunner.h"
@@ -19,10 +19,10 @@ namespace fs = std::filesystem;
 
 std::string WorldDir() { return VELMORA_TEST_WORLD_DIR; }
 
-#define REQUIRE_WORLD()                                                                 \
-  const std::string world = WorldDir();                                                 \
-  if (world.empty() || !fs::exists(fs::path(world) / ".generated"))                     \
-    GTEST_SKIP() << "no generated world (run through ctest, which generates one first)"
+#define REQUIRE_WORLD()                                             \
+  const std::string world = WorldDir();                             \
+  if (world.empty() || !fs::exists(fs::path(world) / ".generated")) \
+  GTEST_SKIP() << "no generated world (run through ctest, which generates one first)"
 
 TEST(WorldTest, GeneratedWorldHasNoFindings) {
   REQUIRE_WORLD();
@@ -87,7 +87,8 @@ std::string Tour(const std::string& world) {
         for (uint32_t y = std::max(r.Top, 84u); y <= r.Bottom && cx < 0; y += std::max(1u, (r.Bottom - r.Top) / 8))
           for (uint32_t x = r.Left; x <= r.Right && cx < 0; x += std::max(1u, (r.Right - r.Left) / 8)) {
             bool covered = false;
-            for (const HotspotRecord* e : earlier) covered |= e->Left <= x && x <= e->Right && e->Top <= y && y <= e->Bottom;
+            for (const HotspotRecord* e : earlier)
+              covered |= e->Left <= x && x <= e->Right && e->Top <= y && y <= e->Bottom;
             if (!covered) cx = static_cast<int32_t>(x), cy = static_cast<int32_t>(y);
           }
         earlier.push_back(&r);
@@ -99,14 +100,16 @@ std::string Tour(const std::string& world) {
           sx = 300;
         }
         const bool hasTest = [&] {
-          for (const FlagRuleEntry& rule : h->Rules()) if (rule.record->Kind == 0) return true;
+          for (const FlagRuleEntry& rule : h->Rules())
+            if (rule.record->Kind == 0) return true;
           return false;
         }();
         for (int branch = 0; branch < (hasTest ? 2 : 1); ++branch) {
           const bool pass = branch == 0;
           s << "goto " << name << ' ' << n.NodeID << ' ' << view << '\n';
           for (const FlagRuleEntry& rule : h->Rules())
-            if (rule.record->Kind == 0) s << "flag " << rule.record->Flag << ' ' << (pass ? rule.record->Value : rule.record->Value + 1) << '\n';
+            if (rule.record->Kind == 0)
+              s << "flag " << rule.record->Flag << ' ' << (pass ? rule.record->Value : rule.record->Value + 1) << '\n';
           const std::string& file = pass ? r.PassFile : r.FailFile;
           const uint32_t target = pass ? r.PassNode : r.FailNode;
           // Through the middle first: a turn cursor left over from the last node holds the pointer within
