@@ -103,26 +103,21 @@ void Shell::Cleanup() {
   game_.reset();
 }
 
+void Shell::Quit() {
+  if (inGameUpdate_) {
+    quitDeferred_ = true;  // the Game is still running its update: clean up once it has returned
+    return;
+  }
+  Cleanup();
+  PostQuitMessage(queue_, 0);
+}
+
 int64_t Shell::WindowProc(Window*, uint32_t message, uint64_t wParam, int64_t) {
   switch (message) {
-    case WM_DESTROY:
-      if (inGameUpdate_) {
-        quitDeferred_ = true;
-        return 0;
-      }
-      Cleanup();
-      PostQuitMessage(queue_, 0);
-      return 0;
+    case WM_DESTROY: Quit(); return 0;
     case WM_PAINT: return 0;
     case WM_CHAR:
-      if (wParam == 27) {
-        if (inGameUpdate_) {
-          quitDeferred_ = true;
-          return 0;
-        }
-        Cleanup();
-        PostQuitMessage(queue_, 0);
-      }
+      if (wParam == 27) Quit();  // Escape; every other character is swallowed
       return 0;
     case WM_APP + 1:
       if (game_) game_->OnSoundEvent();

@@ -54,6 +54,8 @@ class Shell {
   int FrameCount() const { return frames_; }
 
  private:
+  void Quit();
+
   Platform& platform_;
   GameFactory factory_;
   MessageQueue queue_;

@@ -88,20 +88,25 @@ HRESULT SaveLoadScreen::Update(MouseDevice& mouse) {
 
 std::unique_ptr<HotspotEntry> SaveLoadScreen::GetExitLink() { return TakeLink(done_, linkGiven_, link_, record_); }
 
-HRESULT ExitScreen::Load() {
+HRESULT PictureScreen::Load() {
   if (device_ == nullptr) return E_FAIL;
   sprite_ = std::make_unique<SpriteRenderer>(device_);
   picture_ = std::make_unique<SpriteTexture>(device_);
-  picture_->LoadFile("exit.loc");
+  picture_->LoadFile(file_);
   return S_OK;
 }
 
-HRESULT ExitScreen::Draw() {
+HRESULT PictureScreen::Draw() {
   if (sprite_ && picture_ && device_ != nullptr) {
     picture_->SetPosition(&position_);
     sprite_->Draw(picture_.get());
   }
   return 0;
+}
+
+std::unique_ptr<HotspotEntry> PictureScreen::GetExitLink() {
+  std::unique_ptr<HotspotEntry> none;
+  return TakeLink(done_, linkGiven_, none, record_);
 }
 
 HRESULT ExitScreen::Update(MouseDevice& mouse) {
@@ -116,35 +121,9 @@ HRESULT ExitScreen::Update(MouseDevice& mouse) {
   return 0;
 }
 
-std::unique_ptr<HotspotEntry> ExitScreen::GetExitLink() {
-  std::unique_ptr<HotspotEntry> none;
-  return TakeLink(done_, linkGiven_, none, record_);
-}
-
-HRESULT AboutScreen::Load() {
-  if (device_ == nullptr) return E_FAIL;
-  sprite_ = std::make_unique<SpriteRenderer>(device_);
-  picture_ = std::make_unique<SpriteTexture>(device_);
-  picture_->LoadFile("about.loc");
-  return S_OK;
-}
-
-HRESULT AboutScreen::Draw() {
-  if (sprite_ && picture_ && device_ != nullptr) {
-    picture_->SetPosition(&position_);
-    sprite_->Draw(picture_.get());
-  }
-  return 0;
-}
-
 HRESULT AboutScreen::Update(MouseDevice& mouse) {
   if (NewPress(mouse)) done_ = true;
   return 0;
-}
-
-std::unique_ptr<HotspotEntry> AboutScreen::GetExitLink() {
-  std::unique_ptr<HotspotEntry> none;
-  return TakeLink(done_, linkGiven_, none, record_);
 }
 
 }  // namespace velmora

@@ -40,45 +40,43 @@ class SaveLoadScreen : public Puzzle {
   Vector2 markerPosition_;
 };
 
-// Asks whether to quit; a yes sends the window its destroy message.
-class ExitScreen : public Puzzle {
+// A screen of one picture at (256, 128) that finishes on a press; the subclass decides which press.
+class PictureScreen : public Puzzle {
  public:
-  ExitScreen(RenderDevice* device, Window* window) : device_(device), window_(window) {}
+  PictureScreen(RenderDevice* device, const char* picture) : device_(device), file_(picture) {}
   HRESULT Load() override;
   HRESULT Draw() override;
-  HRESULT Update(MouseDevice& mouse) override;
   std::unique_ptr<HotspotEntry> GetExitLink() override;
   bool OwnsCursor() override { return false; }
+
+ protected:
+  bool done_ = false;
 
  private:
   std::unique_ptr<SpriteRenderer> sprite_;
   std::unique_ptr<SpriteTexture> picture_;
   RenderDevice* device_;
-  Window* window_;
-  bool done_ = false;
+  const char* file_;
   bool linkGiven_ = false;
   HotspotRecord record_;
   Vector2 position_{256.0f, 128.0f};
 };
 
-// Shows the about picture until the next press.
-class AboutScreen : public Puzzle {
+// Asks whether to quit; a yes sends the window its destroy message.
+class ExitScreen : public PictureScreen {
  public:
-  explicit AboutScreen(RenderDevice* device) : device_(device) {}
-  HRESULT Load() override;
-  HRESULT Draw() override;
+  ExitScreen(RenderDevice* device, Window* window) : PictureScreen(device, "exit.loc"), window_(window) {}
   HRESULT Update(MouseDevice& mouse) override;
-  std::unique_ptr<HotspotEntry> GetExitLink() override;
-  bool OwnsCursor() override { return false; }
 
  private:
-  std::unique_ptr<SpriteRenderer> sprite_;
-  std::unique_ptr<SpriteTexture> picture_;
-  RenderDevice* device_;
-  bool done_ = false;
-  bool linkGiven_ = false;
-  HotspotRecord record_;
-  Vector2 position_{256.0f, 128.0f};
+  Window* window_;
+};
+
+// Shows the about picture until the next press.
+class AboutScreen : public PictureScreen {
+ public:
+  explicit AboutScreen(RenderDevice* device) : PictureScreen(device, "about.loc") {}
+  HRESULT Update(MouseDevice& mouse) override;
 };
 
 }  // namespace velmora
