@@ -3,6 +3,7 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <cstdio>
 #include <cstring>
@@ -80,6 +81,11 @@ bool KeywordType(std::string_view w, Tok& kind, XType& type) {
       {"CSTRING", Tok::Type, XType::String},     {"UNICODE", Tok::Type, XType::String},
   };
   if (w.size() < 4 || w.size() > 8) return false;
+  // Every keyword starts with one of these letters; most names do not.
+  const char first = static_cast<char>(w[0] | 0x20);
+  if (first != 't' && first != 'a' && first != 'w' && first != 'd' && first != 'f' && first != 'c' && first != 'u' &&
+      first != 'b' && first != 's')
+    return false;
   for (const Kw& k : kKeywords)
     if (EqualNoCase(w, k.word)) {
       kind = k.kind;
@@ -122,11 +128,16 @@ class Lexer {
     return t;
   }
 
-  static bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\0'; }
-  static bool IsPunct(char c) {
-    return c == '{' || c == '}' || c == '[' || c == ']' || c == '(' || c == ')' || c == ',' || c == ';' || c == '"' ||
-           c == '<' || c == '>';
-  }
+  // One table lookup per byte instead of a chain of comparisons.
+  static constexpr uint8_t kSpace = 1, kPunct = 2;
+  static constexpr std::array<uint8_t, 256> kClass = [] {
+    std::array<uint8_t, 256> t{};
+    for (unsigned char c : {' ', '\t', '\r', '\n', '\0'}) t[c] = kSpace;
+    for (unsigned char c : {'{', '}', '[', ']', '(', ')', ',', ';', '"', '<', '>'}) t[c] = kPunct;
+    return t;
+  }();
+  static bool IsSpace(char c) { return kClass[static_cast<unsigned char>(c)] == kSpace; }
+  static bool IsPunct(char c) { return kClass[static_cast<unsigned char>(c)] == kPunct; }
 
   Token NextText() {
     for (;;) {
@@ -693,7 +704,8 @@ class Parser {
     switch (type) {
       case XType::String:
         if (t.kind != Tok::String) return Fail(t.kind == Tok::Error ? lx_.Error() : "expected a string", t.offset);
-        v.s = std::string(t.text);
+        v.u = static_cast<uint32_t>(obj.strings.size());
+        obj.strings.emplace_back(t.text);
         break;
       case XType::Float:
       case XType::Double:
@@ -709,7 +721,7 @@ class Parser {
         v.d = static_cast<double>(t.ival);
         break;
     }
-    obj.values.push_back(std::move(v));
+    obj.values.push_back(v);
     if (t.fromList) return true;
     // A separator is one comma, or semicolons optionally followed by one comma.
     bool any = false;
@@ -902,8 +914,8 @@ bool XData::GetDouble(int member, double& out, uint32_t element) const {
 
 bool XData::GetString(int member, const char*& out, uint32_t element) const {
   const XValue* v = Value(member, element);
-  if (v == nullptr || v->type != XType::String) return false;
-  out = v->s.c_str();
+  if (v == nullptr || v->type != XType::String || v->u >= strings.size()) return false;
+  out = strings[v->u].c_str();
   return true;
 }
 
@@ -988,45 +1000,51 @@ std::unique_ptr<XFile> ReadXFromFile(const char* path, const XTemplateRegistry& 
   return ReadXFromMemory(bytes.data(), bytes.size(), registry, limits);
 }
 
-XValue XDWord(uint32_t v) {
-  XValue x;
-  x.type = XType::DWord;
-  x.u = v;
-  x.d = v;
+XInit XDWord(uint32_t v) {
+  XInit x;
+  x.value.type = XType::DWord;
+  x.value.u = v;
+  x.value.d = v;
   return x;
 }
 
-XValue XString(std::string v) {
-  XValue x;
-  x.type = XType::String;
-  x.s = std::move(v);
+XInit XString(std::string v) {
+  XInit x;
+  x.value.type = XType::String;
+  x.text = std::move(v);
   return x;
 }
 
-XValue XFloat(float v) {
-  XValue x;
-  x.type = XType::Float;
-  x.f = v;
-  x.d = v;
+XInit XFloat(float v) {
+  XInit x;
+  x.value.type = XType::Float;
+  x.value.f = v;
+  x.value.d = v;
   return x;
 }
 
-std::unique_ptr<XData> MakeXData(const XTemplate& t, std::string name, std::vector<XValue> values) {
+std::unique_ptr<XData> MakeXData(const XTemplate& t, std::string name, std::vector<XInit> values) {
   auto d = std::make_unique<XData>();
   d->templ = &t;
   d->type = t.guid;
   d->name = std::move(name);
-  // Only flat templates (scalars and literal arrays of primitives) are built this way.
+  for (XInit& init : values) {
+    if (init.value.type == XType::String) {
+      init.value.u = static_cast<uint32_t>(d->strings.size());
+      d->strings.push_back(std::move(init.text));
+    }
+    d->values.push_back(init.value);
+  }
+  // Only flat templates (scalars and arrays of primitives) are built this way.
   size_t at = 0;
   for (const XMemberDecl& m : t.members) {
     uint32_t count = 1;
     for (const XDimension& dim : m.dims)
-      count *= dim.memberIndex >= 0 ? values[d->memberStart[dim.memberIndex]].u : dim.literal;
+      count *= dim.memberIndex >= 0 ? d->values[d->memberStart[static_cast<size_t>(dim.memberIndex)]].u : dim.literal;
     d->memberStart.push_back(static_cast<uint32_t>(at));
     d->memberCount.push_back(count);
     at += count;
   }
-  d->values = std::move(values);
   if (at != d->values.size()) return nullptr;
   return d;
 }
@@ -1049,15 +1067,18 @@ const char* TypeName(XType t) {
   return "";
 }
 
-bool WriteValue(const XValue& v, std::string& out) {
+bool WriteValue(const XData& d, const XValue& v, std::string& out) {
   char buf[64];
   switch (v.type) {
-    case XType::String:
-      if (v.s.find('"') != std::string::npos) return false;
+    case XType::String: {
+      if (v.u >= d.strings.size()) return false;
+      const std::string& text = d.strings[v.u];
+      if (text.find('"') != std::string::npos) return false;
       out += '"';
-      out += v.s;
+      out += text;
       out += '"';
       return true;
+    }
     case XType::Float:
     case XType::Double: {
       auto r = v.type == XType::Float ? std::to_chars(buf, buf + sizeof buf, v.f, std::chars_format::fixed)
@@ -1094,7 +1115,7 @@ bool WriteMembers(const XTemplate& t, const XData& d, size_t& at, const std::vec
         if (!WriteMembers(*sub, d, at, known, out, false, indent)) return false;
         out += ';';
       } else {
-        if (at >= d.values.size() || !WriteValue(d.values[at++], out)) return false;
+        if (at >= d.values.size() || !WriteValue(d, d.values[at++], out)) return false;
         out += (m.dims.empty() || e + 1 == count) ? ";" : ", ";
       }
       if (!m.dims.empty() && sub != nullptr && e + 1 < count) out += ',';

@@ -44,7 +44,7 @@ struct XTemplate {
   std::vector<std::string> allowed;
 };
 
-// One primitive value of a data block.
+// One primitive value of a data block; a STRING value holds the index of its text in its object's strings.
 struct XValue {
   XType type = XType::DWord;
   union {
@@ -53,8 +53,13 @@ struct XValue {
     float f;
   };
   double d = 0.0;
-  std::string s;
   XValue() : u(0) {}
+};
+
+// A value given when building an object, text included.
+struct XInit {
+  XValue value;
+  std::string text;
 };
 
 class XData;
@@ -75,6 +80,7 @@ class XData {
   std::string name;
   Guid id;                            // the object's own GUID, null when absent
   std::vector<XValue> values;         // every primitive of the block, flattened in declaration order
+  std::vector<std::string> strings;   // the texts of its STRING values
   std::vector<uint32_t> memberStart;  // first value of each top-level member
   std::vector<uint32_t> memberCount;  // values of each top-level member
   std::vector<XChild> children;
@@ -94,6 +100,7 @@ class XData {
     return GetString(MemberIndex(member), out, element);
   }
   uint32_t ElementCount(int member) const;
+  const std::string& Text(const XValue& v) const { return strings[v.u]; }
 
  private:
   const XValue* Value(int member, uint32_t element) const;
@@ -154,9 +161,9 @@ class XTextWriter {
 };
 
 // Builds a data object of a template from values given in declaration order.
-std::unique_ptr<XData> MakeXData(const XTemplate& t, std::string name, std::vector<XValue> values);
-XValue XDWord(uint32_t v);
-XValue XString(std::string v);
-XValue XFloat(float v);
+std::unique_ptr<XData> MakeXData(const XTemplate& t, std::string name, std::vector<XInit> values);
+XInit XDWord(uint32_t v);
+XInit XString(std::string v);
+XInit XFloat(float v);
 
 }  // namespace velmora

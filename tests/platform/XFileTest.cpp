@@ -33,7 +33,7 @@ size_t CountObjects(const XData& d) {
 // A printable summary of a tree, for comparing two files object by object.
 void Describe(const XData& d, std::string& out) {
   out += d.type.ToString() + " " + d.name + " [";
-  for (const XValue& v : d.values) out += (v.type == XType::String ? v.s : std::to_string(v.d)) + ",";
+  for (const XValue& v : d.values) out += (v.type == XType::String ? d.Text(v) : std::to_string(v.d)) + ",";
   out += "] {";
   for (const XChild& c : d.children) {
     if (c.data)
