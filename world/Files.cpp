@@ -10,19 +10,19 @@ namespace world {
 using velmora::XDWord;
 using velmora::XString;
 
-bool WriteLocationFile(const std::string& dir, const LocationSpec& spec) {
+bool WriteLocationFile(const std::string& dir, const LocationPlan& plan) {
   velmora::XTemplateRegistry registry;
   if (!registry.RegisterTemplates("xof 0303txt 0032\n" + velmora::LocationTemplatesText())) return false;
   const auto* location = registry.Find("LocationRecord");
   const auto* node = registry.Find("NodeRecord");
   const auto* hotspot = registry.Find("HotspotRecord");
   const auto* rule = registry.Find("FlagRuleRecord");
-  auto root = velmora::MakeXData(*location, "", {XString(spec.fileName), XString(spec.ambientSound)});
-  for (const NodeSpec& n : spec.nodes) {
+  auto root = velmora::MakeXData(*location, "", {XString(plan.fileName), XString(plan.ambientSound)});
+  for (const NodePlan& n : plan.nodes) {
     velmora::XChild nodeChild;
     nodeChild.data =
         velmora::MakeXData(*node, "Node" + std::to_string(n.id), {XString(n.panorama), XDWord(n.id), XDWord(n.type)});
-    for (const HotspotSpec& h : n.hotspots) {
+    for (const HotspotPlan& h : n.hotspots) {
       velmora::XChild hotChild;
       hotChild.data = velmora::MakeXData(
           *hotspot, "",
@@ -45,7 +45,7 @@ bool WriteLocationFile(const std::string& dir, const LocationSpec& spec) {
   writer.AddObject(*root);
   std::string text;
   if (!writer.WriteToString(text)) return false;
-  std::ofstream f(dir + "/" + spec.fileName, std::ios::binary);
+  std::ofstream f(dir + "/" + plan.fileName, std::ios::binary);
   f << text;
   return static_cast<bool>(f);
 }

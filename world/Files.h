@@ -12,7 +12,7 @@ struct FlagRule {
   uint32_t kind, flag, value;  // kind 0 test, 1 assignment
 };
 
-struct HotspotSpec {
+struct HotspotPlan {
   std::string passSound, failSound, passFile;
   uint32_t passNode = 0, passView = 512;
   std::string failFile;
@@ -23,18 +23,18 @@ struct HotspotSpec {
   std::vector<FlagRule> rules;
 };
 
-struct NodeSpec {
+struct NodePlan {
   std::string panorama;
   uint32_t id = 0, type = 0;
-  std::vector<HotspotSpec> hotspots;
+  std::vector<HotspotPlan> hotspots;
 };
 
-struct LocationSpec {
+struct LocationPlan {
   std::string fileName, ambientSound;
-  std::vector<NodeSpec> nodes;
+  std::vector<NodePlan> nodes;
 };
 
-bool WriteLocationFile(const std::string& dir, const LocationSpec& spec);
+bool WriteLocationFile(const std::string& dir, const LocationPlan& plan);
 // Uncompressed 32-bit A8R8G8B8 .dds.
 bool WriteDds(const std::string& path, const velmora::PixelBuffer& px);
 

@@ -442,7 +442,7 @@ class Tracer {
     const V3 base = p + n * 0.002f;
     const float ao = Ao(base, n);
     V3 light = s_.ambient * ao;
-    V3 spec{0, 0, 0};
+    V3 highlight{0, 0, 0};
     for (const Light& l : s_.lights) {
       V3 toLight = l.sun ? Norm(l.position) : l.position - base;
       const float dist = l.sun ? 1000.0f : Len(toLight);
@@ -469,10 +469,10 @@ class Tracer {
       light = light + l.colour * (ndl * atten * visible);
       if (shine > 0) {
         const V3 half = Norm(toLight - r.d);
-        spec = spec + l.colour * (shine * std::pow(std::max(0.0f, Dot(n, half)), 40.0f) * atten * visible);
+        highlight = highlight + l.colour * (shine * std::pow(std::max(0.0f, Dot(n, half)), 40.0f) * atten * visible);
       }
     }
-    V3 c = albedo * light + spec + emission;
+    V3 c = albedo * light + highlight + emission;
     if (s_.fogDensity > 0) c = MixV(c, s_.fogColour, 1.0f - std::exp(-s_.fogDensity * h.t));
     return c;
   }

@@ -49,17 +49,17 @@ class Builder {
 };
 
 // Hotspots covering what a camera sees of a box; one per piece when it straddles the seam.
-void AddHotspots(NodeSpec& node, const Camera& cam, Box3 box, const HotspotSpec& branch) {
+void AddHotspots(NodePlan& node, const Camera& cam, Box3 box, const HotspotPlan& branch) {
   for (const PictureRect& r : ProjectBox(cam, box.min, box.max)) {
-    HotspotSpec h = branch;
+    HotspotPlan h = branch;
     h.left = r.left, h.top = r.top, h.right = r.right, h.bottom = r.bottom;
     node.hotspots.push_back(h);
   }
 }
 
 // The way back from a panorama node: the lower part of the view behind the player.
-void AddBackArea(NodeSpec& node, const Camera& cam, int column, int halfWidth, const HotspotSpec& branch) {
-  HotspotSpec h = branch;
+void AddBackArea(NodePlan& node, const Camera& cam, int column, int halfWidth, const HotspotPlan& branch) {
+  HotspotPlan h = branch;
   h.cursor = kBackwards;
   const int w = cam.width;
   const int left = column - halfWidth, right = column + halfWidth;
@@ -79,22 +79,22 @@ void AddBackArea(NodeSpec& node, const Camera& cam, int column, int halfWidth, c
 }
 
 // The way back from a fixed node or a puzzle: the band along the bottom of the view.
-void AddBottomBand(NodeSpec& node, const HotspotSpec& branch) {
-  HotspotSpec h = branch;
+void AddBottomBand(NodePlan& node, const HotspotPlan& branch) {
+  HotspotPlan h = branch;
   h.cursor = kBackwards;
   h.left = 0, h.right = 1024, h.top = 712, h.bottom = 769;
   node.hotspots.push_back(h);
 }
 
-HotspotSpec Go(uint32_t node, uint32_t view, const char* sound = "footsteps.wav") {
-  HotspotSpec h;
+HotspotPlan Go(uint32_t node, uint32_t view, const char* sound = "footsteps.wav") {
+  HotspotPlan h;
   h.passNode = node, h.passView = view, h.passSound = sound;
   h.failNode = node, h.failView = view;
   return h;
 }
 
-HotspotSpec Fade(const char* file, uint32_t node, uint32_t view, const char* sound = "footsteps.wav") {
-  HotspotSpec h = Go(node, view, sound);
+HotspotPlan Fade(const char* file, uint32_t node, uint32_t view, const char* sound = "footsteps.wav") {
+  HotspotPlan h = Go(node, view, sound);
   h.passFile = file;
   h.failFile = file;
   return h;
@@ -212,12 +212,12 @@ bool AncientRoom(Builder& b) {
       {"THE CIRCLE KEEPS", "ITS MEASURE", "", "three  one  four  one", "five  nine  two", "", "speak it to the door"},
       64, velmora::kSerifBoldFont);
   const Scene chamber = ChamberScene(inscription);
-  LocationSpec loc{"AncientRoom.X", "chamber.wav", {}};
+  LocationPlan loc{"AncientRoom.X", "chamber.wav", {}};
   bool ok = true;
 
   {  // 7: the middle of the chamber, where the player wakes facing the door
     Camera cam{{0, 1.6f, 0}, 0, 2048, 512};
-    NodeSpec n{"chamber_7.jpg", 7, 0, {}};
+    NodePlan n{"chamber_7.jpg", 7, 0, {}};
     AddHotspots(n, cam, kKeypad, Go(1, 512));
     AddHotspots(n, cam, kDoor, Go(1, 512));
     AddHotspots(n, cam, kTablet, Go(5, 512));
@@ -227,9 +227,9 @@ bool AncientRoom(Builder& b) {
   }
   {  // 1: before the door, keypad at hand
     Camera cam{{0, 1.6f, 4.3f}, 0, 2048, 512};
-    NodeSpec n{"chamber_1.jpg", 1, 0, {}};
+    NodePlan n{"chamber_1.jpg", 1, 0, {}};
     AddHotspots(n, cam, kKeypad, Go(2, 512, ""));
-    HotspotSpec door = Go(3, 1019, "creak.wav");
+    HotspotPlan door = Go(3, 1019, "creak.wav");
     door.passDelay = 1200;  // the old door takes a moment
     door.failSound = "lockeddoor.wav";
     door.failNode = 1;
@@ -237,7 +237,7 @@ bool AncientRoom(Builder& b) {
     AddHotspots(n, cam, {{-1.1f, 0, 6.55f}, {1.1f, 3.0f, 6.95f}}, door);
     AddBackArea(n, cam, 1536, 380, Go(7, 1536));
     // Turning back towards the sides of the chamber from the door.
-    HotspotSpec west = Go(7, 0), east = Go(7, 1024);
+    HotspotPlan west = Go(7, 0), east = Go(7, 1024);
     west.cursor = 1, east.cursor = 2;
     west.left = 40, west.right = 260, west.top = 520, west.bottom = 769;
     east.left = 764, east.right = 984, east.top = 520, east.bottom = 769;
@@ -248,20 +248,20 @@ bool AncientRoom(Builder& b) {
   }
   {  // 5: close to the tablet
     Camera cam{{3.25f, 1.85f, 0}, kPi / 2, 2048, 512, true, 56.0f, -0.02f};
-    NodeSpec n{"chamber_5_tablet.jpg", 5, 1, {}};
+    NodePlan n{"chamber_5_tablet.jpg", 5, 1, {}};
     AddBottomBand(n, Go(7, 1024));
     ok &= b.Picture(n.panorama, chamber, cam);
     loc.nodes.push_back(n);
   }
   {  // 2: the keypad
-    NodeSpec n{"chamber_2_keypad.jpg", 2, 2, {}};
+    NodePlan n{"chamber_2_keypad.jpg", 2, 2, {}};
     AddBottomBand(n, Go(1, 512, ""));
     ok &= b.SaveJpg(n.panorama, DialBoard());
     loc.nodes.push_back(n);
   }
   {  // 4: the peg board
-    NodeSpec n{"chamber_4_pegs.jpg", 4, 3, {}};
-    HotspotSpec back = Go(7, 0, "");
+    NodePlan n{"chamber_4_pegs.jpg", 4, 3, {}};
+    HotspotPlan back = Go(7, 0, "");
     back.cursor = kBackwards;
     AddBottomBand(n, back);
     back.left = 0, back.right = 100, back.top = 90, back.bottom = 769;  // below the menu row
@@ -274,9 +274,9 @@ bool AncientRoom(Builder& b) {
   {  // 3: beyond the door, a passage towards daylight
     const Scene corridor = CorridorScene();
     Camera cam{{0, 1.6f, 9.0f}, 0, 2048, 1019};
-    NodeSpec n{"passage_3.jpg", 3, 0, {}};
+    NodePlan n{"passage_3.jpg", 3, 0, {}};
     AddHotspots(n, cam, {{-1.2f, 0, 16.2f}, {1.2f, 3.0f, 16.4f}}, Fade("GreatHall.X", 1, 512));
-    HotspotSpec back = Go(1, 1536, "creak.wav");
+    HotspotPlan back = Go(1, 1536, "creak.wav");
     back.cursor = kBackwards;
     AddHotspots(n, cam, {{-1.1f, 0, 7.2f}, {1.1f, 3.0f, 7.4f}}, back);
     ok &= b.Picture(n.panorama, corridor, cam);
@@ -399,16 +399,16 @@ HallDecals MakeHallDecals() {
 
 bool GreatHall(Builder& b) {
   const HallDecals decals = MakeHallDecals();
-  LocationSpec loc{"GreatHall.X", "hall.wav", {}};
+  LocationPlan loc{"GreatHall.X", "hall.wav", {}};
   bool ok = true;
   const Scene cold = HallScene(decals, 0);
 
   {  // 1: the entrance from the passage
     Camera cam{{0, 1.6f, 2.5f}, 0, 2048, 512};
-    NodeSpec n{"hall_1.jpg", 1, 0, {}};
+    NodePlan n{"hall_1.jpg", 1, 0, {}};
     AddHotspots(n, cam, kCounterPanel, Go(14, 512, ""));
     AddHotspots(n, cam, kNumberPanel, Go(15, 512, ""));
-    HotspotSpec back = Fade("AncientRoom.X", 3, 2043);
+    HotspotPlan back = Fade("AncientRoom.X", 3, 2043);
     back.cursor = kBackwards;
     AddHotspots(n, cam, {{-1.3f, 0, 0}, {1.3f, 3.2f, 0.2f}}, back);
     AddHotspots(n, cam, {{-2.5f, 0, 9.0f}, {2.5f, 2.2f, 14.0f}}, Go(6, 5300));
@@ -417,14 +417,14 @@ bool GreatHall(Builder& b) {
   }
   {  // 6: the middle of the hall, facing the fires; every puzzle returns here
     Camera cam{{0, 1.6f, 11.5f}, 0, 5400, 5300};
-    NodeSpec n{"hall_6.jpg", 6, 0, {}};
+    NodePlan n{"hall_6.jpg", 6, 0, {}};
     for (int k = 0; k < 3; ++k) {
-      HotspotSpec look = Go(21 + static_cast<uint32_t>(k), 512, "");
+      HotspotPlan look = Go(21 + static_cast<uint32_t>(k), 512, "");
       look.failNode = 11 + static_cast<uint32_t>(k);
       look.rules.push_back({0, 8u + static_cast<uint32_t>(k), 1});  // lit already?
       AddHotspots(n, cam, BrazierBox(k), look);
     }
-    HotspotSpec door = Fade("Sanctum.X", 1, 512, "electronicdoor.wav");
+    HotspotPlan door = Fade("Sanctum.X", 1, 512, "electronicdoor.wav");
     door.passDelay = 1500;
     door.failFile = "";
     door.failNode = 24;
@@ -443,8 +443,8 @@ bool GreatHall(Builder& b) {
   for (int k = 0; k < 3; ++k) {
     const V3 c = kBrazier[k];
     Camera cam{{c.x, 1.95f, c.z - 1.7f}, 0, 2048, 512, true, 56.0f, -0.32f};
-    NodeSpec coldNode{"hall_brazier_" + std::to_string(k + 1) + "_cold.jpg", 11u + static_cast<uint32_t>(k), 1, {}};
-    HotspotSpec kindle = Go(21u + static_cast<uint32_t>(k), 512, "kindle.wav");
+    NodePlan coldNode{"hall_brazier_" + std::to_string(k + 1) + "_cold.jpg", 11u + static_cast<uint32_t>(k), 1, {}};
+    HotspotPlan kindle = Go(21u + static_cast<uint32_t>(k), 512, "kindle.wav");
     kindle.failNode = coldNode.id;
     kindle.failSound = "emptychamber.wav";
     kindle.rules.push_back({0, solvedFlag[k], 1});
@@ -456,14 +456,14 @@ bool GreatHall(Builder& b) {
     loc.nodes.push_back(coldNode);
 
     const Scene lit = HallScene(decals, 1 << k);
-    NodeSpec litNode{"hall_brazier_" + std::to_string(k + 1) + "_lit.jpg", 21u + static_cast<uint32_t>(k), 1, {}};
+    NodePlan litNode{"hall_brazier_" + std::to_string(k + 1) + "_lit.jpg", 21u + static_cast<uint32_t>(k), 1, {}};
     AddBottomBand(litNode, Go(6, 5300, ""));
     ok &= b.Picture(litNode.panorama, lit, cam);
     loc.nodes.push_back(litNode);
   }
   {  // 24: the great door with its three seals
     Camera cam{{0, 2.3f, 19.8f}, 0, 2048, 512, true, 64.0f, 0.16f};
-    NodeSpec n{"hall_door.jpg", 24, 1, {}};
+    NodePlan n{"hall_door.jpg", 24, 1, {}};
     AddBottomBand(n, Go(6, 5300, ""));
     ok &= b.Picture(n.panorama, cold, cam);
     loc.nodes.push_back(n);
@@ -476,7 +476,7 @@ bool GreatHall(Builder& b) {
                         {15, 4, "hall_numbers.jpg", NumberBoard},
                         {16, 6, "hall_memory.jpg", MemoryBoard}};
   for (const PuzzleNode& p : puzzles) {
-    NodeSpec n{p.picture, p.id, p.type, {}};
+    NodePlan n{p.picture, p.id, p.type, {}};
     AddBottomBand(n, Go(6, 5300, ""));
     ok &= b.SaveJpg(n.panorama, p.paint());
     loc.nodes.push_back(n);
@@ -537,11 +537,11 @@ bool Sanctum(Builder& b) {
       900, 420, {"HERE THE WAYS OF VELMORA END", "you have found its heart", "", "thank you for walking its rooms"}, 52,
       velmora::kSerifBoldFont);
   const Scene yard = CourtyardScene(words);
-  LocationSpec loc{"Sanctum.X", "courtyard.wav", {}};
+  LocationPlan loc{"Sanctum.X", "courtyard.wav", {}};
   bool ok = true;
   {
     Camera cam{{0, 1.6f, -8.0f}, 0, 2048, 512};
-    NodeSpec n{"sanctum_1.jpg", 1, 0, {}};
+    NodePlan n{"sanctum_1.jpg", 1, 0, {}};
     AddHotspots(n, cam, kFountain, Go(2, 512));
     AddHotspots(n, cam, kGate, Fade("GreatHall.X", 6, 2600, "creak.wav"));
     for (auto& h : n.hotspots)
@@ -551,7 +551,7 @@ bool Sanctum(Builder& b) {
   }
   {
     Camera cam{{0, 1.6f, 7.6f}, 0, 2048, 512};
-    NodeSpec n{"sanctum_2.jpg", 2, 0, {}};
+    NodePlan n{"sanctum_2.jpg", 2, 0, {}};
     AddHotspots(n, cam, kPlaque, Go(3, 512, ""));
     AddBackArea(n, cam, 1536, 380, Go(1, 512));
     ok &= b.Picture(n.panorama, yard, cam);
@@ -559,7 +559,7 @@ bool Sanctum(Builder& b) {
   }
   {
     Camera cam{{0, 1.6f, 9.6f}, 0, 2048, 512, true, 60.0f, 0.0f};
-    NodeSpec n{"sanctum_3_plaque.jpg", 3, 1, {}};
+    NodePlan n{"sanctum_3_plaque.jpg", 3, 1, {}};
     AddBottomBand(n, Go(2, 512, ""));
     ok &= b.Picture(n.panorama, yard, cam);
     loc.nodes.push_back(n);

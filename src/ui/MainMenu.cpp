@@ -24,12 +24,12 @@ MainMenu::MainMenu(RenderDevice* device) : device_(device) {
   backdrop_ = std::make_unique<ScreenQuad>(device, -512.0f, 384.0f, 0.0f, 512.0f, 384.0f, 0.0f, -512.0f, b, 0.0f,
                                            512.0f, b, 0.0f);
   sprite_ = std::make_unique<SpriteRenderer>(device);
-  struct Spec {
+  struct ButtonPictures {
     const char *cold, *hot;
-  } const specs[4] = {{"Open_Main_cold.dds", "Open_Main_Hot.dds"},
-                      {"Save_Main_Cold.dds", "Save_Main_Hot.dds"},
-                      {"About_cold.dds", "About_hot.dds"},
-                      {"Exit_Cold.dds", "Exit_Hot.dds"}};
+  } const pictures[4] = {{"Open_Main_cold.dds", "Open_Main_Hot.dds"},
+                         {"Save_Main_Cold.dds", "Save_Main_Hot.dds"},
+                         {"About_cold.dds", "About_hot.dds"},
+                         {"Exit_Cold.dds", "Exit_Hot.dds"}};
   for (int i = 0; i < 4; ++i) {
     std::unique_ptr<MenuButton> button;
     switch (i) {
@@ -38,7 +38,7 @@ MainMenu::MainMenu(RenderDevice* device) : device_(device) {
       case 2: button = std::make_unique<AboutButton>(device); break;
       default: button = std::make_unique<ExitButton>(device); break;
     }
-    button->SetPictures(specs[i].cold, specs[i].hot);
+    button->SetPictures(pictures[i].cold, pictures[i].hot);
     button->SetPlace(64 * i, 0);
     AddButton(std::move(button));
   }
