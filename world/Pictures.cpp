@@ -303,8 +303,8 @@ bool WriteInterfacePictures(const std::string& dir) {
 
 namespace {
 
-// A wall and table surface for a puzzle node, with a band at the bottom that leads back.
-PixelBuffer Backdrop(Pattern pattern, Rgba tint) {
+// A wall and table surface for a puzzle node, with a band at the bottom that leads back from row `band`.
+PixelBuffer Backdrop(Pattern pattern, Rgba tint, int band = 712) {
   PixelBuffer px = Canvas(2048, 770, 0xFF000000u);
   Texture(px, 0, 0, 2048, 770, pattern, tint, 60.0f);
   // Light falls from above: darken towards the bottom and the far columns.
@@ -314,8 +314,9 @@ PixelBuffer Backdrop(Pattern pattern, Rgba tint) {
         const float dx = std::fabs(x - 512.0f) / 900.0f;
         return Rgba{0, 0, 0, std::clamp(0.15f + 0.35f * dx * dx + 0.25f * (y / 770.0f), 0.0f, 0.8f)};
       });
-  FillRect(px, 0, 712, 1025, 770, Col(0x000000, 0.55f));
-  DrawText(px, kSerifFont, 20, "step back", 512, 742, Col(0xD8CCB0), true);
+  FillRect(px, 0, band, 1025, 770, Col(0x000000, 0.55f));
+  DrawText(px, kSerifFont, band > 740 ? 14 : 20, "step back", band > 740 ? 900.0f : 512.0f, (band + 770) / 2.0f,
+           Col(0xD8CCB0), true);
   return px;
 }
 
@@ -338,7 +339,7 @@ PixelBuffer DialBoard() {
 }
 
 PixelBuffer PegBoard() {
-  PixelBuffer px = Backdrop(Pattern::Stone, Col(0x6E6258));
+  PixelBuffer px = Backdrop(Pattern::Stone, Col(0x6E6258), 716);
   // A hexagonal board of dark wood holding the holes, each centred where the peg picture shows it.
   const float hex[] = {300, 120, 700, 120, 880, 415, 700, 730, 300, 730, 120, 415};
   PaintShape(
@@ -364,7 +365,7 @@ PixelBuffer PegBoard() {
 }
 
 PixelBuffer NumberBoard() {
-  PixelBuffer px = Backdrop(Pattern::Stone, Col(0x7A7468));
+  PixelBuffer px = Backdrop(Pattern::Stone, Col(0x7A7468), 750);
   Plaque(px, 480, 430, 260, 330, 16, Col(0x4E463C), 6);
   const int xsHidden[4] = {300, 389, 477, 569}, xs[4] = {301, 390, 475, 565}, ys[4] = {320, 410, 505, 595};
   auto socket = [&px](int x, int y) {

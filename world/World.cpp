@@ -78,11 +78,12 @@ void AddBackArea(NodePlan& node, const Camera& cam, int column, int halfWidth, c
   node.hotspots.push_back(h);
 }
 
-// The way back from a fixed node or a puzzle: the band along the bottom of the view.
-void AddBottomBand(NodePlan& node, const HotspotPlan& branch) {
+// The way back from a fixed node or a puzzle: the band along the bottom of the view, below anything the node's
+// puzzle takes clicks on (hotspots are tested before the puzzle).
+void AddBottomBand(NodePlan& node, const HotspotPlan& branch, int top = 712) {
   HotspotPlan h = branch;
   h.cursor = kBackwards;
-  h.left = 0, h.right = 1024, h.top = 712, h.bottom = 769;
+  h.left = 0, h.right = 1024, h.top = top, h.bottom = 769;
   node.hotspots.push_back(h);
 }
 
@@ -263,7 +264,7 @@ bool AncientRoom(Builder& b) {
     NodePlan n{"chamber_4_pegs.jpg", 4, 3, {}};
     HotspotPlan back = Go(7, 0, "");
     back.cursor = kBackwards;
-    AddBottomBand(n, back);
+    AddBottomBand(n, back, 716);                                        // the lowest holes take clicks down to row 714
     back.left = 0, back.right = 100, back.top = 90, back.bottom = 769;  // below the menu row
     n.hotspots.push_back(back);
     back.left = 896, back.right = 1024;
@@ -477,7 +478,18 @@ bool GreatHall(Builder& b) {
                         {16, 6, "hall_memory.jpg", MemoryBoard}};
   for (const PuzzleNode& p : puzzles) {
     NodePlan n{p.picture, p.id, p.type, {}};
-    AddBottomBand(n, Go(6, 5300, ""));
+    if (p.type == 4) {
+      // The number board's button reaches row 745: the way back is the lowest rows and the far sides.
+      AddBottomBand(n, Go(6, 5300, ""), 750);
+      HotspotPlan side = Go(6, 5300, "");
+      side.cursor = kBackwards;
+      side.left = 0, side.right = 180, side.top = 90, side.bottom = 769;
+      n.hotspots.push_back(side);
+      side.left = 860, side.right = 1024;
+      n.hotspots.push_back(side);
+    } else {
+      AddBottomBand(n, Go(6, 5300, ""));
+    }
     ok &= b.SaveJpg(n.panorama, p.paint());
     loc.nodes.push_back(n);
   }

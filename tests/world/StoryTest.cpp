@@ -1,0 +1,179 @@
+// The whole story of the generated world, played through the real Game as a player would click it.
+#include <filesystem>
+#include <functional>
+
+#include "TestSupport.h"
+#include "app/Game.h"
+#include "platform/HeadlessPlatform.h"
+#include "puzzles/CounterPuzzle.h"
+#include "puzzles/DialPuzzle.h"
+#include "puzzles/MemorySquarePuzzle.h"
+#include "puzzles/NumberPuzzle.h"
+
+namespace velmora {
+namespace {
+
+namespace fs = std::filesystem;
+
+class Player {
+ public:
+  explicit Player(const fs::path& world) : cwd_(world) {
+    game_ = std::make_unique<Game>(device_.device.get(), nullptr, &platform_);
+    game_->Load(kStartFile, kStartNode, kStartView);
+  }
+
+  Location& Loc() { return *game_->GetLocation(); }
+  uint32_t Node() { return Loc().File()->CurrentNode()->Record()->NodeID; }
+  std::string File() { return Loc().File()->Header()->FileName; }
+  uint32_t Flag(uint32_t id) { return game_->Flags()->Find(id) ? game_->Flags()->Find(id)->value : 0; }
+
+  void Frames(uint32_t ms, uint32_t step = 16) {
+    for (uint32_t t = 0; t < ms; t += step) {
+      clock_.Advance(step);
+      game_->Update();
+      device_.device->BeginScene();
+      game_->Draw();
+      device_.device->EndScene();
+    }
+  }
+
+  // Through the middle of the screen first, so no turn cursor holds the pointer at the edges.
+  void ClickScreen(int32_t x, int32_t y) {
+    for (auto [tx, ty] : {std::pair{512, 400}, std::pair{x, y}}) {
+      MouseDevice* m = game_->Mouse();
+      platform_.mouse.Move(tx - m->X(), ty - m->Y());
+      Frames(16);
+    }
+    platform_.mouse.Press();
+    Frames(16);
+    platform_.mouse.Release();
+    Frames(16);
+  }
+
+  // A point of a fixed or puzzle node's picture, seen at view 512.
+  void ClickPicture(int32_t px, int32_t py) { ClickScreen(px <= 511 ? px : px - 1, py - 20); }
+
+  // The first hotspot of this node that leads to `node` (and `file`, when given): turn to it and click it.
+  bool TakeHotspotTo(uint32_t node, const std::string& file = "") {
+    for (const auto& h : Loc().File()->CurrentNode()->Hotspots()) {
+      const HotspotRecord& r = *h->Record();
+      if (r.PassNode != node || r.PassFile != file) continue;
+      const int32_t cx = static_cast<int32_t>((r.Left + r.Right) / 2), cy = static_cast<int32_t>((r.Top + r.Bottom) / 2);
+      if (Loc().File()->CurrentNode()->Record()->Type == 0) {
+        const int32_t width = static_cast<int32_t>(Loc().View()->Picture().Width());
+        Loc().View()->SetPosition(static_cast<float>((cx + 212) % width));  // as if the player had turned
+        ClickScreen(300, cy - 20);
+      } else {
+        ClickPicture(cx, cy);
+      }
+      Frames(3000, 50);  // any delay and fade run out
+      return true;
+    }
+    return false;
+  }
+
+  template <typename P>
+  P* Puzzle() {
+    return dynamic_cast<P*>(Loc().CurrentPuzzle());
+  }
+
+ private:
+  test::ScopedCwd cwd_;
+  test::DeviceFixture device_;
+  test::ManualClock clock_;
+  HeadlessPlatform platform_;
+  std::unique_ptr<Game> game_;
+};
+
+TEST(StoryTest, TheWorldCanBePlayedToItsEnd) {
+  const fs::path world = VELMORA_TEST_WORLD_DIR;
+  if (!fs::exists(world / ".generated")) GTEST_SKIP() << "no generated world";
+  Player p(world);
+  ASSERT_EQ(p.Node(), 7u);
+
+  // The keypad: the code from the tablet opens the door.
+  ASSERT_TRUE(p.TakeHotspotTo(1));
+  ASSERT_TRUE(p.TakeHotspotTo(3));  // the door is still locked
+  EXPECT_EQ(p.Node(), 1u);
+  ASSERT_TRUE(p.TakeHotspotTo(2));
+  ASSERT_NE(p.Puzzle<DialPuzzle>(), nullptr);
+  const int xs[4] = {319, 403, 487, 569}, ys[3] = {277, 385, 497};
+  for (int k : {3, 1, 4, 1, 5, 9, 2, 11}) {
+    p.ClickPicture(xs[k % 4] + 40, ys[k / 4] + 50);
+    p.Frames(320);
+  }
+  EXPECT_EQ(p.Flag(2), 1u);
+  EXPECT_EQ(p.Node(), 3u);  // through the door
+
+  ASSERT_TRUE(p.TakeHotspotTo(1, "GreatHall.X"));
+  EXPECT_EQ(p.File(), "GreatHall.X");
+
+  // Stage 1: the counters.
+  ASSERT_TRUE(p.TakeHotspotTo(14));
+  CounterPuzzle* counters = p.Puzzle<CounterPuzzle>();
+  ASSERT_NE(counters, nullptr);
+  const int queens[8] = {0, 4, 7, 5, 2, 6, 1, 3};
+  for (int r = 0; r < 8; ++r) {
+    const CounterCell& c = counters->Board()->cells[static_cast<size_t>(r)][static_cast<size_t>(queens[r])];
+    p.ClickPicture(c.x + 25, c.y + 25);
+    if (r < 7) p.Frames(50);
+  }
+  p.Frames(100);
+  EXPECT_EQ(p.Flag(5), 1u);
+  EXPECT_EQ(p.Node(), 6u);
+  ASSERT_TRUE(p.TakeHotspotTo(21));  // the first fire, still cold: its close-up
+  EXPECT_EQ(p.Node(), 11u);
+  ASSERT_TRUE(p.TakeHotspotTo(21));  // kindle it
+  EXPECT_EQ(p.Node(), 21u);
+  EXPECT_EQ(p.Flag(7), 2u);
+  ASSERT_TRUE(p.TakeHotspotTo(6));
+
+  // Stage 2: the numbers.
+  ASSERT_TRUE(p.TakeHotspotTo(15));
+  NumberPuzzle* numbers = p.Puzzle<NumberPuzzle>();
+  ASSERT_NE(numbers, nullptr);
+  for (int j = 0; j < 4; ++j) {
+    const NumberCell& cell = numbers->Board()->guess[0][static_cast<size_t>(j)];
+    while (cell.value != numbers->Board()->hidden[static_cast<size_t>(j)].value) p.ClickPicture(cell.x + 30, cell.y + 30);
+  }
+  p.ClickPicture(511, 725);  // try
+  p.ClickPicture(700, 400);  // and once more to leave
+  p.Frames(100);
+  EXPECT_EQ(p.Flag(4), 1u);
+  EXPECT_EQ(p.Node(), 6u);
+  ASSERT_TRUE(p.TakeHotspotTo(22));
+  ASSERT_TRUE(p.TakeHotspotTo(22));
+  EXPECT_EQ(p.Flag(7), 3u);
+  ASSERT_TRUE(p.TakeHotspotTo(6));
+
+  // Stage 3: the memory squares, ten levels.
+  ASSERT_TRUE(p.TakeHotspotTo(16));
+  MemorySquarePuzzle* memory = p.Puzzle<MemorySquarePuzzle>();
+  ASSERT_NE(memory, nullptr);
+  for (int level = 0; level <= 9; ++level) {
+    while (memory->Phase() != MemoryPhase::AwaitInput) p.Frames(250, 250);
+    for (int step = 0; step <= level; ++step) {
+      const auto [r, c] = memory->Board()->sequence[static_cast<size_t>(step)];
+      const MemoryCell& cell = memory->Board()->cells[static_cast<size_t>(r)][static_cast<size_t>(c)];
+      p.ClickPicture(cell.x + 50, cell.y + 50);
+      p.Frames(320, 40);
+      if (level == 9 && step == 9) break;
+    }
+    if (p.Node() != 16u) break;
+  }
+  p.Frames(100);
+  EXPECT_EQ(p.Flag(6), 1u);
+  EXPECT_EQ(p.Node(), 6u);
+  ASSERT_TRUE(p.TakeHotspotTo(23));
+  ASSERT_TRUE(p.TakeHotspotTo(23));
+  EXPECT_EQ(p.Flag(10), 1u);
+  ASSERT_TRUE(p.TakeHotspotTo(6));
+
+  // The great door opens onto the courtyard.
+  ASSERT_TRUE(p.TakeHotspotTo(1, "Sanctum.X"));
+  EXPECT_EQ(p.File(), "Sanctum.X");
+  EXPECT_EQ(p.Node(), 1u);
+}
+
+}  // namespace
+}  // namespace velmora
