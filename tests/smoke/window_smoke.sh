@@ -34,7 +34,13 @@ pixel() {  # pixel NAME X Y: prints r,g,b
   convert "$outdir/$1.png" -format '%[fx:int(255*p{'"$2"','"$3"'}.r)],%[fx:int(255*p{'"$2"','"$3"'}.g)],%[fx:int(255*p{'"$2"','"$3"'}.b)]' info:
 }
 
-sleep 0.5
+# Wait for the first frame: a window not yet drawn is black.
+for _ in $(seq 1 50); do
+  sleep 0.2
+  shot first
+  [ "$(pixel first 512 300)" != "0,0,0" ] && break
+done
+sleep 0.3
 shot first
 if [ -n "$script" ]; then
   # shellcheck disable=SC1090
