@@ -116,6 +116,52 @@ class Lexer {
     return peek_;
   }
   size_t Remaining() const { return s_.size() - pos_; }
+
+  // The common case of text data, without building tokens: "[space]number[space]" followed by its separator
+  // (one comma, or semicolons and then at most one comma). Consumes nothing and returns false for anything else
+  // (comments, exponents, missing separators, a float where an integer is wanted), which the token path handles.
+  bool FastNumber(bool allowFloat, int64_t& ival, double& fval) {
+    if (binary_ || havePeek_) return false;
+    static constexpr double kPow10[] = {1e0, 1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7, 1e8,
+                                        1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15, 1e16};
+    const size_t n = s_.size();
+    size_t p = pos_;
+    while (p < n && IsSpace(s_[p])) ++p;
+    bool negative = false;
+    if (p < n && (s_[p] == '-' || s_[p] == '+')) negative = s_[p++] == '-';
+    uint64_t mantissa = 0;
+    int digits = 0, fraction = -1;
+    for (; p < n; ++p) {
+      const char c = s_[p];
+      if (c >= '0' && c <= '9') {
+        mantissa = mantissa * 10 + static_cast<uint64_t>(c - '0');
+        if (++digits > 15) return false;
+        if (fraction >= 0) ++fraction;
+      } else if (c == '.' && fraction < 0) {
+        fraction = 0;
+      } else {
+        break;
+      }
+    }
+    if (digits == 0 || (fraction >= 0 && !allowFloat)) return false;
+    if (p < n && !IsSpace(s_[p]) && s_[p] != ';' && s_[p] != ',') return false;
+    size_t q = p;
+    bool separated = false;
+    while (q < n && IsSpace(s_[q])) ++q;
+    while (q < n && s_[q] == ';') {
+      separated = true;
+      ++q;
+      while (q < n && IsSpace(s_[q])) ++q;
+    }
+    if (q < n && s_[q] == ',') separated = true, ++q;
+    if (!separated) return false;
+    const int64_t whole = static_cast<int64_t>(mantissa);
+    ival = negative ? -whole : whole;
+    fval = static_cast<double>(mantissa) / kPow10[fraction < 0 ? 0 : fraction];
+    if (negative) fval = -fval;
+    pos_ = q;
+    return true;
+  }
   size_t Offset() const { return base_ + pos_; }
   const std::string& Error() const { return error_; }
 
@@ -698,6 +744,25 @@ class Parser {
   }
 
   bool ReadPrimitive(XType type, XData& obj) {
+    if (type != XType::String) {
+      int64_t ival;
+      double fval;
+      const bool real = type == XType::Float || type == XType::Double;
+      if (lx_.FastNumber(real, ival, fval)) {
+        XValue v;
+        v.type = type;
+        if (real) {
+          v.d = fval;
+          v.f = static_cast<float>(fval);
+        } else {
+          v.u = static_cast<uint32_t>(ival);
+          if (type == XType::Word || type == XType::UChar) v.u &= type == XType::Word ? 0xFFFF : 0xFF;
+          v.d = static_cast<double>(ival);
+        }
+        obj.values.push_back(v);
+        return true;
+      }
+    }
     Token t = lx_.Next();
     XValue v;
     v.type = type;
