@@ -117,6 +117,35 @@ class Lexer {
   }
   size_t Remaining() const { return s_.size() - pos_; }
 
+  // Separators after a value read by a fast path: one comma, or semicolons then at most one comma.
+  bool FastSeparator(size_t p) {
+    const size_t n = s_.size();
+    bool separated = false;
+    while (p < n && IsSpace(s_[p])) ++p;
+    while (p < n && s_[p] == ';') {
+      separated = true;
+      ++p;
+      while (p < n && IsSpace(s_[p])) ++p;
+    }
+    if (p < n && s_[p] == ',') separated = true, ++p;
+    if (separated) pos_ = p;
+    return separated;
+  }
+
+  // A quoted string and its separator, without building tokens; false (nothing consumed) for anything else.
+  bool FastString(std::string_view& out) {
+    if (binary_ || havePeek_) return false;
+    size_t p = pos_;
+    while (p < s_.size() && IsSpace(s_[p])) ++p;
+    if (p >= s_.size() || s_[p] != '"') return false;
+    const size_t end = s_.find('"', p + 1);
+    if (end == std::string_view::npos || end - p - 1 > limits_.maxStringBytes) return false;
+    const std::string_view text = s_.substr(p + 1, end - p - 1);
+    if (!FastSeparator(end + 1)) return false;
+    out = text;
+    return true;
+  }
+
   // The common case of text data, without building tokens: "[space]number[space]" followed by its separator
   // (one comma, or semicolons and then at most one comma). Consumes nothing and returns false for anything else
   // (comments, exponents, missing separators, a float where an integer is wanted), which the token path handles.
@@ -145,21 +174,11 @@ class Lexer {
     }
     if (digits == 0 || (fraction >= 0 && !allowFloat)) return false;
     if (p < n && !IsSpace(s_[p]) && s_[p] != ';' && s_[p] != ',') return false;
-    size_t q = p;
-    bool separated = false;
-    while (q < n && IsSpace(s_[q])) ++q;
-    while (q < n && s_[q] == ';') {
-      separated = true;
-      ++q;
-      while (q < n && IsSpace(s_[q])) ++q;
-    }
-    if (q < n && s_[q] == ',') separated = true, ++q;
-    if (!separated) return false;
+    if (!FastSeparator(p)) return false;
     const int64_t whole = static_cast<int64_t>(mantissa);
     ival = negative ? -whole : whole;
     fval = static_cast<double>(mantissa) / kPow10[fraction < 0 ? 0 : fraction];
     if (negative) fval = -fval;
-    pos_ = q;
     return true;
   }
   size_t Offset() const { return base_ + pos_; }
@@ -744,6 +763,15 @@ class Parser {
   }
 
   bool ReadPrimitive(XType type, XData& obj) {
+    std::string_view text;
+    if (type == XType::String && lx_.FastString(text)) {
+      XValue v;
+      v.type = type;
+      v.u = static_cast<uint32_t>(obj.strings.size());
+      obj.strings.emplace_back(text);
+      obj.values.push_back(v);
+      return true;
+    }
     if (type != XType::String) {
       int64_t ival;
       double fval;
