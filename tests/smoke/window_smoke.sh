@@ -19,8 +19,9 @@ ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0" \
   VELMORA_WINDOWED=1 VELMORA_NO_CREDITS=1 SDL_AUDIODRIVER=dummy "$bin" &
 game=$!
 
+# Generous: under the sanitizers, with the rest of the suite running beside it, start-up can take a while.
 wid=""
-for _ in $(seq 1 100); do
+for _ in $(seq 1 300); do
   wid=$(xdotool search --onlyvisible --name '^Velmora$' 2>/dev/null | head -1)
   [ -n "$wid" ] && break
   sleep 0.1
@@ -48,7 +49,7 @@ if [ -n "$script" ]; then
 fi
 
 xdotool key --window "$wid" Escape 2>/dev/null
-for _ in $(seq 1 50); do
+for _ in $(seq 1 200); do
   kill -0 $game 2>/dev/null || break
   sleep 0.1
 done
