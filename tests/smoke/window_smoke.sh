@@ -6,11 +6,19 @@ set -u
 bin=$1 workdir=$2 outdir=$3 script=${4:-}
 mkdir -p "$outdir"
 
-exec 3< <(Xvfb -displayfd 1 -screen 0 1280x1024x24 -nolisten tcp 2>/dev/null)
-read -r -t 10 num <&3 || { echo "Xvfb did not start"; exit 77; }
+# Our own Xvfb, on a display it picks and writes to a file; its pid is ours, even with other tests running.
+numfile=$(mktemp)
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$numfile" 2>/dev/null &
+xvfb_pid=$!
+trap 'kill $xvfb_pid 2>/dev/null; rm -f "$numfile"' EXIT
+num=""
+for _ in $(seq 1 100); do
+  num=$(head -n 1 "$numfile" 2>/dev/null)
+  [ -n "$num" ] && break
+  sleep 0.1
+done
+[ -n "$num" ] || { echo "Xvfb did not start"; exit 77; }
 export DISPLAY=":$num"
-xvfb_pid=$(pgrep -n Xvfb)
-trap 'kill $xvfb_pid 2>/dev/null' EXIT
 
 cd "$workdir"
 # Under the sanitizers, leak checking is left to the in-process tests: the display libraries SDL loads keep
