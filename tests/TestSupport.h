@@ -6,7 +6,9 @@
 #include <memory>
 #include <string>
 
+#include "input/MouseDevice.h"
 #include "platform/Clock.h"
+#include "platform/HeadlessPlatform.h"
 #include "platform/RenderDevice.h"
 
 namespace velmora::test {
@@ -24,6 +26,13 @@ struct DeviceFixture {
     device->SetRenderState(RenderState::ZEnable, 0);
   }
   uint32_t Pixel(uint32_t x, uint32_t y) const { return device->BackBuffer().Pixels().At(x, y); }
+};
+
+// The device plus a scripted mouse read through the game's own input objects.
+struct InputFixture : DeviceFixture {
+  HeadlessPlatform platform;
+  InputSystem input{&platform, nullptr};
+  std::unique_ptr<MouseDevice> mouse = input.CreateMouse(device.get(), true);
 };
 
 // Puts the clock under the test's control for the test's lifetime.

@@ -47,7 +47,6 @@ class MouseDevice {
   bool IsCursorShown() const { return cursorShown_; }
   void SetCursorPosition(int32_t x, int32_t y);
   const CursorEntry* Installed() const { return installed_; }
-  bool HasSource() const { return diDevice_ != nullptr; }
 
  private:
   HRESULT Install(CursorEntry* entry);

@@ -57,7 +57,6 @@ class BlockReader {
 HRESULT LocationFile::Load(const char* fileName) {
   auto file = ReadXFromFile(fileName, StandardRegistry());
   if (!file) return S_OK;  // missing or unreadable: an empty tree
-  opened_ = file->error.empty() || !file->objects.empty() || file->ok;
   if (!file->ok) readError_ = file->error + " at byte " + std::to_string(file->errorOffset);
   for (const auto& object : file->objects) {
     if (!(object->type == guids::LocationRecord)) continue;

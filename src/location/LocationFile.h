@@ -79,7 +79,6 @@ class LocationFile {
   const std::vector<std::unique_ptr<NodeEntry>>& Nodes() const { return nodes_; }
   // Where reading stopped early, for content authors' tools; empty when the file read completely.
   const std::string& ReadError() const { return readError_; }
-  bool Opened() const { return opened_; }
 
  private:
   void ReadNode(const XData& data);
@@ -93,7 +92,6 @@ class LocationFile {
   std::vector<std::unique_ptr<NodeEntry>> nodes_;
   NodeEntry* current_ = nullptr;
   std::string readError_;
-  bool opened_ = false;
 };
 
 // The templates the game's location files declare, with their GUIDs; for writers of location files.

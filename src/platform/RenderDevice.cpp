@@ -186,15 +186,6 @@ void RenderDevice::SetTransform(TransformType type, const Matrix& m) {
   }
 }
 
-const Matrix& RenderDevice::GetTransform(TransformType type) const {
-  switch (type) {
-    case TransformType::World: return world_;
-    case TransformType::View: return view_;
-    case TransformType::Projection: break;
-  }
-  return projection_;
-}
-
 std::unique_ptr<VertexBuffer> RenderDevice::CreateVertexBuffer(uint32_t length, uint32_t) {
   if (length == 0) return nullptr;
   return std::make_unique<VertexBuffer>(length);

@@ -86,7 +86,6 @@ class RenderDevice {
   void SetRenderState(RenderState state, uint32_t value);
   uint32_t GetRenderState(RenderState state) const;
   void SetTransform(TransformType type, const Matrix& m);
-  const Matrix& GetTransform(TransformType type) const;
 
   std::unique_ptr<VertexBuffer> CreateVertexBuffer(uint32_t length, uint32_t fvf);
   void SetStreamSource(const VertexBuffer* buffer, uint32_t offset, uint32_t stride);
@@ -110,7 +109,6 @@ class RenderDevice {
   bool CursorShown() const { return cursorShown_; }
 
   DisplayMode GetDisplayMode() const { return {kWidth, kHeight, 60, Format::X8R8G8B8}; }
-  bool InScene() const { return inScene_; }
   int DrawCalls() const { return drawCalls_; }
 
  private:

@@ -114,7 +114,6 @@ class XTemplateRegistry {
   void Add(XTemplate t);
   const XTemplate* Find(std::string_view name) const;
   const XTemplate* Find(const Guid& guid) const;
-  const std::vector<std::unique_ptr<XTemplate>>& All() const { return templates_; }
 
  private:
   std::vector<std::unique_ptr<XTemplate>> templates_;

@@ -8,11 +8,8 @@ namespace {
 using test::DeviceFixture;
 using test::TempDir;
 
-struct MouseFixture : DeviceFixture {
-  HeadlessPlatform platform;
+struct MouseFixture : test::InputFixture {
   TempDir dir;
-  InputSystem input{&platform, nullptr};
-  std::unique_ptr<MouseDevice> mouse = input.CreateMouse(device.get(), true);
 
   // Cursor pictures: each a solid colour, id in the blue byte, 128 x 128.
   void AddCursors(bool skipForward = false) {

@@ -18,14 +18,11 @@ std::string Hot(int l, int t, int r, int b, int cursor, int passNode, const std:
          "; " + std::to_string(passDelay) + "; 0;\n" + extra + "  }\n";
 }
 
-struct LocationFixture : test::DeviceFixture {
+struct LocationFixture : test::InputFixture {
   test::TempDir dir;
   test::ScopedCwd cwd{dir.path};
   test::ManualClock clock;
-  HeadlessPlatform platform;
   GameFlags flags;
-  InputSystem input{&platform, nullptr};
-  std::unique_ptr<MouseDevice> mouse = input.CreateMouse(device.get(), true);
   std::unique_ptr<Location> loc;
 
   LocationFixture() {

@@ -11,13 +11,10 @@
 namespace velmora {
 namespace {
 
-struct PuzzleFixture : test::DeviceFixture {
+struct PuzzleFixture : test::InputFixture {
   test::TempDir dir;
   test::ScopedCwd cwd{dir.path};
   test::ManualClock clock;
-  HeadlessPlatform platform;
-  InputSystem input{&platform, nullptr};
-  std::unique_ptr<MouseDevice> mouse = input.CreateMouse(device.get(), true);
   SoundSet sounds{nullptr, &platform.audio};
   GameFlags flags;
   std::unique_ptr<PanoramaView> view;

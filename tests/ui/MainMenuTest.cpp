@@ -5,13 +5,10 @@
 namespace velmora {
 namespace {
 
-struct MenuFixture : test::DeviceFixture {
+struct MenuFixture : test::InputFixture {
   test::TempDir dir;
   test::ScopedCwd cwd{dir.path};
   test::ManualClock clock;
-  HeadlessPlatform platform;
-  InputSystem input{&platform, nullptr};
-  std::unique_ptr<MouseDevice> mouse = input.CreateMouse(device.get(), true);
   std::unique_ptr<MainMenu> menu;
   MenuFixture() {
     // Cold pictures grey, hot pictures white.

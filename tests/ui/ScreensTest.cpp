@@ -7,12 +7,9 @@
 namespace velmora {
 namespace {
 
-struct ScreenFixture : test::DeviceFixture {
+struct ScreenFixture : test::InputFixture {
   test::TempDir dir;
   test::ScopedCwd cwd{dir.path};
-  HeadlessPlatform platform;
-  InputSystem input{&platform, nullptr};
-  std::unique_ptr<MouseDevice> mouse = input.CreateMouse(device.get(), true);
   void PressAt(Puzzle& screen, int32_t x, int32_t y) {
     platform.mouse.Move(x - mouse->X(), y - mouse->Y());
     mouse->Poll();
