@@ -1,5 +1,7 @@
 #include "platform/Platform.h"
 
+#include "platform/PixelMemory.h"
+
 namespace velmora {
 
 std::unique_ptr<RenderDevice> Direct3D::CreateDevice(NativeWindow* window) {
@@ -9,6 +11,7 @@ std::unique_ptr<RenderDevice> Direct3D::CreateDevice(NativeWindow* window) {
 }
 
 std::unique_ptr<Direct3D> Direct3DCreate9(Platform& platform, uint32_t) {
+  FixLargeAllocationPolicy();  // before the first picture is decoded
   if (!platform.CanCreateDirect3D()) return nullptr;
   return std::make_unique<Direct3D>(platform);
 }

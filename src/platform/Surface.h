@@ -54,6 +54,7 @@ class PixelBuffer {
 
  private:
   struct Free {
+    size_t bytes;  // value-initialised to 0 by an empty buffer
     void operator()(uint32_t* p) const;
   };
   std::unique_ptr<uint32_t, Free> data_;

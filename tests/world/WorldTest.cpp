@@ -62,7 +62,7 @@ TEST(WorldTest, StoryAndPuzzleNodesAreWhereThePuzzlesExpectThem) {
 }
 
 // A script that stands at every node, looks at it, then takes every hotspot both ways and checks where it leads.
-std::string Tour(const std::string& world) {
+std::string Tour(const std::string& world, bool withShots = true) {
   std::ostringstream s;
   std::vector<std::string> files;
   for (const auto& e : fs::directory_iterator(world))
@@ -77,7 +77,8 @@ std::string Tour(const std::string& world) {
       PixelBuffer px;
       LoadPictureFromFile((fs::path(world) / n.Panorama).c_str(), info, px);
       const uint32_t width = info.width;
-      s << "goto " << name << ' ' << n.NodeID << " 512\nframe\nshot " << name << '-' << n.NodeID << ".png\n";
+      s << "goto " << name << ' ' << n.NodeID << " 512\nframe\n";
+      if (withShots) s << "shot " << name << '-' << n.NodeID << ".png\n";
       std::vector<const HotspotRecord*> earlier;
       for (const auto& h : node->Hotspots()) {
         const HotspotRecord& r = *h->Record();
@@ -135,6 +136,32 @@ TEST(WorldTest, ReplayVisitsEveryNodeAndCrossesEveryFade) {
   EXPECT_TRUE(r.ok) << r.message;
   EXPECT_TRUE(fs::exists(fs::path(shots) / "AncientRoom.X-7.png"));
   EXPECT_TRUE(fs::exists(fs::path(shots) / "GreatHall.X-6.png"));
+}
+
+size_t ResidentBytes() {
+  std::ifstream statm("/proc/self/statm");
+  size_t pages = 0, resident = 0;
+  statm >> pages >> resident;
+  return resident * 4096;
+}
+
+// A player who keeps exploring must not see the game grow: three tours end where the first one did.
+TEST(WorldTest, ToursAgainUseNoMoreMemory) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the sanitizer's allocator keeps freed memory on purpose";
+#endif
+  REQUIRE_WORLD();
+  const std::string script = Tour(world, false);
+  test::ScopedCwd cwd(world);
+  size_t afterFirst = 0;
+  for (int tour = 1; tour <= 3; ++tour) {
+    std::istringstream in(script);
+    ASSERT_TRUE(RunReplay(in, ".").ok);
+    if (tour == 1) afterFirst = ResidentBytes();
+  }
+  const size_t afterThird = ResidentBytes();
+  EXPECT_LT(afterThird, afterFirst + (4u << 20)) << "after one tour " << (afterFirst >> 20) << " MB, after three "
+                                                 << (afterThird >> 20) << " MB";
 }
 
 TEST(WorldTest, GeneratorWritesTheSameBytesEveryRun) {
