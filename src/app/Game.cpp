@@ -67,6 +67,15 @@ void Game::ReportMissingStart(const char* sceneFile) {
   if (instance_ != nullptr) instance_->ShowError("Velmora", text.c_str());
 }
 
+void Game::ReportFailedSave(const char* slotFile) {
+  // The old slot is untouched (saves are written whole or not at all); the player must know this one failed.
+  std::error_code ec;
+  const std::string text = std::string("Velmora could not save the game into \"") + slotFile + "\" in the folder\n" +
+                           std::filesystem::current_path(ec).string() + "\nThe slot keeps what it held before.\n";
+  std::fprintf(stderr, "velmora: %s", text.c_str());
+  if (instance_ != nullptr) instance_->ShowError("Velmora", text.c_str());
+}
+
 HRESULT Game::Update() {
   if (!mouse_) return E_FAIL;
   if (!mouse_->IsCursorShown()) return S_OK;
@@ -84,22 +93,14 @@ HRESULT Game::Update() {
 
 void Game::MenuRowTest() {
   if (!mouse_ || !mouse_->ButtonChanged() || !mouse_->IsButtonDown(0) || mouse_->Y() >= 64) return;
-  const int32_t x = mouse_->X();
-  struct Zone {
-    int32_t from, to;
-    ScreenKind kind;
-  } const zones[] = {{128, 192, ScreenKind::About},
-                     {192, 256, ScreenKind::Exit},
-                     {0, 64, ScreenKind::Load},
-                     {64, 128, ScreenKind::Save}};
-  for (const Zone& z : zones) {
-    if (x < z.from || x > z.to || mouse_->Y() < 0) continue;
-    screen_.reset();
-    screen_ = CreateScreen(z.kind, device_, window_);
-    if (screen_) screen_->Load();
-    screenOpen_ = 1;
-    return;
-  }
+  // The press opens the button the menu shows under the pointer; the zones' shared edges (x = 64, 128,
+  // 192, 256 inclusive on both sides) would open a neighbour, or a screen where no button is.
+  const MenuButton* button = menu_ ? menu_->ButtonAt(mouse_->X(), mouse_->Y()) : nullptr;
+  if (button == nullptr) return;
+  screen_.reset();
+  screen_ = CreateScreen(button->Opens(), device_, window_);
+  if (screen_) screen_->Load();
+  screenOpen_ = 1;
 }
 
 HRESULT Game::Draw() {
@@ -113,8 +114,8 @@ HRESULT Game::Draw() {
       if (r != nullptr && !r->PassFile.empty()) {
         if (r->Tag != 0)
           LoadFromSlot(r->PassFile.c_str());
-        else
-          SaveToSlot(r->PassFile.c_str());
+        else if (!SaveToSlot(r->PassFile.c_str()))
+          ReportFailedSave(r->PassFile.c_str());
       }
       link.reset();  // only the entry; its record belongs to the screen
       screen_.reset();

@@ -36,6 +36,7 @@ class Game : public ShellGame {
  private:
   void MenuRowTest();
   void ReportMissingStart(const char* sceneFile);
+  void ReportFailedSave(const char* slotFile);
 
   RenderDevice* device_;
   Window* window_;

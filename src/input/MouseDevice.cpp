@@ -16,6 +16,8 @@ MouseDevice::~MouseDevice() {
 HRESULT MouseDevice::Poll() {
   const bool wasDown = IsButtonDown(0);
   moved_ = false;
+  // A poll that reads nothing reports no change, so a press is not seen again on every failed poll.
+  buttonChanged_ = false;
   if (diDevice_ == nullptr) return E_FAIL;
   diDevice_->Acquire();
   HRESULT hr = diDevice_->Poll();

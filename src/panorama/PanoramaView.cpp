@@ -127,7 +127,8 @@ void PanoramaView::ScreenToImage(int32_t x, int32_t y, int32_t& pictureX, int32_
     return;
   }
   const float rem = w - (p + 1.0f);
-  if (h <= rem || dx <= h + rem)
+  // The last picture column sits at dx = h + rem - 1; from dx = h + rem on the picture's start shows again.
+  if (h <= rem || dx < h + rem)
     pictureX = Trunc(p + 1.0f + static_cast<float>(Trunc(dx - h)));
   else
     pictureX = Trunc(dx - h - rem);

@@ -3,9 +3,17 @@
 namespace velmora {
 
 void MessageQueue::Post(const MSG& msg) {
-  if (observer_) observer_(msg);
+  {
+    std::lock_guard watch(observerMutex_);
+    if (observer_) observer_(msg);
+  }
   std::lock_guard lock(mutex_);
   messages_.push_back(msg);
+}
+
+void MessageQueue::SetObserver(std::function<void(const MSG&)> observer) {
+  std::lock_guard watch(observerMutex_);
+  observer_ = std::move(observer);
 }
 
 bool MessageQueue::Peek(MSG& out, bool remove) {

@@ -46,10 +46,11 @@ class MessageQueue {
   void SetPump(EventPump* pump, Window* target);
   size_t Size() const;
   // Called for every posted message, on the posting thread, before it is queued.
-  void SetObserver(std::function<void(const MSG&)> observer) { observer_ = std::move(observer); }
+  void SetObserver(std::function<void(const MSG&)> observer);
 
  private:
   mutable std::mutex mutex_;
+  std::mutex observerMutex_;  // apart from mutex_, so an observer may read the queue
   std::deque<MSG> messages_;
   EventPump* pump_ = nullptr;
   Window* pumpTarget_ = nullptr;

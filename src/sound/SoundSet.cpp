@@ -9,11 +9,13 @@ HRESULT SoundPlayer::Open(const char* fileName) {
   if (audio_ == nullptr) return E_FAIL;
   graph_ = audio_->CreateGraph();
   if (!graph_) return E_FAIL;
-  // Names longer than 259 characters could not be passed on the original platform either.
   std::string name = fileName ? fileName : "";
-  if (name.size() > 259) name.resize(259);
   // A file that cannot be played stays silent; its name is reported once for the content author.
-  if (Failed(graph_->RenderFile(name.c_str()))) ReportUnreadableOnce("sound", name);
+  // Names longer than the platform's 259 characters are refused whole: a cut name could name another file.
+  if (name.size() > kMaxSoundName)
+    ReportUnreadableOnce("sound (name longer than 259 characters)", name);
+  else if (Failed(graph_->RenderFile(name.c_str())))
+    ReportUnreadableOnce("sound", name);
   fileName_ = name;
   return graph_->SetNotifyWindow(notifyWindow_, WM_SOUND_EVENT);
 }

@@ -11,6 +11,8 @@ namespace velmora {
 
 class SoundSet;
 
+inline constexpr size_t kMaxSoundName = 259;
+
 class SoundPlayer {
  public:
   SoundPlayer(SoundSet* owner, Window* notifyWindow, AudioBackend* audio)

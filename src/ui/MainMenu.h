@@ -7,6 +7,7 @@
 #include "app/ScreenQuad.h"
 #include "input/MouseDevice.h"
 #include "location/Pictures.h"
+#include "ui/Screens.h"
 
 namespace velmora {
 
@@ -20,6 +21,7 @@ class MenuButton {
   const Vector2& Position() const { return position_; }
   // Choosing an item is the game's work, from its own test of the menu row.
   virtual void Click() {}
+  virtual ScreenKind Opens() const = 0;
   bool hot = false;
 
  private:
@@ -30,15 +32,19 @@ class MenuButton {
 
 class OpenButton : public MenuButton {
   using MenuButton::MenuButton;
+  ScreenKind Opens() const override { return ScreenKind::Load; }
 };
 class SaveButton : public MenuButton {
   using MenuButton::MenuButton;
+  ScreenKind Opens() const override { return ScreenKind::Save; }
 };
 class AboutButton : public MenuButton {
   using MenuButton::MenuButton;
+  ScreenKind Opens() const override { return ScreenKind::About; }
 };
 class ExitButton : public MenuButton {
   using MenuButton::MenuButton;
+  ScreenKind Opens() const override { return ScreenKind::Exit; }
 };
 
 class MainMenu {
