@@ -24,6 +24,7 @@ class SaveLoadScreen : public Puzzle {
 
   bool SlotUsable(int slot) const { return slotUsable_[static_cast<size_t>(slot)]; }
   bool Done() const { return done_; }
+  uint8_t Mode() const { return mode_; }
 
  private:
   std::unique_ptr<SpriteRenderer> sprite_;

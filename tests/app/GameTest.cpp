@@ -1,6 +1,7 @@
 #include "TestSupport.h"
 #include "app/Game.h"
 #include "platform/HeadlessPlatform.h"
+#include "ui/SaveLoadScreen.h"
 
 namespace velmora {
 namespace {
@@ -147,6 +148,103 @@ TEST(GameTest, MenuRowOpensScreensThatSaveAndLoad) {
   click(50, 400);  // while a screen is open the view does not turn; the press closes the about screen
   EXPECT_EQ(f.game->GetLocation()->View()->Position(), view);
   EXPECT_FALSE(f.game->ScreenOpen());
+}
+
+// A step of the game as the shell runs it: one update, then one drawn frame.
+void Step(WorldFixture& f) {
+  f.game->Update();
+  f.device->BeginScene();
+  f.game->Draw();
+  f.device->EndScene();
+}
+
+void PointAt(WorldFixture& f, int32_t x, int32_t y) {
+  f.platform.mouse.Move(x - f.game->Mouse()->X(), y - f.game->Mouse()->Y());
+  Step(f);
+}
+
+enum class Opened { Nothing, Load, Save, About, Exit };
+
+Opened WhatIsOpen(Game& game) {
+  Puzzle* s = game.Screen();
+  if (s == nullptr) return Opened::Nothing;
+  if (auto* sl = dynamic_cast<SaveLoadScreen*>(s))
+    return sl->Mode() == SaveLoadScreen::kLoadMode ? Opened::Load : Opened::Save;
+  if (dynamic_cast<AboutScreen*>(s) != nullptr) return Opened::About;
+  if (dynamic_cast<ExitScreen*>(s) != nullptr) return Opened::Exit;
+  return Opened::Nothing;
+}
+
+TEST(GameTest, APressOpensTheButtonTheMenuShowsUnderThePointer) {
+  struct Case {
+    int32_t x, y;
+    Opened opens;
+  } const cases[] = {
+      {0, 10, Opened::Load},      {63, 10, Opened::Load},   {64, 10, Opened::Save},     {127, 10, Opened::Save},
+      {128, 10, Opened::About},   {191, 10, Opened::About}, {192, 10, Opened::Exit},    {255, 10, Opened::Exit},
+      {256, 10, Opened::Nothing}, {100, 63, Opened::Save},  {100, 64, Opened::Nothing},
+  };
+  for (const Case& c : cases) {
+    WorldFixture f;
+    test::ManualClock clock;
+    ASSERT_EQ(f.game->Load(kStartFile, kStartNode, kStartView), S_OK);
+    PointAt(f, c.x, c.y);
+    clock.Advance(1001);  // the menu's cover has faded away
+    Step(f);
+    f.platform.mouse.Press();
+    Step(f);
+    EXPECT_EQ(WhatIsOpen(*f.game), c.opens) << "press at (" << c.x << ", " << c.y << ")";
+    if (c.y < 50 && c.opens != Opened::Nothing) {
+      const MenuButton* hot = f.game->Menu()->HotButton();
+      ASSERT_NE(hot, nullptr);
+      EXPECT_EQ(static_cast<int>(hot->Position().x) / 64, c.x / 64);  // the highlight agrees
+    }
+  }
+}
+
+TEST(GameTest, AHeldButtonOpensOneScreenAndTheLocationHearsNothingWhileItIsOpen) {
+  WorldFixture f;
+  test::ManualClock clock;
+  ASSERT_EQ(f.game->Load(kStartFile, kStartNode, kStartView), S_OK);
+  PointAt(f, 100, 10);
+  f.platform.mouse.Press();
+  Step(f);
+  const Puzzle* first = f.game->Screen();
+  ASSERT_EQ(WhatIsOpen(*f.game), Opened::Save);
+  PointAt(f, 10, 10);  // dragged over Open with the button still down
+  for (int i = 0; i < 5; ++i) Step(f);
+  EXPECT_EQ(WhatIsOpen(*f.game), Opened::Save);  // holding is no new press
+
+  // The pointer rests at the left edge for a second with the screen open: no turn starts.
+  f.platform.mouse.Release();
+  f.platform.mouse.Move(40 - f.game->Mouse()->X(), 400 - f.game->Mouse()->Y());
+  const float view = f.game->GetLocation()->View()->Position();
+  for (int i = 0; i < 60; ++i) {
+    clock.Advance(16);
+    Step(f);
+  }
+  EXPECT_EQ(f.game->GetLocation()->View()->Position(), view);
+  EXPECT_FALSE(f.game->GetLocation()->View()->IsTurning());
+  EXPECT_EQ(f.game->Screen(), first);
+}
+
+TEST(GameTest, AFailedSaveTellsThePlayerAndKeepsTheOldSlot) {
+  WorldFixture f;
+  ASSERT_EQ(f.game->Load(kStartFile, kStartNode, kStartView), S_OK);
+  // A slot that cannot be replaced: its name is taken by a folder holding something.
+  std::filesystem::create_directory("SAVEGAME02.X");
+  std::ofstream("SAVEGAME02.X/keep") << "kept";
+  PointAt(f, 100, 10);
+  f.platform.mouse.Press();
+  Step(f);
+  f.platform.mouse.Release();
+  PointAt(f, 500, 520);  // slot 2
+  f.platform.mouse.Press();
+  Step(f);
+  Step(f);
+  EXPECT_FALSE(f.game->ScreenOpen());
+  EXPECT_NE(f.platform.lastError.find("SAVEGAME02.X"), std::string::npos) << f.platform.lastError;
+  EXPECT_TRUE(std::filesystem::exists("SAVEGAME02.X/keep"));
 }
 
 TEST(GameTest, DrawsPanoramaMenuAndBottomBar) {
