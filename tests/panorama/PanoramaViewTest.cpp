@@ -65,14 +65,25 @@ TEST(PanoramaViewTest, ScreenToImageInvertsDraw) {
     EXPECT_EQ(px, c.px) << c.position << " (" << c.x << "," << c.y << ")";
     EXPECT_EQ(py, c.py) << c.position << " (" << c.x << "," << c.y << ")";
   }
-  // Away from the middle column every screen pixel maps to the column drawn there.
-  f.view->SetPosition(4000);
-  f.view->Draw();
-  for (int32_t x = 0; x < 1024; x += 13) {
-    if (x == 512) continue;
-    int32_t px, py;
-    f.view->ScreenToImage(x, 300, px, py);
-    EXPECT_EQ(static_cast<uint32_t>(px), ColumnAt(f.Pixel(x, 300))) << x;
+}
+
+// Every screen x but the middle one (which maps to the position while showing the column after it) names the
+// column drawn there, at views on both sides of the seam and at its edges.
+TEST(PanoramaViewTest, ScreenToImageNamesTheDrawnColumnAtEveryX) {
+  PanoramaFixture f;
+  for (float position :
+       {0.0f, 1.0f, 100.0f, 511.0f, 512.0f, 513.0f, 2000.0f, 3583.0f, 3584.0f, 3585.0f, 4000.0f, 4095.0f, 4096.0f}) {
+    f.device->Clear(0xFF0000FF);
+    f.view->SetPosition(position);
+    f.view->Draw();
+    for (int32_t x = 0; x < 1024; ++x) {
+      if (x == 512) continue;
+      int32_t px, py;
+      f.view->ScreenToImage(x, 300, px, py);
+      ASSERT_LT(px, 4096) << "view " << position << ", x " << x;
+      ASSERT_EQ(static_cast<uint32_t>(px), ColumnAt(f.Pixel(x, 300))) << "view " << position << ", x " << x;
+      ASSERT_EQ(py, 320);
+    }
   }
 }
 
@@ -111,6 +122,53 @@ TEST(PanoramaViewTest, LeftTurnPassesColumnZeroAndEndsAtItsStart) {
   EXPECT_EQ(wraps, 1);
   EXPECT_EQ(f.view->Position(), 100.0f);
   EXPECT_FALSE(f.view->IsTurning());
+}
+
+TEST(PanoramaViewTest, LeftTurnCrossesColumnZeroInMillisecondSteps) {
+  PanoramaFixture f;
+  ManualClock clock;
+  f.view->SetPosition(10);
+  f.view->Turn(10, 10, 6000, 0);
+  std::vector<float> seen;
+  for (int ms = 1; ms <= 40; ++ms) {
+    clock.Advance(1);
+    f.view->Turn(f.view->Position(), f.view->Position(), 6000, 0);
+    seen.push_back(f.view->Position());
+  }
+  // At ms, truncate(4096 * ms / 6000) columns left of 10; past column 0 on from 4095, never 4096.
+  EXPECT_EQ(seen[0], 10.0f);     // 1 ms: 0.68 columns
+  EXPECT_EQ(seen[1], 9.0f);      // 2 ms: 1.37
+  EXPECT_EQ(seen[15], 0.0f);     // 16 ms: 10.92
+  EXPECT_EQ(seen[16], 4095.0f);  // 17 ms: 11.6
+  EXPECT_EQ(seen[39], 4079.0f);  // 40 ms: 27.3
+  for (float p : seen) EXPECT_NE(p, 4096.0f);
+}
+
+TEST(PanoramaViewTest, TurnsBetweenDifferentPositions) {
+  struct Case {
+    float from, to;
+    int32_t direction;
+    uint32_t ms;
+    float expected;
+  } const cases[] = {
+      {1000, 400, 0, 500, 700},   // decreasing straight: 1000 - 600 * 0.5
+      {400, 1000, 0, 500, 2748},  // decreasing across 0: d = 4096 - 1000 + 400 = 3496, s = 1748, 400 - 1748 + 4096
+      {400, 1000, 1, 500, 700},   // increasing straight
+      {1000, 400, 1, 500, 2748},  // increasing across W: d = 3496, s = 1748, 1000 + 1748
+      {3900, 100, 1, 750, 26},    // d = 296, s = 222, q = 4122 > W: 4122 - 4096
+      {1000, 400, 0, 1000, 400},  // t = 1 still steps: lands on the end
+      {1000, 400, 0, 1001, 400},  // past the end: ends there and stops
+  };
+  for (const Case& c : cases) {
+    PanoramaFixture f;
+    ManualClock clock;
+    f.view->SetPosition(c.from);
+    f.view->Turn(c.from, c.to, 1000, c.direction);
+    clock.Advance(c.ms);
+    f.view->Turn(c.from, c.to, 1000, c.direction);
+    EXPECT_EQ(f.view->Position(), c.expected) << c.from << " -> " << c.to << " dir " << c.direction << " at " << c.ms;
+    EXPECT_EQ(f.view->IsTurning(), c.ms <= 1000) << c.from << " -> " << c.to << " at " << c.ms;
+  }
 }
 
 TEST(PanoramaViewTest, RightTurnWrapsPastTheEnd) {
