@@ -66,6 +66,17 @@ TEST(ScreenQuadTest, FadeArithmeticTruncatesAndEndsAtTarget) {
   EXPECT_EQ(quad.GetFadeKind(), FadeNone);
 }
 
+TEST(ScreenQuadTest, FadeToOpaqueStartsFromTheCurrentAlpha) {
+  DeviceFixture f;
+  ManualClock clock;
+  ScreenQuad quad(f.device.get(), -10, 10, 0, 10, 10, 0, -10, -10, 0, 10, -10, 0);
+  quad.SetColour(0, 0, 0, 128);
+  quad.Fade(1000, ToOpaque);
+  clock.Advance(500);
+  quad.Draw();
+  EXPECT_EQ(quad.Alpha(), 191);  // 128 + 0.5 * (255 - 128), truncated
+}
+
 TEST(ScreenQuadTest, FadeStartAndStopRules) {
   DeviceFixture f;
   ManualClock clock;

@@ -85,6 +85,17 @@ TEST(MouseDeviceTest, FailedPollKeepsTheLastState) {
   f.platform.mouse.SetFailing(false);
   f.mouse->Poll();
   EXPECT_EQ(f.mouse->X(), 35);
+
+  // A press is one change: polls that fail after it report none, so nobody sees the press again.
+  f.platform.mouse.Press();
+  f.mouse->Poll();
+  EXPECT_TRUE(f.mouse->ButtonChanged());
+  f.platform.mouse.SetFailing(true);
+  for (int i = 0; i < 2; ++i) {
+    f.mouse->Poll();
+    EXPECT_FALSE(f.mouse->ButtonChanged());
+    EXPECT_TRUE(f.mouse->IsButtonDown(0));
+  }
 }
 
 TEST(MouseDeviceTest, MissingCursorIsSkipped) {

@@ -127,6 +127,18 @@ TEST(SoundSetTest, RealMixerCompletesThroughTheMessageQueue) {
   EXPECT_GE(set.Count(), 3u);
 }
 
+TEST(SoundSetTest, ANameLongerThan259CharactersIsRefusedNotCut) {
+  SoundFixture f;
+  const std::string fits(kMaxSoundName, 'a'), tooLong = std::string(kMaxSoundName, 'b') + ".wav";
+  f.set.Play(fits.c_str(), 0);
+  f.set.Play(tooLong.c_str(), 0);
+  ASSERT_EQ(f.audio.Count(), 2u);
+  EXPECT_EQ(f.audio.At(0).file, fits);
+  EXPECT_TRUE(f.audio.At(0).rendered);
+  EXPECT_FALSE(f.audio.At(1).rendered);  // nothing plays, least of all the first 259 characters of the name
+  EXPECT_FALSE(f.audio.At(1).running);
+}
+
 TEST(SoundSetTest, ManySoundsInOneFrameAndDestructionWhilePlaying) {
   test::TempDir dir;
   test::WriteBytes(dir.File("tick.wav"), Wav(50));
