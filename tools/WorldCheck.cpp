@@ -9,6 +9,7 @@
 #include <set>
 
 #include "location/LocationFile.h"
+#include "platform/ContentCheck.h"
 #include "platform/Picture.h"
 
 namespace velmora {
@@ -16,23 +17,11 @@ namespace {
 
 namespace fs = std::filesystem;
 
-uint32_t Le32(const uint8_t* p) { return p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<uint32_t>(p[3]) << 24); }
-
-// A .wav the game can play: RIFF/WAVE with a format chunk and a data chunk inside the file.
+// A .wav the game can play: the game's own check of the file, before the mixer sees it.
 bool ReadableWav(const std::string& path) {
   std::vector<uint8_t> b;
-  if (!ReadWholeFile(path.c_str(), b) || b.size() < 12 || std::memcmp(b.data(), "RIFF", 4) != 0 ||
-      std::memcmp(b.data() + 8, "WAVE", 4) != 0)
-    return false;
-  bool fmt = false, data = false;
-  for (size_t at = 12; at + 8 <= b.size();) {
-    const uint32_t size = Le32(b.data() + at + 4);
-    if (size > b.size() - at - 8) return false;
-    if (std::memcmp(b.data() + at, "fmt ", 4) == 0) fmt = size >= 16;
-    if (std::memcmp(b.data() + at, "data", 4) == 0) data = true;
-    at += 8 + size + (size & 1);
-  }
-  return fmt && data;
+  std::string why;
+  return ReadWholeFile(path.c_str(), b) && CheckWav(b.data(), b.size(), why);
 }
 
 struct Picture {

@@ -1,5 +1,7 @@
 #include "location/Pictures.h"
 
+#include "platform/Diagnostics.h"
+
 namespace velmora {
 
 HRESULT SurfaceImage::LoadFile(const char* fileName) {
@@ -13,7 +15,11 @@ HRESULT SurfaceImage::LoadFile(const char* fileName) {
   owned_.reset();
   if (device_ == nullptr) return E_FAIL;
   PixelBuffer pixels;
-  if (Failed(LoadPictureFromMemory(bytes.data(), bytes.size(), info, pixels))) return E_FAIL;
+  std::string why;
+  if (Failed(LoadPictureFromMemory(bytes.data(), bytes.size(), info, pixels, &why))) {
+    if (!why.empty()) ReportUnreadableOnce("picture", std::string(fileName) + "\" (" + why + ")\"");
+    return E_FAIL;
+  }
   owned_ = std::make_unique<Surface>(std::move(pixels), info.format);
   surface_ = owned_.get();
   return S_OK;

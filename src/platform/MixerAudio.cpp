@@ -16,7 +16,10 @@
 #include <array>
 #include <atomic>
 
+#include "platform/ContentCheck.h"
+#include "platform/Diagnostics.h"
 #include "platform/MediaGraph.h"
+#include "platform/Picture.h"
 
 namespace velmora {
 namespace {
@@ -53,7 +56,16 @@ class MixerGraph : public MediaGraph {
   HRESULT RenderFile(const char* fileName) override {
     if (!live_) return S_OK;  // no audio device: every sound is silently "played"
     if (fileName == nullptr) return E_FAIL;
-    chunk_ = Mix_LoadWAV(fileName);
+    // The mixer trusts the format chunk (a 1 Hz rate overflows its conversion buffer), so check it first.
+    std::vector<uint8_t> bytes;
+    if (!ReadWholeFile(fileName, bytes)) return E_FAIL;
+    std::string why;
+    if (!CheckWav(bytes.data(), bytes.size(), why)) {
+      ReportUnreadableOnce("sound", std::string(fileName) + "\" (" + why + ")\"");
+      return E_FAIL;
+    }
+    SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
+    chunk_ = rw != nullptr ? Mix_LoadWAV_RW(rw, 1) : nullptr;
     return chunk_ != nullptr ? S_OK : E_FAIL;
   }
   HRESULT Run() override {

@@ -4,6 +4,9 @@
 #include <SDL_image.h>
 #include <squish.h>
 
+#include "platform/ContentCheck.h"
+#include "platform/Diagnostics.h"
+
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -214,7 +217,7 @@ HRESULT SniffInfo(const uint8_t* d, size_t n, ImageInfo& info) {
     if (!JpegSize(d, n, info.width, info.height)) return E_FAIL;
     info.format = Format::X8R8G8B8;
     info.fileFormat = FileFormat::JPG;
-  } else if (n >= 26 && d[0] == 'B' && d[1] == 'M') {
+  } else if (n >= 30 && d[0] == 'B' && d[1] == 'M') {
     const int32_t bw = static_cast<int32_t>(Le32(d + 18)), bh = static_cast<int32_t>(Le32(d + 22));
     if (bw <= 0 || bh == 0 || bh == INT32_MIN) return E_FAIL;
     info.width = static_cast<uint32_t>(bw);
@@ -287,8 +290,14 @@ HRESULT GetImageInfoFromFile(const char* path, ImageInfo& info) {
   return GetImageInfoFromMemory(bytes.data(), bytes.size(), info);
 }
 
-HRESULT LoadPictureFromMemory(const uint8_t* data, size_t size, ImageInfo& info, PixelBuffer& pixels) {
+HRESULT LoadPictureFromMemory(const uint8_t* data, size_t size, ImageInfo& info, PixelBuffer& pixels,
+                              std::string* why) {
   if (data == nullptr || Failed(SniffInfo(data, size, info))) return E_FAIL;
+  std::string refusal;
+  if (!CheckPictureData(data, size, info.width, info.height, refusal)) {
+    if (why != nullptr) *why = refusal;
+    return E_FAIL;
+  }
   if (info.fileFormat == FileFormat::DDS) return DecodeDds(data, size, info, pixels);
   return DecodeWithSdlImage(data, size, info, pixels);
 }
@@ -296,7 +305,10 @@ HRESULT LoadPictureFromMemory(const uint8_t* data, size_t size, ImageInfo& info,
 HRESULT LoadPictureFromFile(const char* path, ImageInfo& info, PixelBuffer& pixels) {
   std::vector<uint8_t> bytes;
   if (!ReadWholeFile(path, bytes)) return E_FAIL;
-  return LoadPictureFromMemory(bytes.data(), bytes.size(), info, pixels);
+  std::string why;
+  const HRESULT hr = LoadPictureFromMemory(bytes.data(), bytes.size(), info, pixels, &why);
+  if (!why.empty()) ReportUnreadableOnce("picture", std::string(path) + "\" (" + why + ")\"");
+  return hr;
 }
 
 bool SavePng(const char* path, const uint32_t* pixels, uint32_t width, uint32_t height, size_t pitchPixels) {

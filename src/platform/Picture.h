@@ -17,7 +17,9 @@ HRESULT GetImageInfoFromMemory(const uint8_t* data, size_t size, ImageInfo& info
 HRESULT GetImageInfoFromFile(const char* path, ImageInfo& info);
 
 // Decodes the top picture (the first mip level) into ARGB pixels.
-HRESULT LoadPictureFromMemory(const uint8_t* data, size_t size, ImageInfo& info, PixelBuffer& pixels);
+// A file that fails the content check is refused before any decoder sees it; `why` then says why.
+HRESULT LoadPictureFromMemory(const uint8_t* data, size_t size, ImageInfo& info, PixelBuffer& pixels,
+                              std::string* why = nullptr);
 HRESULT LoadPictureFromFile(const char* path, ImageInfo& info, PixelBuffer& pixels);
 
 // Whole-file read with a size cap; false when missing, unreadable or too large.
