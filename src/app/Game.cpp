@@ -67,11 +67,16 @@ void Game::ReportMissingStart(const char* sceneFile) {
   if (instance_ != nullptr) instance_->ShowError("Velmora", text.c_str());
 }
 
-void Game::ReportFailedSave(const char* slotFile) {
-  // The old slot is untouched (saves are written whole or not at all); the player must know this one failed.
+void Game::ReportFailedSlot(const char* slotFile, bool saving) {
+  // Saves are written whole or not at all and a save is read whole or not at all, so nothing changed; the player
+  // must still know.
   std::error_code ec;
-  const std::string text = std::string("Velmora could not save the game into \"") + slotFile + "\" in the folder\n" +
-                           std::filesystem::current_path(ec).string() + "\nThe slot keeps what it held before.\n";
+  const std::string folder = std::filesystem::current_path(ec).string();
+  const std::string text =
+      saving ? std::string("Velmora could not save the game into \"") + slotFile + "\" in the folder\n" + folder +
+                   "\nThe slot keeps what it held before.\n"
+             : std::string("Velmora could not read the saved game \"") + slotFile + "\" in the folder\n" + folder +
+                   "\nThe game goes on where it was.\n";
   std::fprintf(stderr, "velmora: %s", text.c_str());
   if (instance_ != nullptr) instance_->ShowError("Velmora", text.c_str());
 }
@@ -112,10 +117,10 @@ HRESULT Game::Draw() {
     if (std::unique_ptr<HotspotEntry> link = screen_->GetExitLink()) {
       const HotspotRecord* r = link->Record();
       if (r != nullptr && !r->PassFile.empty()) {
-        if (r->Tag != 0)
-          LoadFromSlot(r->PassFile.c_str());
-        else if (!SaveToSlot(r->PassFile.c_str()))
-          ReportFailedSave(r->PassFile.c_str());
+        if (r->Tag != 0) {
+          if (!LoadFromSlot(r->PassFile.c_str())) ReportFailedSlot(r->PassFile.c_str(), false);
+        } else if (!SaveToSlot(r->PassFile.c_str()))
+          ReportFailedSlot(r->PassFile.c_str(), true);
       }
       link.reset();  // only the entry; its record belongs to the screen
       screen_.reset();

@@ -36,7 +36,7 @@ class Game : public ShellGame {
  private:
   void MenuRowTest();
   void ReportMissingStart(const char* sceneFile);
-  void ReportFailedSave(const char* slotFile);
+  void ReportFailedSlot(const char* slotFile, bool saving);
 
   RenderDevice* device_;
   Window* window_;

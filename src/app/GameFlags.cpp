@@ -3,15 +3,18 @@
 namespace velmora {
 
 GameFlag* GameFlags::Find(uint32_t id) {
-  for (auto& f : flags_)
-    if (f.id == id) return &f;
-  return nullptr;
+  const auto it = first_.find(id);
+  return it == first_.end() ? nullptr : &flags_[it->second];
 }
 
 const GameFlag* GameFlags::Find(uint32_t id) const {
-  for (const auto& f : flags_)
-    if (f.id == id) return &f;
-  return nullptr;
+  const auto it = first_.find(id);
+  return it == first_.end() ? nullptr : &flags_[it->second];
+}
+
+void GameFlags::Append(uint32_t id, uint32_t value) {
+  first_.emplace(id, flags_.size());  // keeps an earlier flag of the same id: the first match wins
+  flags_.push_back({id, value});
 }
 
 void GameFlags::Set(uint32_t id, uint32_t value) {

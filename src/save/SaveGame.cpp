@@ -71,18 +71,21 @@ bool WriteSaveGame(const char* fileName, const char* sceneName, uint32_t cameraI
   const std::string target = UpperCaseName(fileName);
   const std::string existing = FindFileNoCase(target);
   if (!WriteFileAtomically(target, text)) return false;
-  if (!existing.empty() && existing != target) std::filesystem::remove(existing);
+  std::error_code ec;  // an old slot of another case that cannot be removed is left; the new one is written
+  if (!existing.empty() && existing != target) std::filesystem::remove(existing, ec);
   return true;
 }
 
 bool ReadSaveGame(const char* fileName, GameFlags& flags, SavedPlaceTarget& location) {
-  if (fileName == nullptr) return true;
+  // A save that cannot be read whole changes nothing and reports false, so the player can be told.
+  if (fileName == nullptr) return false;
   const std::string path = FindFileNoCase(fileName);
-  if (path.empty()) return true;
+  if (path.empty()) return false;
   XTemplateRegistry registry;
   registry.RegisterTemplates(StandardTemplates());
   auto file = ReadXFromFile(path.c_str(), registry);
-  if (!file) return true;
+  if (!file || !file->ok) return false;
+  bool loaded = false;
   for (const auto& object : file->objects) {
     if (!(object->type == kSaveInfo)) continue;
     const char* scene = nullptr;
@@ -94,8 +97,9 @@ bool ReadSaveGame(const char* fileName, GameFlags& flags, SavedPlaceTarget& loca
       if (child.data->GetDWord(0, id) && child.data->GetDWord(1, value)) flags.Set(id, value);
     }
     location.Load(scene, camera, look);
+    loaded = true;
   }
-  return true;
+  return loaded;
 }
 
 }  // namespace velmora

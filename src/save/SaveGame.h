@@ -17,7 +17,8 @@ class SavedPlaceTarget {
 // True when the whole file was written; a failed save leaves the old slot untouched.
 bool WriteSaveGame(const char* fileName, const char* sceneName, uint32_t cameraId, uint32_t lookAtPos,
                    const GameFlags& flags);
-// Restores the flags, then moves the location to the saved place. Always true.
+// Restores the flags, then moves the location to the saved place. False, with nothing changed, when the file is
+// missing, unreadable or holds no saved place.
 bool ReadSaveGame(const char* fileName, GameFlags& flags, SavedPlaceTarget& location);
 
 }  // namespace velmora

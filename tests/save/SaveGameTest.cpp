@@ -92,9 +92,9 @@ TEST(SaveGameTest, ReadingFollowsTheFileInOrder) {
   EXPECT_EQ(last->id, 15u);  // an unknown flag is appended at the end
 
   RecordingLocation none;
-  EXPECT_TRUE(ReadSaveGame(dir.File("missing.x").c_str(), flags, none));
+  EXPECT_FALSE(ReadSaveGame(dir.File("missing.x").c_str(), flags, none));
   std::ofstream(dir.File("junk.x")) << "not an x file";
-  EXPECT_TRUE(ReadSaveGame(dir.File("junk.x").c_str(), flags, none));
+  EXPECT_FALSE(ReadSaveGame(dir.File("junk.x").c_str(), flags, none));
   EXPECT_TRUE(none.calls.empty());
 }
 
@@ -130,6 +130,62 @@ TEST(SaveGameTest, LowerCaseSlotIsReplacedByTheUpperCaseName) {
   ASSERT_TRUE(WriteSaveGame(dir.File("SAVEGAME00.X").c_str(), "Room.X", 7, 512, flags));
   EXPECT_TRUE(std::filesystem::exists(dir.File("SAVEGAME00.X")));
   EXPECT_FALSE(std::filesystem::exists(dir.File("savegame00.x")));
+}
+
+}  // namespace
+}  // namespace velmora
+
+namespace velmora {
+namespace {
+
+TEST(SaveGameTest, CorruptOrMissingSavesChangeNothingAndSaySo) {
+  TempDir dir;
+  const GameFlags start = StartFlags();
+  ASSERT_TRUE(WriteSaveGame(dir.File("SAVEGAME01.X").c_str(), "AncientRoom.X", 3, 100, start));
+  const std::string whole = Slurp(dir.File("SAVEGAME01.X"));
+  std::ofstream(dir.File("SAVEGAME02.X")) << whole.substr(0, whole.size() - 30);  // cut inside the flags
+  std::ofstream(dir.File("SAVEGAME03.X")) << "xof 0303txt 0032\n";                // no saved place at all
+  for (const char* slot : {"SAVEGAME02.X", "SAVEGAME03.X", "SAVEGAME00.X"}) {
+    GameFlags flags = StartFlags();
+    flags.Set(9, 5);
+    RecordingLocation location;
+    EXPECT_FALSE(ReadSaveGame(dir.File(slot).c_str(), flags, location)) << slot;
+    EXPECT_TRUE(location.calls.empty()) << slot;
+    EXPECT_EQ(flags.Find(9)->value, 5u) << slot;
+  }
+}
+
+TEST(SaveGameTest, ALargeSaveRestoresEveryFlagFirstMatchFirst) {
+  TempDir dir;
+  GameFlags many = StartFlags();
+  for (uint32_t id = 100; id < 200100; ++id) many.Append(id, id * 3);  // quadratic restoring would take minutes
+  ASSERT_TRUE(WriteSaveGame(dir.File("SAVEGAME00.X").c_str(), "AncientRoom.X", 7, 512, many));
+  GameFlags flags = StartFlags();
+  flags.Append(7, 42);  // a second flag 7: only the first is ever found or set
+  RecordingLocation location;
+  ASSERT_TRUE(ReadSaveGame(dir.File("SAVEGAME00.X").c_str(), flags, location));
+  EXPECT_EQ(flags.Size(), 10u + 200000u);
+  EXPECT_EQ(flags.Find(150000)->value, 450000u);
+  EXPECT_EQ(flags.Find(7)->value, 1u);
+  EXPECT_EQ((flags.begin() + 9)->value, 42u);
+}
+
+TEST(SaveGameTest, TemporariesOfDeadRunsAreClearedOnTheNextSave) {
+  TempDir dir;
+  std::ofstream(dir.File("SAVEGAME01.X.tmp-999999")) << "half";
+  std::ofstream(dir.File("SAVEGAME01.X.tmp-notapid")) << "someone else's";
+  ASSERT_TRUE(WriteSaveGame(dir.File("SAVEGAME01.X").c_str(), "AncientRoom.X", 7, 512, StartFlags()));
+  EXPECT_FALSE(std::filesystem::exists(dir.File("SAVEGAME01.X.tmp-999999")));
+  EXPECT_TRUE(std::filesystem::exists(dir.File("SAVEGAME01.X.tmp-notapid")));
+}
+
+TEST(SaveGameTest, AnOldSlotThatCannotBeRemovedDoesNotStopTheSave) {
+  TempDir dir;
+  // The lower-case slot is a folder with something in it: removing it fails, and must not throw.
+  std::filesystem::create_directory(dir.File("savegame01.x"));
+  std::ofstream(dir.File("savegame01.x/inside")) << "x";
+  EXPECT_TRUE(WriteSaveGame(dir.File("SAVEGAME01.X").c_str(), "AncientRoom.X", 7, 512, StartFlags()));
+  EXPECT_TRUE(std::filesystem::exists(dir.File("SAVEGAME01.X")));
 }
 
 }  // namespace
