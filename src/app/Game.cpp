@@ -72,11 +72,10 @@ void Game::ReportFailedSlot(const char* slotFile, bool saving) {
   // must still know.
   std::error_code ec;
   const std::string folder = std::filesystem::current_path(ec).string();
-  const std::string text =
-      saving ? std::string("Velmora could not save the game into \"") + slotFile + "\" in the folder\n" + folder +
-                   "\nThe slot keeps what it held before.\n"
-             : std::string("Velmora could not read the saved game \"") + slotFile + "\" in the folder\n" + folder +
-                   "\nThe game goes on where it was.\n";
+  const std::string text = saving ? std::string("Velmora could not save the game into \"") + slotFile +
+                                        "\" in the folder\n" + folder + "\nThe slot keeps what it held before.\n"
+                                  : std::string("Velmora could not read the saved game \"") + slotFile +
+                                        "\" in the folder\n" + folder + "\nThe game goes on where it was.\n";
   std::fprintf(stderr, "velmora: %s", text.c_str());
   if (instance_ != nullptr) instance_->ShowError("Velmora", text.c_str());
 }

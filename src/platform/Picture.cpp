@@ -4,12 +4,16 @@
 #include <SDL_image.h>
 #include <squish.h>
 
-#include "platform/ContentCheck.h"
-#include "platform/Diagnostics.h"
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstring>
 #include <memory>
+
+#include "platform/ContentCheck.h"
+#include "platform/Diagnostics.h"
 
 namespace velmora {
 namespace {
@@ -269,8 +273,19 @@ HRESULT DecodeWithSdlImage(const uint8_t* d, size_t n, const ImageInfo& info, Pi
 
 bool ReadWholeFile(const char* path, std::vector<uint8_t>& out, size_t maxBytes) {
   if (path == nullptr) return false;
-  std::unique_ptr<FILE, int (*)(FILE*)> f(std::fopen(path, "rb"), std::fclose);
-  if (!f) return false;
+  // Only regular files: a name that is a FIFO or a device would block the game in open or read for ever.
+  const int fd = ::open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return false;
+  struct stat st;
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    return false;
+  }
+  std::unique_ptr<FILE, int (*)(FILE*)> f(::fdopen(fd, "rb"), std::fclose);
+  if (!f) {
+    ::close(fd);
+    return false;
+  }
   if (std::fseek(f.get(), 0, SEEK_END) != 0) return false;
   long size = std::ftell(f.get());
   if (size < 0 || static_cast<unsigned long>(size) > maxBytes) return false;

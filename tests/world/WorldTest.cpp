@@ -160,8 +160,8 @@ TEST(WorldTest, ToursAgainUseNoMoreMemory) {
     if (tour == 1) afterFirst = ResidentBytes();
   }
   const size_t afterThird = ResidentBytes();
-  EXPECT_LT(afterThird, afterFirst + (4u << 20)) << "after one tour " << (afterFirst >> 20) << " MB, after three "
-                                                 << (afterThird >> 20) << " MB";
+  EXPECT_LT(afterThird, afterFirst + (4u << 20))
+      << "after one tour " << (afterFirst >> 20) << " MB, after three " << (afterThird >> 20) << " MB";
 }
 
 TEST(WorldTest, GeneratorWritesTheSameBytesEveryRun) {
