@@ -63,6 +63,10 @@ void Game::ReportMissingStart(const char* sceneFile) {
     text +=
         "\nThis folder holds no generated world. Start the game with ./scripts/play.sh, which makes the world,\n"
         "or make one yourself with: velmora-world <folder>\n";
+  TellPlayer(text);
+}
+
+void Game::TellPlayer(const std::string& text) {
   std::fprintf(stderr, "velmora: %s", text.c_str());
   if (instance_ != nullptr) instance_->ShowError("Velmora", text.c_str());
 }
@@ -76,8 +80,7 @@ void Game::ReportFailedSlot(const char* slotFile, bool saving) {
                                         "\" in the folder\n" + folder + "\nThe slot keeps what it held before.\n"
                                   : std::string("Velmora could not read the saved game \"") + slotFile +
                                         "\" in the folder\n" + folder + "\nThe game goes on where it was.\n";
-  std::fprintf(stderr, "velmora: %s", text.c_str());
-  if (instance_ != nullptr) instance_->ShowError("Velmora", text.c_str());
+  TellPlayer(text);
 }
 
 HRESULT Game::Update() {

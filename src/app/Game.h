@@ -2,6 +2,7 @@
 // The game controller: owns everything the player interacts with and decides who gets the mouse.
 #include <cstdint>
 #include <memory>
+#include <string>
 
 #include "app/GameFlags.h"
 #include "app/ScreenQuad.h"
@@ -37,6 +38,8 @@ class Game : public ShellGame {
   void MenuRowTest();
   void ReportMissingStart(const char* sceneFile);
   void ReportFailedSlot(const char* slotFile, bool saving);
+  // On standard error and in a message box: for what a player must not miss.
+  void TellPlayer(const std::string& text);
 
   RenderDevice* device_;
   Window* window_;

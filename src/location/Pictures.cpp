@@ -17,7 +17,7 @@ HRESULT SurfaceImage::LoadFile(const char* fileName) {
   PixelBuffer pixels;
   std::string why;
   if (Failed(LoadPictureFromMemory(bytes.data(), bytes.size(), info, pixels, &why))) {
-    if (!why.empty()) ReportUnreadableOnce("picture", std::string(fileName) + "\" (" + why + ")\"");
+    if (!why.empty()) ReportRefusedOnce("picture", fileName, why);
     return E_FAIL;
   }
   owned_ = std::make_unique<Surface>(std::move(pixels), info.format);

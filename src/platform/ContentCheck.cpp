@@ -41,27 +41,16 @@ bool CheckJpeg(const uint8_t* d, size_t n, uint64_t pixels, std::string& why) {
   // Entropy-coded data never holds FF D9 (a data FF is followed by 00), so the end marker after the first scan
   // tells a whole file from a cut one.
   size_t at = 2;
-  while (at + 4 <= n) {
-    if (d[at] != 0xFF) return Fail(why, "JPEG marker expected");
-    const uint8_t marker = d[at + 1];
-    if (marker == 0xFF) {
-      ++at;
-      continue;
-    }
-    if (marker == 0xD8 || (marker >= 0xD0 && marker <= 0xD7) || marker == 0x01) {
-      at += 2;
-      continue;
-    }
-    const size_t length = static_cast<size_t>(d[at + 2] << 8 | d[at + 3]);
-    if (length < 2 || length > n - at - 2) return Fail(why, "JPEG segment runs past the end of the file");
-    at += 2 + length;
-    if (marker == 0xDA) {
+  JpegSegment s;
+  while (NextJpegSegment(d, n, at, s)) {
+    if (s.marker == 0xD9) break;
+    if (s.marker == 0xDA) {
       for (size_t i = at; i + 1 < n; ++i)
         if (d[i] == 0xFF && d[i + 1] == 0xD9) return PlausibleSize(pixels, n, why);
       return Fail(why, "JPEG data ends early");
     }
   }
-  return Fail(why, "JPEG without image data");
+  return Fail(why, "JPEG segments broken or without image data");
 }
 
 bool CheckBmp(const uint8_t* d, size_t n, uint64_t pixels, std::string& why) {
@@ -110,6 +99,33 @@ bool CheckTga(const uint8_t* d, size_t n, uint64_t pixels, std::string& why) {
 }
 
 }  // namespace
+
+bool NextJpegSegment(const uint8_t* d, size_t n, size_t& at, JpegSegment& segment) {
+  while (at + 2 <= n) {
+    if (d[at] != 0xFF) return false;
+    const uint8_t marker = d[at + 1];
+    if (marker == 0xFF) {
+      ++at;
+      continue;
+    }
+    if (marker == 0xD8 || (marker >= 0xD0 && marker <= 0xD7) || marker == 0x01) {
+      at += 2;
+      continue;
+    }
+    if (marker == 0xD9) {
+      segment = {marker, at, 0};
+      at += 2;
+      return true;
+    }
+    if (at + 4 > n) return false;
+    const size_t length = static_cast<size_t>(d[at + 2] << 8 | d[at + 3]);
+    if (length < 2 || length > n - at - 2) return false;
+    segment = {marker, at, length};
+    at += 2 + length;
+    return true;
+  }
+  return false;
+}
 
 bool CheckWav(const uint8_t* d, size_t n, std::string& why) {
   if (n < 12 || std::memcmp(d, "RIFF", 4) != 0 || std::memcmp(d + 8, "WAVE", 4) != 0)

@@ -61,7 +61,7 @@ class MixerGraph : public MediaGraph {
     if (!ReadWholeFile(fileName, bytes)) return E_FAIL;
     std::string why;
     if (!CheckWav(bytes.data(), bytes.size(), why)) {
-      ReportUnreadableOnce("sound", std::string(fileName) + "\" (" + why + ")\"");
+      ReportRefusedOnce("sound", fileName, why);
       return E_FAIL;
     }
     SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));

@@ -2,9 +2,8 @@
 
 #include <SDL.h>
 #include <SDL_image.h>
-#include <squish.h>
-
 #include <fcntl.h>
+#include <squish.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -156,29 +155,17 @@ HRESULT DecodeDds(const uint8_t* d, size_t n, ImageInfo& info, PixelBuffer& pixe
 }
 
 bool JpegSize(const uint8_t* d, size_t n, uint32_t& w, uint32_t& h) {
-  size_t i = 2;
-  while (i + 4 <= n) {
-    if (d[i] != 0xFF) return false;
-    uint8_t marker = d[i + 1];
-    if (marker == 0xFF) {
-      ++i;
-      continue;
-    }
-    if (marker == 0xD8 || (marker >= 0xD0 && marker <= 0xD7) || marker == 0x01) {
-      i += 2;
-      continue;
-    }
-    uint16_t len = Be16(d + i + 2);
-    if (len < 2) return false;
-    bool sof = marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
-    if (sof) {
-      if (i + 9 > n) return false;
-      h = Be16(d + i + 5);
-      w = Be16(d + i + 7);
+  size_t at = 2;
+  JpegSegment s;
+  while (NextJpegSegment(d, n, at, s)) {
+    const uint8_t m = s.marker;
+    if (m >= 0xC0 && m <= 0xCF && m != 0xC4 && m != 0xC8 && m != 0xCC) {  // a start of frame
+      if (s.length < 7) return false;
+      h = Be16(d + s.at + 5);
+      w = Be16(d + s.at + 7);
       return true;
     }
-    if (marker == 0xD9 || marker == 0xDA) return false;
-    i += 2 + static_cast<size_t>(len);
+    if (m == 0xD9 || m == 0xDA) return false;  // ended, or scanned, before any frame
   }
   return false;
 }
@@ -322,7 +309,7 @@ HRESULT LoadPictureFromFile(const char* path, ImageInfo& info, PixelBuffer& pixe
   if (!ReadWholeFile(path, bytes)) return E_FAIL;
   std::string why;
   const HRESULT hr = LoadPictureFromMemory(bytes.data(), bytes.size(), info, pixels, &why);
-  if (!why.empty()) ReportUnreadableOnce("picture", std::string(path) + "\" (" + why + ")\"");
+  if (!why.empty()) ReportRefusedOnce("picture", path, why);
   return hr;
 }
 

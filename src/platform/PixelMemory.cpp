@@ -24,7 +24,6 @@ struct Spare {
   std::mutex lock;
   void* block = nullptr;
   size_t bytes = 0;
-  size_t mapped = 0;  // all page-mapped bytes, in use or spare
 };
 
 Spare& TheSpare() {
@@ -74,8 +73,6 @@ void* AllocatePixels(size_t bytes) {
   }
   void* p = MapPages(bytes);  // fresh pages are zero
   if (p == nullptr) throw std::bad_alloc();
-  std::lock_guard<std::mutex> hold(s.lock);
-  s.mapped += bytes;
   return p;
 }
 
@@ -95,7 +92,6 @@ void FreePixels(void* p, size_t bytes) {
     oldBytes = s.bytes;
     s.block = p;
     s.bytes = bytes;
-    if (old != nullptr) s.mapped -= oldBytes;
   }
   if (old != nullptr) UnmapPages(old, oldBytes);
 }
@@ -109,12 +105,6 @@ void FixLargeAllocationPolicy() {
   mallopt(M_MMAP_THRESHOLD, 32 << 20);
   mallopt(M_TRIM_THRESHOLD, 64 << 20);
 #endif
-}
-
-size_t MappedPixelBytes() {
-  Spare& s = TheSpare();
-  std::lock_guard<std::mutex> hold(s.lock);
-  return s.mapped;
 }
 
 }  // namespace velmora

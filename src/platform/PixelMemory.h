@@ -18,7 +18,4 @@ void FreePixels(void* p, size_t bytes);
 // Called once at start; harmless to call again.
 void FixLargeAllocationPolicy();
 
-// Bytes of page-mapped pixel storage in use and kept for reuse (for tests and benchmarks).
-size_t MappedPixelBytes();
-
 }  // namespace velmora

@@ -13,7 +13,7 @@ HRESULT SoundPlayer::Open(const char* fileName) {
   // A file that cannot be played stays silent; its name is reported once for the content author.
   // Names longer than the platform's 259 characters are refused whole: a cut name could name another file.
   if (name.size() > kMaxSoundName)
-    ReportUnreadableOnce("sound (name longer than 259 characters)", name);
+    ReportRefusedOnce("sound", name, "name longer than 259 characters");
   else if (Failed(graph_->RenderFile(name.c_str())))
     ReportUnreadableOnce("sound", name);
   fileName_ = name;
