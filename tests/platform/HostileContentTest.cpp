@@ -171,7 +171,8 @@ TEST(HostileContentTest, OnlyRegularFilesAreOpened) {
   ASSERT_EQ(::mkfifo(dir.File("pipe.dds").c_str(), 0600), 0);
   std::vector<uint8_t> bytes;
   EXPECT_FALSE(ReadWholeFile(dir.File("pipe.dds").c_str(), bytes));  // returns at once instead of blocking
-  EXPECT_FALSE(ReadWholeFile(dir.path.c_str(), bytes));               // a folder
+  EXPECT_FALSE(ReadWholeFile(dir.path.c_str(), bytes));              // a folder
+  EXPECT_FALSE(ReadWholeFile("/dev/zero", bytes));                   // a device
   test::WriteBytes(dir.File("plain.bin"), {1, 2, 3});
   EXPECT_TRUE(ReadWholeFile(dir.File("plain.bin").c_str(), bytes));
   EXPECT_EQ(bytes, (std::vector<uint8_t>{1, 2, 3}));

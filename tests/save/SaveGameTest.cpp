@@ -1,6 +1,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 
@@ -145,7 +146,8 @@ TEST(SaveGameTest, CorruptOrMissingSavesChangeNothingAndSaySo) {
   const std::string whole = Slurp(dir.File("SAVEGAME01.X"));
   std::ofstream(dir.File("SAVEGAME02.X")) << whole.substr(0, whole.size() - 30);  // cut inside the flags
   std::ofstream(dir.File("SAVEGAME03.X")) << "xof 0303txt 0032\n";                // no saved place at all
-  for (const char* slot : {"SAVEGAME02.X", "SAVEGAME03.X", "SAVEGAME00.X"}) {
+  std::ofstream(dir.File("SAVEGAME04.X")) << whole << "D3DXSAVEFLAGINFO {";       // a whole place, then a broken tail
+  for (const char* slot : {"SAVEGAME02.X", "SAVEGAME03.X", "SAVEGAME04.X", "SAVEGAME00.X"}) {
     GameFlags flags = StartFlags();
     flags.Set(9, 5);
     RecordingLocation location;
@@ -181,10 +183,14 @@ TEST(SaveGameTest, TemporariesOfDeadRunsAreClearedOnTheNextSave) {
 
 TEST(SaveGameTest, AnOldSlotThatCannotBeRemovedDoesNotStopTheSave) {
   TempDir dir;
-  // The lower-case slot is a folder with something in it: removing it fails, and must not throw.
-  std::filesystem::create_directory(dir.File("savegame01.x"));
-  std::ofstream(dir.File("savegame01.x/inside")) << "x";
-  EXPECT_TRUE(WriteSaveGame(dir.File("SAVEGAME01.X").c_str(), "AncientRoom.X", 7, 512, StartFlags()));
+  // An old lower-case slot that even root cannot remove (immutable): removing it fails, and must not throw.
+  std::ofstream(dir.File("savegame01.x")) << "old";
+  const std::string old = "'" + dir.File("savegame01.x") + "'";
+  if (std::system(("chattr +i " + old + " 2>/dev/null").c_str()) != 0) GTEST_SKIP() << "no immutable files here";
+  bool saved = false;
+  EXPECT_NO_THROW(saved = WriteSaveGame(dir.File("SAVEGAME01.X").c_str(), "AncientRoom.X", 7, 512, StartFlags()));
+  EXPECT_EQ(std::system(("chattr -i " + old).c_str()), 0);
+  EXPECT_TRUE(saved);
   EXPECT_TRUE(std::filesystem::exists(dir.File("SAVEGAME01.X")));
 }
 
