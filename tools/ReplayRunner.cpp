@@ -15,37 +15,103 @@ namespace velmora {
 namespace {
 
 constexpr uint32_t kFrameMs = 16;
+// A journal whose reads stop being consumed (the game no longer reads the mouse) ends after this many frames.
+constexpr int kStalledFrames = 10000;
+
+// One journalled mouse read, with the characters that were posted after it.
+struct MouseRecord {
+  uint32_t time = 0;
+  int32_t dx = 0, dy = 0;
+  bool down = false;
+  std::vector<uint64_t> charsAfter;
+};
+
+// Serves each journalled read to the read it was recorded from (the game's first read happens while it loads,
+// before any frame), setting the clock to the time of the read.
+class JournalMouse : public MouseSource {
+ public:
+  JournalMouse(ScriptedMouse& inner, Window*& window) : inner_(inner), window_(window) {}
+  void Feed(std::vector<MouseRecord> records) {
+    records_ = std::move(records);
+    next_ = 0;
+  }
+  bool Active() const { return !records_.empty(); }
+  bool Done() const { return next_ >= records_.size(); }
+  size_t Served() const { return next_; }
+
+  HRESULT Acquire() override { return inner_.Acquire(); }
+  HRESULT Unacquire() override { return inner_.Unacquire(); }
+  HRESULT Poll() override { return inner_.Poll(); }
+  HRESULT GetDeviceState(MouseState& state) override {
+    if (next_ < records_.size()) {
+      const MouseRecord& r = records_[next_++];
+      clock::Set(r.time);
+      inner_.Move(r.dx, r.dy);
+      if (r.down != down_) r.down ? inner_.Press() : inner_.Release();
+      down_ = r.down;
+      const HRESULT hr = inner_.GetDeviceState(state);
+      for (uint64_t c : r.charsAfter)
+        if (window_ != nullptr) PostMessage(window_, WM_CHAR, c, 0);
+      return hr;
+    }
+    return inner_.GetDeviceState(state);
+  }
+
+ private:
+  ScriptedMouse& inner_;
+  Window*& window_;
+  std::vector<MouseRecord> records_;
+  size_t next_ = 0;
+  bool down_ = false;
+};
+
+class ReplayPlatform : public HeadlessPlatform {
+ public:
+  MouseSource* Mouse() override { return journal.Active() ? static_cast<MouseSource*>(&journal) : &mouse; }
+  Window* window = nullptr;
+  JournalMouse journal{mouse, window};
+};
 
 class Runner {
  public:
-  explicit Runner(std::string shotDir)
-      : shotDir_(std::move(shotDir)), shell_(platform_, [](RenderDevice& d, Window& w, Platform& p) {
+  Runner(std::string shotDir, std::vector<uint64_t>* frameHashes)
+      : shotDir_(std::move(shotDir)), frameHashes_(frameHashes), shell_(platform_, [](RenderDevice& d, Window& w, Platform& p) {
           return std::unique_ptr<ShellGame>(std::make_unique<Game>(&d, &w, &p));
         }) {
     clock::UseManual(1000);
-    shell_.CreateMainWindow();
-    started_ = Succeeded(shell_.InitDevice());
   }
   ~Runner() { clock::UseReal(); }
 
   ReplayResult Run(std::istream& in) {
-    if (!started_) return Fail(0, "the device could not be made");
+    std::vector<std::pair<int, std::string>> lines;  // line number, text without its comment
     std::string line;
-    int lineNo = 0;
-    bool journal = false;
-    while (std::getline(in, line)) {
-      ++lineNo;
+    for (int lineNo = 1; std::getline(in, line); ++lineNo) {
       const size_t hash = line.find('#');
       if (hash != std::string::npos) line.resize(hash);
-      std::istringstream words(line);
-      std::string cmd;
-      if (!(words >> cmd)) continue;
-      if (lineNo == 1 && cmd == "velmora-journal") {
-        journal = true;
-        continue;
+      if (line.find_first_not_of(" \t\r") != std::string::npos) lines.emplace_back(lineNo, line);
+    }
+    const bool journal = !lines.empty() && lines[0].first == 1 && lines[0].second.rfind("velmora-journal", 0) == 0;
+    if (journal && !ReadJournal(lines)) return result_;
+    shell_.CreateMainWindow();
+    platform_.window = shell_.GetWindow();
+    if (Failed(shell_.InitDevice())) return Fail(0, "the device could not be made");
+    if (journal) {
+      // One frame per journalled read, until every read has been served or the game quits.
+      int stalled = 0;
+      while (!quit_ && !platform_.journal.Done() && stalled < kStalledFrames) {
+        const size_t before = platform_.journal.Served();
+        Frame();
+        stalled = platform_.journal.Served() == before ? stalled + 1 : 0;
       }
-      if (quit_) break;
-      if (journal ? !Journal(cmd, words) : !Script(cmd, words, lineNo)) return result_;
+      if (stalled >= kStalledFrames) return Fail(0, "the game stopped reading the mouse");
+    } else {
+      for (const auto& [lineNo, text] : lines) {
+        if (quit_) break;
+        std::istringstream words(text);
+        std::string cmd;
+        words >> cmd;
+        if (!Script(cmd, words, lineNo)) return result_;
+      }
     }
     result_.frames = frames_;
     return result_;
@@ -69,6 +135,9 @@ class Runner {
       }
     if (!shell_.Step()) quit_ = true;
     ++frames_;
+    const MemoryPresenter* p = platform_.presenter;
+    if (frameHashes_ != nullptr && p != nullptr && p->PresentCount() > 0)
+      frameHashes_->push_back(HashFrame(p->Frame().data(), p->Frame().size()));
   }
 
   void Advance(uint32_t ms) {
@@ -82,20 +151,32 @@ class Runner {
     down_ = down;
   }
 
-  bool Journal(const std::string& cmd, std::istringstream& w) {
-    uint32_t t;
-    if (cmd == "m") {
-      int32_t dx, dy, b;
-      if (!(w >> t >> dx >> dy >> b)) return !Fail(0, "malformed journal record").ok;
-      clock::Set(t);
-      platform_.mouse.Move(dx, dy);
-      SetButton(b != 0);
-      Frame();
-    } else if (cmd == "k") {
-      uint64_t c;
-      if (!(w >> t >> c)) return !Fail(0, "malformed journal record").ok;
-      PostMessage(shell_.GetWindow(), WM_CHAR, c, 0);
+  bool ReadJournal(const std::vector<std::pair<int, std::string>>& lines) {
+    std::vector<MouseRecord> records;
+    std::vector<uint64_t> charsFirst;  // characters before the first read: posted with the first record's
+    for (size_t i = 1; i < lines.size(); ++i) {
+      std::istringstream w(lines[i].second);
+      std::string cmd;
+      uint32_t t;
+      w >> cmd;
+      if (cmd == "m") {
+        MouseRecord r;
+        int32_t b;
+        if (!(w >> t >> r.dx >> r.dy >> b)) return Fail(lines[i].first, "malformed journal record").ok;
+        r.time = t;
+        r.down = b != 0;
+        records.push_back(std::move(r));
+      } else if (cmd == "k") {
+        uint64_t c;
+        if (!(w >> t >> c)) return Fail(lines[i].first, "malformed journal record").ok;
+        (records.empty() ? charsFirst : records.back().charsAfter).push_back(c);
+      } else {
+        return Fail(lines[i].first, "unknown journal record \"" + cmd + "\"").ok;
+      }
     }
+    if (records.empty()) return Fail(0, "the journal holds no mouse read").ok;
+    records[0].charsAfter.insert(records[0].charsAfter.begin(), charsFirst.begin(), charsFirst.end());
+    platform_.journal.Feed(std::move(records));
     return true;
   }
 
@@ -204,9 +285,9 @@ class Runner {
   }
 
   std::string shotDir_;
-  HeadlessPlatform platform_;
+  std::vector<uint64_t>* frameHashes_;
+  ReplayPlatform platform_;
   Shell shell_;
-  bool started_ = false;
   bool quit_ = false;
   bool down_ = false;
   int frames_ = 0;
@@ -215,9 +296,18 @@ class Runner {
 
 }  // namespace
 
-ReplayResult RunReplay(std::istream& input, const std::string& shotDir) {
-  Runner runner(shotDir);
+ReplayResult RunReplay(std::istream& input, const std::string& shotDir, std::vector<uint64_t>* frameHashes) {
+  Runner runner(shotDir, frameHashes);
   return runner.Run(input);
+}
+
+uint64_t HashFrame(const uint32_t* pixels, size_t count) {
+  uint64_t h = 14695981039346656037ull;
+  for (size_t i = 0; i < count; ++i) {
+    h ^= pixels[i];
+    h *= 1099511628211ull;
+  }
+  return h;
 }
 
 }  // namespace velmora

@@ -1,7 +1,10 @@
 #pragma once
 // Runs the real game from a journal or a script, with frames kept in memory and a virtual clock.
 #include <iosfwd>
+#include <cstddef>
+#include <cstdint>
 #include <string>
+#include <vector>
 
 namespace velmora {
 
@@ -13,6 +16,11 @@ struct ReplayResult {
 
 // `input` is a journal recorded with VELMORA_RECORD or a hand-written script (see the README);
 // frames saved with "shot" go to `shotDir`. Runs in the current working directory.
-ReplayResult RunReplay(std::istream& input, const std::string& shotDir);
+// With `frameHashes`, a hash of every frame shown is appended to it, for comparing two runs.
+ReplayResult RunReplay(std::istream& input, const std::string& shotDir,
+                       std::vector<uint64_t>* frameHashes = nullptr);
+
+// FNV-1a over a frame's pixels.
+uint64_t HashFrame(const uint32_t* pixels, size_t count);
 
 }  // namespace velmora

@@ -1,7 +1,12 @@
+#include <fstream>
+#include <set>
 #include <sstream>
 
 #include "ReplayRunner.h"
 #include "TestSupport.h"
+#include "app/Game.h"
+#include "app/Shell.h"
+#include "platform/Journal.h"
 
 namespace velmora {
 namespace {
@@ -67,11 +72,73 @@ TEST(ReplayTest, JournalReplaysMouseAndKeys) {
   test::ScopedCwd cwd(dir.path);
   std::istringstream journal(
       "velmora-journal 1\n"
+      "m 1000 0 0 0\n"  // the read while the game loads
       "m 1016 250 330 0\nm 1032 0 0 1\nm 1048 0 0 0\n"
       "k 1050 27\nm 1064 5 5 0\n");
   ReplayResult r = RunReplay(journal, dir.File("shots"));
   EXPECT_TRUE(r.ok) << r.message;
   EXPECT_EQ(r.frames, 3);  // the Escape ends the run before the last read
+}
+
+// A session played on a recording platform, then its journal replayed: frame for frame the same pictures.
+TEST(ReplayTest, ARecordedRunReplaysToTheSameFrames) {
+  test::TempDir dir;
+  test::WriteSmallWorld(dir.path);
+  test::ScopedCwd cwd(dir.path);
+  std::vector<uint64_t> recorded;
+  {
+    test::ManualClock clock;
+    auto owned = std::make_unique<HeadlessPlatform>();
+    HeadlessPlatform& headless = *owned;
+    auto recording = CreateRecordingPlatform(std::move(owned), dir.File("run.journal"));
+    Shell shell(*recording, [](RenderDevice& d, Window& w, Platform& p) {
+      return std::unique_ptr<ShellGame>(std::make_unique<Game>(&d, &w, &p));
+    });
+    shell.CreateMainWindow();
+    ASSERT_EQ(shell.InitDevice(), S_OK);
+    MouseDevice* mouse = dynamic_cast<Game*>(shell.Game())->Mouse();
+    struct Step {
+      int32_t x, y;  // where the pointer goes on the first frame
+      int button;    // 1 press, -1 release, 0 as it is
+      uint32_t ms;
+      int frames;
+    } steps[] = {
+        {250, 330, 0, 16, 1},    // over the forward hotspot at view 512
+        {250, 330, 1, 16, 1},    // pressed: node 8
+        {250, 330, -1, 16, 1},   //
+        {500, 700, 0, 16, 10},   //
+        {500, 700, 1, 16, 1},    // its backwards hotspot: node 7
+        {500, 700, -1, 16, 10},  //
+        {1000, 400, 0, 16, 20},  // the right edge: the view turns
+        {20, 400, 0, 16, 20},    // the left edge: it turns back
+        {150, 20, 0, 16, 30},    // the menu row shows
+        {150, 20, 1, 7, 1},      // About, on an uneven frame time
+        {150, 20, -1, 33, 5},
+    };
+    auto frame = [&] {
+      while (shell.Queue().Size() > 0) ASSERT_TRUE(shell.Step());
+      ASSERT_TRUE(shell.Step());
+      const auto& shown = headless.presenter->Frame();
+      recorded.push_back(HashFrame(shown.data(), shown.size()));
+    };
+    for (const Step& s : steps)
+      for (int i = 0; i < s.frames; ++i) {
+        clock.Advance(s.ms);
+        if (i == 0) {
+          headless.mouse.Move(s.x - mouse->X(), s.y - mouse->Y());
+          if (s.button > 0) headless.mouse.Press();
+          if (s.button < 0) headless.mouse.Release();
+        }
+        frame();
+      }
+  }  // the journal is closed with the platform
+  std::ifstream journal(dir.File("run.journal"));
+  std::vector<uint64_t> replayed;
+  ReplayResult r = RunReplay(journal, dir.File("shots"), &replayed);
+  EXPECT_TRUE(r.ok) << r.message;
+  EXPECT_EQ(replayed, recorded);
+  std::set<uint64_t> distinct(recorded.begin(), recorded.end());
+  EXPECT_GT(distinct.size(), 10u);  // the run showed more than a still picture
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
 #include <filesystem>
 #include <fstream>
+#include <cstring>
 #include <functional>
+#include <vector>
 
 #include "TestSupport.h"
 #include "platform/XFile.h"
@@ -131,6 +133,86 @@ Thing First { <11111111-2222-3333-4444-555555555555>
   EXPECT_EQ(d.children[3].target, nullptr);  // only this child is in error
 }
 
+// Builds a binary body token by token (16-bit tokens, little-endian records).
+struct BinaryX {
+  std::vector<uint8_t> bytes;
+  explicit BinaryX(const char* header) : bytes(header, header + 16) {}
+  BinaryX& Word(uint16_t w) {
+    bytes.push_back(static_cast<uint8_t>(w));
+    bytes.push_back(static_cast<uint8_t>(w >> 8));
+    return *this;
+  }
+  BinaryX& DWord(uint32_t d) { return Word(static_cast<uint16_t>(d)).Word(static_cast<uint16_t>(d >> 16)); }
+  BinaryX& Token(uint16_t t) { return Word(t); }
+  BinaryX& Name(const std::string& n) {
+    Word(1).DWord(static_cast<uint32_t>(n.size()));
+    bytes.insert(bytes.end(), n.begin(), n.end());
+    return *this;
+  }
+  BinaryX& Integers(std::initializer_list<uint32_t> v) {
+    Word(6).DWord(static_cast<uint32_t>(v.size()));
+    for (uint32_t d : v) DWord(d);
+    return *this;
+  }
+  BinaryX& Floats(std::initializer_list<float> v) {
+    Word(7).DWord(static_cast<uint32_t>(v.size()));
+    for (float f : v) {
+      uint32_t d;
+      std::memcpy(&d, &f, 4);
+      DWord(d);
+    }
+    return *this;
+  }
+};
+constexpr uint16_t kOBrace = 10, kCBrace = 11;
+
+TEST(XFileTest, BinaryListsArraysAndReferencesReadAsTheirTextForm) {
+  const std::string text = R"(xof 0303txt 0032
+Material Red { 1.0;0.0;0.0;1.0;; 8.0; 0.5;0.5;0.5;; 0.0;0.0;0.25;; }
+Mesh Box {
+ 3; 0.0;0.0;0.0;, 1.0;0.0;-2.5;, 0.0;1.0;0.0;;
+ 2; 3;0,1,2;, 3;2,1,0;;
+ MeshMaterialList { 1; 2; 0, 0;; { Red } }
+}
+)";
+  BinaryX b("xof 0303bin 0032");
+  b.Name("Material").Name("Red").Token(kOBrace);
+  b.Floats({1.0f, 0.0f, 0.0f, 1.0f, 8.0f, 0.5f, 0.5f, 0.5f, 0.0f, 0.0f, 0.25f}).Token(kCBrace);
+  b.Name("Mesh").Name("Box").Token(kOBrace);
+  b.Integers({3}).Floats({0.0f, 0.0f, 0.0f, 1.0f, 0.0f, -2.5f, 0.0f, 1.0f, 0.0f});
+  b.Integers({2, 3, 0, 1, 2, 3, 2, 1, 0});
+  b.Name("MeshMaterialList").Token(kOBrace).Integers({1, 2, 0, 0});
+  b.Token(kOBrace).Name("Red").Token(kCBrace);  // a reference by name
+  b.Token(kCBrace).Token(kCBrace);
+
+  auto fromText = ReadText(text);
+  auto fromBinary = ReadXFromMemory(b.bytes.data(), b.bytes.size(), Standard());
+  ASSERT_TRUE(fromText->ok) << fromText->error;
+  ASSERT_TRUE(fromBinary->ok) << fromBinary->error << " at " << fromBinary->errorOffset;
+  EXPECT_EQ(Describe(*fromBinary), Describe(*fromText));
+
+  ASSERT_EQ(fromBinary->objects.size(), 2u);
+  const XData& mesh = *fromBinary->objects[1];
+  float z;
+  ASSERT_TRUE(mesh.GetFloat(mesh.MemberIndex("vertices"), z, 5));  // vertex 1's z
+  EXPECT_EQ(z, -2.5f);
+  uint32_t index;
+  ASSERT_TRUE(mesh.GetDWord(mesh.MemberIndex("faces"), index, 5));  // face 1: 3; 2, 1, 0
+  EXPECT_EQ(index, 2u);
+  ASSERT_EQ(mesh.children.size(), 1u);
+  const XData& list = *mesh.children[0].data;
+  ASSERT_EQ(list.children.size(), 1u);
+  EXPECT_EQ(list.children[0].target, fromBinary->objects[0].get());  // the reference names the material
+
+  // A float list cut short is a clean failure that keeps the whole material before it.
+  std::vector<uint8_t> cut(b.bytes.begin(), b.bytes.end() - 60);
+  auto partial = ReadXFromMemory(cut.data(), cut.size(), Standard());
+  EXPECT_FALSE(partial->ok);
+  EXPECT_FALSE(partial->error.empty());
+  ASSERT_GE(partial->objects.size(), 1u);
+  EXPECT_EQ(partial->objects[0]->name, "Red");
+}
+
 TEST(XFileTest, UnknownObjectsAreSkippedAndAFaultKeepsWhatCameBefore) {
   auto f = ReadText(R"(xof 0303txt 0032
 Mystery { 1; 2; Nested { "}"; } }
@@ -218,15 +300,30 @@ TEST(XFileTest, WriterRoundTripsAndRefusesWhatTextCannotHold) {
   EXPECT_EQ(untouched, "before");
 }
 
+// Every input the fuzzer ever found trouble with: read, walked to its last reference, and either whole or failed
+// with a reason (never a crash, which the sanitizer build would show).
 TEST(XFileTest, FuzzFindingsStayFixed) {
-  const fs::path dir = fs::path(VELMORA_SOURCE_DIR) / "tests" / "fuzz" / "corpus";
+  const fs::path dir = fs::path(VELMORA_SOURCE_DIR) / "tests" / "fuzz" / "corpus" / "x";
+  size_t files = 0;
   for (const auto& entry : fs::directory_iterator(dir)) {
+    ++files;
     std::vector<uint8_t> bytes;
     std::ifstream in(entry.path(), std::ios::binary);
     bytes.assign(std::istreambuf_iterator<char>(in), {});
     auto f = ReadXFromMemory(bytes.data(), bytes.size(), Standard());
-    ASSERT_NE(f, nullptr) << entry.path();
+    EXPECT_EQ(f->ok, f->error.empty()) << entry.path() << ": " << f->error;
+    EXPECT_LE(f->errorOffset, bytes.size()) << entry.path();
+    std::function<void(const XData&)> walk = [&](const XData& d) {
+      for (const XChild& c : d.children) {
+        if (c.data) walk(*c.data);
+        if (c.target) {
+          EXPECT_FALSE(c.target->type.ToString().empty());
+        }
+      }
+    };
+    for (const auto& o : f->objects) walk(*o);
   }
+  EXPECT_GT(files, 0u);
 }
 
 }  // namespace

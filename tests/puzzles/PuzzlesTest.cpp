@@ -1,4 +1,7 @@
 #include <algorithm>
+#include <cstdio>
+#include <functional>
+#include <tuple>
 
 #include "TestSupport.h"
 #include "platform/HeadlessPlatform.h"
@@ -7,6 +10,8 @@
 #include "puzzles/MemorySquarePuzzle.h"
 #include "puzzles/NumberPuzzle.h"
 #include "puzzles/PegPuzzle.h"
+#include "ui/SaveLoadScreen.h"
+#include "ui/Screens.h"
 
 namespace velmora {
 namespace {
@@ -18,6 +23,7 @@ struct PuzzleFixture : test::InputFixture {
   SoundSet sounds{nullptr, &platform.audio};
   GameFlags flags;
   std::unique_ptr<PanoramaView> view;
+  std::unique_ptr<HotspotEntry> taken;  // a screen's result, once handed over
 
   PuzzleFixture() {
     for (uint32_t id = 2; id <= 10; ++id) flags.Append(id, id == 7 ? 1 : 0);
@@ -63,7 +69,46 @@ struct PuzzleFixture : test::InputFixture {
     return n;
   }
   uint32_t Flag(uint32_t id) const { return flags.Find(id) ? flags.Find(id)->value : 999; }
+  // Moves the pointer to a screen point and lets the puzzle see it.
+  void MoveToScreen(Puzzle& p, int32_t sx, int32_t sy) {
+    platform.mouse.Move(sx - mouse->X(), sy - mouse->Y());
+    mouse->Poll();
+    p.Update(*mouse);
+  }
 };
+
+// Every piece a solid, opaque colour of its own, so a pixel names the picture drawn there.
+constexpr uint32_t kBackground = 0xFF123456u;
+uint32_t DigitColour(int d) { return 0xFF100000u + static_cast<uint32_t>(d); }
+uint32_t ValueColour(int v) { return 0xFF300000u + static_cast<uint32_t>(v); }
+uint32_t ScoreColour(int s) { return 0xFF400000u + static_cast<uint32_t>(s); }
+constexpr uint32_t kDialHighlight = 0xFFFFFF00u, kPeg = 0xFF00FF00u, kCounter = 0xFFAA0000u,
+                   kCounterHighlight = 0xFF00AA00u, kLitSquare = 0xFF0000AAu;
+
+void Paint(const std::string& file, uint32_t colour, uint32_t size = 4) {
+  test::WriteDdsArgb(file, size, size, [colour](uint32_t, uint32_t) { return colour; });
+}
+void PaintPieces() {
+  char name[32];
+  for (int d = 0; d <= 9; ++d) {
+    std::snprintf(name, sizeof name, "dial_number_%02d.dds", d);
+    Paint(name, DigitColour(d));
+  }
+  Paint("dial_highlight.dds", kDialHighlight);
+  Paint("peg.dds", kPeg);
+  Paint("0q.dds", ValueColour(0));
+  for (int v = 1; v <= 5; ++v) {
+    std::snprintf(name, sizeof name, "%02d.dds", v);
+    Paint(name, ValueColour(v));
+  }
+  for (int s = 0; s <= 4; ++s) {
+    std::snprintf(name, sizeof name, "Number_%02d.dds", s);
+    Paint(name, ScoreColour(s));
+  }
+  Paint("counter.dds", kCounter);
+  Paint("highlight.dds", kCounterHighlight, 8);  // larger than a counter: both show on a flashing cell
+  Paint("MemorySquare.dds", kLitSquare);
+}
 
 // Key k's hit rectangle starts here; click its middle.
 void PressKey(PuzzleFixture& f, DialPuzzle& dial, int k) {
@@ -296,7 +341,10 @@ TEST(MemorySquarePuzzleTest, RepeatsTheSequenceLevelByLevel) {
     if (stage == 3) {
       EXPECT_EQ(p.Phase(), MemoryPhase::Finished);
       EXPECT_EQ(f.Flag(6), 1u);
-      EXPECT_NE(p.GetExitLink(), nullptr);
+      auto link = p.GetExitLink();
+      ASSERT_NE(link, nullptr);
+      EXPECT_EQ(link->Record()->PassNode, 6u);
+      EXPECT_EQ(link->Record()->PassView, 5300u);
     } else {
       EXPECT_EQ(p.Phase(), MemoryPhase::Pause);  // started again instead
       EXPECT_EQ(f.Flag(6), 0u);
@@ -327,6 +375,362 @@ TEST(MemorySquarePuzzleTest, WrongSquareRestartsAndEarlyClicksAreIgnored) {
   f.Frame(p, 1);  // the pause ends at once
   f.Frame(p, 0);
   EXPECT_EQ(p.Phase(), MemoryPhase::Showing);
+}
+
+
+// Every puzzle and screen acts on a new press only: not on a press that began before it existed, not while the
+// button stays down, not on release (the peg puzzle's release is its drop, and drops nothing without a peg).
+TEST(PuzzlePressTest, OnlyANewPressActs) {
+  struct Case {
+    const char* name;
+    std::function<std::unique_ptr<Puzzle>(PuzzleFixture&)> make;
+    std::function<void(PuzzleFixture&, Puzzle&)> ready;  // brings the puzzle to where a press acts
+    int32_t px, py;                                      // picture point of the press that acts
+    std::function<int(PuzzleFixture&, Puzzle&)> acted;   // how many times it acted
+  };
+  auto plays = [](const char* file) { return [file](PuzzleFixture& f, Puzzle&) { return f.Plays(file); }; };
+  auto nothing = [](PuzzleFixture&, Puzzle&) {};
+  auto linkOffered = [](PuzzleFixture& f, Puzzle& p) {
+    if (auto link = p.GetExitLink()) f.taken = std::move(link);  // handed over once; remember that it was
+    return f.taken != nullptr ? 1 : 0;
+  };
+  const Case cases[] = {
+      {"dial",
+       [](PuzzleFixture& f) {
+         return std::make_unique<DialPuzzle>(f.device.get(), f.view.get(), &f.sounds, &f.flags);
+       },
+       nothing, 440, 320, plays("buzzer5.wav")},
+      {"pegs",
+       [](PuzzleFixture& f) {
+         return std::make_unique<PegPuzzle>(f.device.get(), f.view.get(), &f.sounds, &f.flags);
+       },
+       nothing, 583 + 32, 190 + 32,
+       [](PuzzleFixture&, Puzzle& p) { return static_cast<PegPuzzle&>(p).Held() == 7 ? 1 : 0; }},
+      {"numbers",
+       [](PuzzleFixture& f) {
+         return std::make_unique<NumberPuzzle>(f.device.get(), f.view.get(), &f.sounds, &f.flags);
+       },
+       nothing, 301 + 30, 320 + 30, plays("emptychamber.wav")},
+      {"counters",
+       [](PuzzleFixture& f) {
+         return std::make_unique<CounterPuzzle>(f.device.get(), f.view.get(), &f.sounds, &f.flags);
+       },
+       nothing, 449 + 30, 354 + 30, plays("pop.wav")},
+      {"squares",
+       [](PuzzleFixture& f) {
+         return std::make_unique<MemorySquarePuzzle>(f.device.get(), f.view.get(), &f.sounds, &f.flags);
+       },
+       [](PuzzleFixture& f, Puzzle& p) {
+         static_cast<MemorySquarePuzzle&>(p).Board()->sequence[0] = {1, 1};
+         f.Frame(p, 0);
+         f.Frame(p, 2001);
+       },
+       392 + 60, 285 + 60,
+       [](PuzzleFixture& f, Puzzle&) { return f.Plays("splat.wav") - 1; }},  // one lit while shown
+      {"save screen",
+       [](PuzzleFixture& f) { return std::make_unique<SaveLoadScreen>(f.device.get(), SaveLoadScreen::kSaveMode); },
+       nothing, 500, 420, linkOffered},
+      {"about screen", [](PuzzleFixture& f) { return CreateScreen(ScreenKind::About, f.device.get(), nullptr); },
+       nothing, 500, 420, linkOffered},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    PuzzleFixture f;
+    f.platform.mouse.Press();  // the press that opened the screen or entered the node
+    f.mouse->Poll();
+    std::unique_ptr<Puzzle> p = c.make(f);
+    ASSERT_NE(p, nullptr);
+    p->Load();
+    c.ready(f, *p);
+    const int before = c.acted(f, *p);
+    EXPECT_EQ(before, 0);
+    f.MoveToPicture(c.px, c.py);  // held across the point that acts
+    p->Update(*f.mouse);
+    EXPECT_EQ(c.acted(f, *p), 0);
+    f.Release(*p);
+    EXPECT_EQ(c.acted(f, *p), 0);
+    f.platform.mouse.Press();
+    f.mouse->Poll();
+    p->Update(*f.mouse);
+    EXPECT_EQ(c.acted(f, *p), 1);
+    f.clock.Advance(301);  // past any highlight that would hide a second action
+    p->Draw();
+    f.mouse->Poll();  // still down
+    p->Update(*f.mouse);
+    EXPECT_EQ(c.acted(f, *p), 1);
+  }
+}
+
+TEST(PuzzlePiecesTest, DialDrawsEnteredDigitsInARowAndTheKeyHighlightForThreeHundredMilliseconds) {
+  PuzzleFixture f;
+  PaintPieces();
+  DialPuzzle dial(f.device.get(), f.view.get(), &f.sounds, &f.flags);
+  dial.Load();
+  const int typed[11] = {3, 1, 4, 1, 5, 9, 2, 6, 5, 3, 8};  // the eleventh is dropped
+  for (int d : typed) PressKey(f, dial, d);
+  f.device->Clear(kBackground);
+  dial.Draw();
+  for (int i = 0; i < 10; ++i) {
+    EXPECT_EQ(f.Pixel(320 + 27 * i, 180), DigitColour(typed[i])) << i;
+    EXPECT_EQ(f.Pixel(319 + 27 * i, 180), kBackground) << i;
+  }
+  EXPECT_EQ(f.Pixel(320 + 270, 180), kBackground);
+  EXPECT_EQ(f.Pixel(403, 277), kBackground);  // no key highlighted
+
+  f.Click(dial, 403 + 40, 385 + 50);  // key 5, dropped: only the highlight and the buzzer
+  f.device->Clear(kBackground);
+  f.Frame(dial, 300);
+  EXPECT_EQ(f.Pixel(403, 385), kDialHighlight);
+  EXPECT_EQ(f.Pixel(402, 385), kBackground);
+  f.device->Clear(kBackground);
+  f.Frame(dial, 1);
+  EXPECT_EQ(f.Pixel(403, 385), kBackground);
+  EXPECT_EQ(f.device->GetRenderState(RenderState::AlphaBlendEnable), 0u);
+}
+
+TEST(PuzzlePiecesTest, PegsAreDrawnOnTheirHolesAndNotWhileInHand) {
+  PuzzleFixture f;
+  PaintPieces();
+  PegPuzzle pegs(f.device.get(), f.view.get(), &f.sounds, &f.flags);
+  pegs.Load();
+  const PegHole& five = pegs.Board()->holes[5];
+  f.Press(pegs, five.x + 32, five.y + 32);
+  f.device->Clear(kBackground);
+  pegs.Draw();
+  for (const PegHole& h : pegs.Board()->holes) {
+    const uint32_t x = static_cast<uint32_t>(h.x), y = static_cast<uint32_t>(h.y);
+    EXPECT_EQ(f.Pixel(x, y), h.index == 18 || h.index == 5 ? kBackground : kPeg) << h.index;
+  }
+  EXPECT_EQ(f.Pixel(470, 383), kBackground);  // the centre starts empty
+}
+
+TEST(PuzzlePiecesTest, PegCursorBandsAtTheirEdges) {
+  PuzzleFixture f;
+  PegPuzzle pegs(f.device.get(), f.view.get(), &f.sounds, &f.flags);
+  pegs.Load();
+  struct Case {
+    int32_t x, y;
+    uint32_t cursor;
+  } cases[] = {{500, 689, CursorNeutral}, {500, 690, CursorBackwards}, {101, 300, CursorNeutral},
+               {100, 300, CursorBackwards}, {894, 300, CursorNeutral}, {895, 300, CursorBackwards},
+               {894, 689, CursorNeutral}};
+  for (const Case& c : cases) {
+    f.MoveToScreen(pegs, c.x, c.y);
+    EXPECT_EQ(f.mouse->CursorId(), c.cursor) << c.x << "," << c.y;
+  }
+}
+
+TEST(PuzzlePiecesTest, NumbersScoreOnlyRightPlacesAndRevealTheHiddenValuesAtTheEnd) {
+  PuzzleFixture f;
+  PaintPieces();
+  NumberPuzzle p(f.device.get(), f.view.get(), &f.sounds, &f.flags);
+  p.Load();
+  NumberBoard& b = *p.Board();
+  const int hidden[4] = {1, 2, 3, 4};
+  for (int j = 0; j < 4; ++j) b.hidden[static_cast<size_t>(j)].value = hidden[j];
+  struct Row {
+    int guess[4];
+    int score;
+  } rows[] = {{{1, 1, 1, 1}, 1},   // one in place
+              {{2, 3, 4, 1}, 0},   // all four values, none in place
+              {{1, 3, 2, 4}, 2},   // two in place, two swapped
+              {{5, 5, 5, 4}, 1}};  // a cell cycled past 5 back to 1 and on
+  auto drawn = [&](const NumberCell& c) {
+    return f.Pixel(static_cast<uint32_t>(c.x), static_cast<uint32_t>(c.y));
+  };
+  for (int r = 0; r < 4; ++r) {
+    for (int j = 0; j < 4; ++j) {
+      const NumberCell& c = b.guess[static_cast<size_t>(r)][static_cast<size_t>(j)];
+      const int clicks = r == 3 && j < 3 ? 4 + 5 : rows[r].guess[j] - 1;
+      for (int k = 0; k < clicks; ++k) f.Click(p, c.x + 30, c.y + 30);
+      EXPECT_EQ(c.value, rows[r].guess[j]) << r << "," << j;
+    }
+    f.Click(p, 483, 705);  // the submit button's corner
+    EXPECT_EQ(b.score[static_cast<size_t>(r)].value, rows[r].score) << r;
+    f.device->Clear(kBackground);
+    p.Draw();
+    for (int k = 0; k < 4; ++k) {
+      const NumberCell& score = b.score[static_cast<size_t>(k)];
+      EXPECT_EQ(drawn(score), k <= r ? ScoreColour(rows[k].score) : kBackground) << r << "," << k;
+      for (int j = 0; j < 4; ++j) {
+        const int value = k <= r ? rows[k].guess[j] : k == r + 1 ? 1 : 0;
+        EXPECT_EQ(drawn(b.guess[static_cast<size_t>(k)][static_cast<size_t>(j)]), ValueColour(value));
+      }
+    }
+    for (int j = 0; j < 4; ++j)
+      EXPECT_EQ(drawn(b.hidden[static_cast<size_t>(j)]), ValueColour(r == 3 ? hidden[j] : 0)) << r << "," << j;
+  }
+  EXPECT_FALSE(p.Solved());
+  f.Click(p, 539, 745);  // the game is over: any press starts again
+  EXPECT_EQ(p.CurrentRow(), 0);
+  EXPECT_EQ(f.Plays("lasersword2.wav"), 1);
+}
+
+TEST(PuzzlePiecesTest, CountersAttackAlongEachLineAndFlashItWhole) {
+  struct Case {
+    const char* line;
+    std::vector<std::pair<int, int>> before;  // placed first, attacking nothing
+    std::pair<int, int> placed;
+    std::function<bool(int, int)> flashes;  // the lines of the new counter that hold an older one
+  } cases[] = {
+      {"row", {{3, 3}}, {3, 6}, [](int r, int) { return r == 3; }},
+      {"column", {{3, 3}}, {6, 3}, [](int, int c) { return c == 3; }},
+      {"diagonal", {{3, 3}}, {5, 5}, [](int r, int c) { return r - c == 0; }},
+      {"anti-diagonal", {{3, 3}}, {1, 5}, [](int r, int c) { return r + c == 6; }},
+      {"row and column", {{0, 1}, {2, 0}}, {2, 1}, [](int r, int c) { return r == 2 || c == 1; }},
+      {"none", {{3, 3}}, {4, 5}, [](int, int) { return false; }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    PuzzleFixture f;
+    PaintPieces();
+    CounterPuzzle p(f.device.get(), f.view.get(), &f.sounds, &f.flags);
+    p.Load();
+    CounterBoard& b = *p.Board();
+    auto place = [&](std::pair<int, int> at) {
+      const CounterCell& cell = b.cells[static_cast<size_t>(at.first)][static_cast<size_t>(at.second)];
+      f.Click(p, cell.x + 25, cell.y + 25);
+    };
+    for (auto at : c.before) place(at);
+    place(c.placed);
+    f.device->Clear(kBackground);
+    f.Frame(p, 500);
+    for (const auto& row : b.cells)
+      for (const CounterCell& cell : row) {
+        const bool lit = c.flashes(cell.row, cell.column);
+        EXPECT_EQ(cell.highlighted, lit) << cell.row << "," << cell.column;
+        const uint32_t x = static_cast<uint32_t>(cell.x), y = static_cast<uint32_t>(cell.y);
+        EXPECT_EQ(f.Pixel(x + 6, y + 6), lit ? kCounterHighlight : kBackground) << cell.row << "," << cell.column;
+        EXPECT_EQ(f.Pixel(x, y), cell.counter ? kCounter : lit ? kCounterHighlight : kBackground);
+      }
+    const int onBoard = static_cast<int>(c.before.size()) + 1;
+    for (int k = 0; k < 8; ++k)
+      EXPECT_EQ(f.Pixel(static_cast<uint32_t>(250 + 64 * k), 650), k < 8 - onBoard ? kCounter : kBackground) << k;
+
+    f.Frame(p, 1);  // the flash ends: the attacked counters go back to the row below
+    const bool attacked = c.flashes(c.placed.first, c.placed.second);
+    for (auto at : c.before)
+      EXPECT_EQ(b.cells[static_cast<size_t>(at.first)][static_cast<size_t>(at.second)].counter, !attacked);
+    EXPECT_TRUE(b.cells[static_cast<size_t>(c.placed.first)][static_cast<size_t>(c.placed.second)].counter);
+    EXPECT_EQ(p.Remaining(), attacked ? 7 : 8 - onBoard);
+    EXPECT_EQ(f.Plays("laserfire3.wav"), attacked ? 1 : 0);
+  }
+}
+
+TEST(PuzzlePiecesTest, MemorySquareShowsForTwoSecondsAndOverlapsGoToTheFirstCell) {
+  PuzzleFixture f;
+  PaintPieces();
+  MemorySquarePuzzle p(f.device.get(), f.view.get(), &f.sounds, &f.flags);
+  p.Load();
+  p.Board()->sequence[0] = {0, 0};
+  f.device->Clear(kBackground);
+  f.Frame(p, 0);
+  EXPECT_EQ(f.Pixel(288, 180), kLitSquare);
+  f.device->Clear(kBackground);
+  f.Frame(p, 2000);
+  EXPECT_EQ(p.Phase(), MemoryPhase::Showing);
+  EXPECT_EQ(f.Pixel(288, 180), kLitSquare);
+  EXPECT_EQ(f.Pixel(287, 180), kBackground);
+  f.device->Clear(kBackground);
+  f.Frame(p, 1);
+  EXPECT_EQ(p.Phase(), MemoryPhase::AwaitInput);
+  EXPECT_EQ(f.Pixel(288, 180), kBackground);
+
+  f.Click(p, 150, 150);  // on no square: still waiting
+  EXPECT_EQ(p.Phase(), MemoryPhase::AwaitInput);
+  f.Click(p, 400, 200);  // in the squares of columns 0 and 1: column 0, the right one
+  EXPECT_EQ(p.Phase(), MemoryPhase::PressShown);
+  f.device->Clear(kBackground);
+  f.Frame(p, 300);
+  EXPECT_EQ(f.Pixel(288, 180), kLitSquare);  // the press is shown for 300 ms
+  EXPECT_EQ(f.Pixel(392, 180), kBackground);
+  f.Frame(p, 1);
+  EXPECT_EQ(p.Level(), 1);
+  EXPECT_EQ(f.Plays("lasersword2.wav"), 0);
+  EXPECT_EQ(f.Plays("splat.wav"), 2);
+}
+
+// The link's record lives in the puzzle: look at it while the puzzle exists.
+void ExpectExitTo(const char* name, const std::unique_ptr<HotspotEntry>& link, uint32_t node, uint32_t view) {
+  ASSERT_NE(link, nullptr) << name;
+  HotspotRecord want;
+  want.PassNode = node;
+  want.PassView = view;
+  const HotspotRecord& got = *link->Record();
+  EXPECT_EQ(std::tie(got.Tag, got.PassSound, got.FailSound, got.PassFile, got.PassNode, got.PassView, got.FailFile,
+                     got.FailNode, got.FailView, got.Left, got.Top, got.Bottom, got.Right, got.Cursor, got.PassDelay,
+                     got.FailDelay),
+            std::tie(want.Tag, want.PassSound, want.FailSound, want.PassFile, want.PassNode, want.PassView,
+                     want.FailFile, want.FailNode, want.FailView, want.Left, want.Top, want.Bottom, want.Right,
+                     want.Cursor, want.PassDelay, want.FailDelay))
+      << name;
+  EXPECT_TRUE(link->Rules().empty()) << name;
+}
+
+TEST(PuzzlePiecesTest, SolvedPuzzlesLeaveForTheirOwnNodeAndView) {
+  {
+    PuzzleFixture f;
+    DialPuzzle dial(f.device.get(), f.view.get(), &f.sounds, &f.flags);
+    dial.Load();
+    for (int k : {3, 1, 4, 1, 5, 9, 2, 11}) PressKey(f, dial, k);
+    ExpectExitTo("dial", dial.GetExitLink(), 3, 1019);
+  }
+  {
+    PuzzleFixture f;
+    CounterPuzzle p(f.device.get(), f.view.get(), &f.sounds, &f.flags);
+    p.Load();
+    const int queens[8] = {0, 4, 7, 5, 2, 6, 1, 3};
+    for (int r = 0; r < 8; ++r) {
+      const CounterCell& cell = p.Board()->cells[static_cast<size_t>(r)][static_cast<size_t>(queens[r])];
+      f.Click(p, cell.x + 25, cell.y + 25);
+    }
+    ExpectExitTo("counters", p.GetExitLink(), 6, 5300);
+  }
+  {
+    PuzzleFixture f;
+    f.flags.Set(7, 2);
+    NumberPuzzle p(f.device.get(), f.view.get(), &f.sounds, &f.flags);
+    p.Load();
+    for (auto& h : p.Board()->hidden) h.value = 1;
+    f.Click(p, 510, 725);
+    f.Click(p, 10, 10);
+    ExpectExitTo("numbers", p.GetExitLink(), 6, 5300);
+  }
+}
+
+TEST(ScreenPiecesTest, PanelsAtTheirCornerAndSlotMarkers) {
+  struct Case {
+    ScreenKind kind;
+    const char* picture;
+    bool markers;
+  } cases[] = {{ScreenKind::Save, "Save.loc", true},
+               {ScreenKind::Load, "Load.loc", false},
+               {ScreenKind::Exit, "exit.loc", false},
+               {ScreenKind::About, "about.loc", false}};
+  const uint32_t panels[4] = {0xFF010101u, 0xFF020202u, 0xFF030303u, 0xFF040404u};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.picture);
+    PuzzleFixture f;
+    MessageQueue queue;
+    Window window(queue, nullptr);
+    const char* names[4] = {"Save.loc", "Load.loc", "exit.loc", "about.loc"};
+    for (int i = 0; i < 4; ++i) Paint(names[i], panels[i], 8);
+    Paint("slot.dds", kPeg);
+    auto screen = CreateScreen(c.kind, f.device.get(), &window);
+    ASSERT_NE(screen, nullptr);
+    screen->Load();
+    f.device->Clear(kBackground);
+    screen->Draw();
+    const uint32_t panel = panels[&c - cases];
+    EXPECT_EQ(f.Pixel(256, 128), panel);
+    EXPECT_EQ(f.Pixel(263, 135), panel);
+    EXPECT_EQ(f.Pixel(255, 128), kBackground);
+    EXPECT_EQ(f.Pixel(256, 127), kBackground);
+    EXPECT_EQ(f.Pixel(264, 136), kBackground);
+    for (uint32_t slot = 0; slot < 4; ++slot)
+      EXPECT_EQ(f.Pixel(435, 375 + 50 * slot), c.markers ? kPeg : kBackground) << slot;  // no saves exist
+    EXPECT_EQ(f.Pixel(434, 375), kBackground);
+  }
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include <chrono>
 #include <fstream>
 #include <thread>
+#include <vector>
 
 #include "TestSupport.h"
 #include "sound/SoundSet.h"
@@ -141,14 +142,22 @@ TEST(SoundSetTest, ANameLongerThan259CharactersIsRefusedNotCut) {
 
 TEST(SoundSetTest, ManySoundsInOneFrameAndDestructionWhilePlaying) {
   test::TempDir dir;
-  test::WriteBytes(dir.File("tick.wav"), Wav(50));
+  test::WriteBytes(dir.File("tick.wav"), Wav(2000));  // long enough that none ends while the others start
   auto audio = CreateMixerAudio();
   MessageQueue queue;
   Window window(queue, nullptr);
   {
+    // Every one of them gets a channel of its own and starts (eight channels is all the mixer begins with).
+    std::vector<std::unique_ptr<MediaGraph>> graphs;
+    for (int i = 0; i < 256; ++i) {
+      graphs.push_back(audio->CreateGraph());
+      ASSERT_EQ(graphs.back()->RenderFile(dir.File("tick.wav").c_str()), S_OK);
+      ASSERT_EQ(graphs.back()->Run(), S_OK) << i;
+    }
+  }
+  {
     SoundSet set(&window, audio.get());
-    for (int i = 0; i < 256; ++i) set.Play(dir.File("tick.wav").c_str(), i % 2 ? 0 : -1);
-    EXPECT_EQ(set.Count(), 256u);
+    for (int i = 0; i < 256; ++i) ASSERT_NE(set.Play(dir.File("tick.wav").c_str(), i % 2 ? 0 : -1), nullptr);
   }  // destroyed while playing
   MSG msg;
   while (PeekMessage(queue, msg, true)) {
