@@ -1,4 +1,5 @@
 #include <fstream>
+#include <tuple>
 
 #include "TestSupport.h"
 #include "location/LocationFile.h"
@@ -50,6 +51,31 @@ TEST(LocationFileTest, ReadsTheFourLevelsInFileOrder) {
   EXPECT_EQ(n7->Hotspots()[0]->Rules()[1].record->Kind, 1u);
   EXPECT_TRUE(n7->Hotspots()[1]->Rules().empty());
   EXPECT_EQ(f.CurrentNode(), nullptr);
+}
+
+// Every member a value of its own: a member read into its neighbour's field shows.
+TEST(LocationFileTest, EachMemberLandsInItsOwnField) {
+  TempDir dir;
+  Write(dir.File("Room.X"),
+        File("LocationRecord { \"Room.X\"; \"amb.wav\";\n NodeRecord { \"n.jpg\"; 201; 202;\n"
+             "  HotspotRecord { 101; \"ps.wav\"; \"fs.wav\"; \"pf.X\"; 102; 103; \"ff.X\"; 104; 105; 106; 107; 108;"
+             " 109; 110; 111; 112;\n   FlagRuleRecord { 301; 302; 303; }\n  }\n }\n}\n"));
+  LocationFile f;
+  ASSERT_EQ(f.Load(dir.File("Room.X").c_str()), S_OK);
+  EXPECT_EQ(f.Header()->AmbientSound, "amb.wav");
+  const NodeEntry* n = f.FindNode(201);
+  ASSERT_NE(n, nullptr);
+  EXPECT_EQ(n->Record()->Panorama, "n.jpg");
+  EXPECT_EQ(n->Record()->Type, 202u);
+  ASSERT_EQ(n->Hotspots().size(), 1u);
+  const HotspotRecord& h = *n->Hotspots()[0]->Record();
+  EXPECT_EQ(std::tie(h.Tag, h.PassSound, h.FailSound, h.PassFile, h.PassNode, h.PassView, h.FailFile, h.FailNode,
+                     h.FailView, h.Left, h.Top, h.Bottom, h.Right, h.Cursor, h.PassDelay, h.FailDelay),
+            std::make_tuple(101u, std::string("ps.wav"), std::string("fs.wav"), std::string("pf.X"), 102u, 103u,
+                            std::string("ff.X"), 104u, 105u, 106u, 107u, 108u, 109u, 110u, 111u, 112u));
+  ASSERT_EQ(n->Hotspots()[0]->Rules().size(), 1u);
+  const FlagRuleRecord& r = *n->Hotspots()[0]->Rules()[0].record;
+  EXPECT_EQ(std::tie(r.Kind, r.Flag, r.Value), std::make_tuple(301u, 302u, 303u));
 }
 
 TEST(LocationFileTest, EdgeCasesOfTheTree) {

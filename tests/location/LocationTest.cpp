@@ -201,6 +201,10 @@ TEST(LocationTest, MissingFileOrNodeLeavesTheGameRunning) {
   EXPECT_EQ(f.loc->View(), nullptr);
   f.MoveTo(300, 300);
   f.Frame(16);  // nothing to draw or react to, and nothing breaks
+  f.loc->Load("Room.X", 7, 512);  // and the next good file plays as usual
+  EXPECT_EQ(f.Node(), 7u);
+  ASSERT_NE(f.loc->View(), nullptr);
+  EXPECT_EQ(f.loc->View()->Position(), 512.0f);
 }
 
 }  // namespace
