@@ -2,6 +2,7 @@
 
 #include "platform/Clock.h"
 #include "platform/Diagnostics.h"
+#include "platform/Files.h"
 
 namespace velmora {
 
@@ -34,13 +35,20 @@ void Location::LoadFile(const char* fileName, uint32_t nodeId, uint32_t viewPosi
   Clear();
   file_ = std::make_unique<LocationFile>();
   sounds_ = std::make_unique<SoundSet>(notifyWindow_, audio_);
-  file_->Load(fileName);
+  if (InFolder(fileName ? fileName : "", "location file")) file_->Load(fileName);
   if (file_->Header() == nullptr) ReportUnreadableOnce("location file", fileName ? fileName : "");
   GoToNode(nodeId, viewPosition);
   if (file_->CurrentNode() == nullptr && file_->Header() != nullptr)
     ReportUnreadableOnce("node", std::string(fileName) + " #" + std::to_string(nodeId));
   const LocationRecord* header = file_->Header();
-  if (header != nullptr && !header->AmbientSound.empty()) sounds_->Play(header->AmbientSound.c_str(), -1);
+  if (header != nullptr && !header->AmbientSound.empty() && InFolder(header->AmbientSound, "sound"))
+    sounds_->Play(header->AmbientSound.c_str(), -1);
+}
+
+bool Location::InFolder(const std::string& name, const char* kind) {
+  if (NameStaysInFolder(name)) return true;
+  ReportRefusedOnce(kind, name, "names a place outside the data folder");
+  return false;
 }
 
 void Location::GoToNode(uint32_t nodeId, uint32_t viewPosition) {
@@ -48,8 +56,9 @@ void Location::GoToNode(uint32_t nodeId, uint32_t viewPosition) {
   if (NodeEntry* node = file_->SelectNode(nodeId)) {
     view_.reset();
     view_ = std::make_unique<PanoramaView>(device_, 1024.0f, 700.0f, 0.0f, 50.0f);
-    if (Failed(view_->LoadImage(node->Record()->Panorama.c_str())))
-      ReportUnreadableOnce("picture", node->Record()->Panorama);
+    const std::string& panorama = node->Record()->Panorama;
+    if (InFolder(panorama, "picture") && Failed(view_->LoadImage(panorama.c_str())))
+      ReportUnreadableOnce("picture", panorama);
     view_->SetPosition(static_cast<float>(viewPosition));
   }
   puzzle_.reset();
@@ -160,7 +169,8 @@ bool Location::TestsPass(const HotspotEntry& hotspot) const {
 
 void Location::Act() {
   if (!pending_.active) return;
-  if (!pending_.sound.empty() && sounds_) sounds_->Play(pending_.sound.c_str(), 0);
+  if (!pending_.sound.empty() && sounds_ && InFolder(pending_.sound, "sound"))
+    sounds_->Play(pending_.sound.c_str(), 0);
   if (!pending_.file.empty()) {
     fader_->StopFade();
     fader_->Fade(0, 0, 0, ToOpaque, 500);

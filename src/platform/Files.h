@@ -5,6 +5,11 @@
 
 namespace velmora {
 
+// False for a name that could reach outside the data folder: an absolute path (also a drive or a backslash
+// root, as written on other systems) or any ".." part. Names read from content files and saves pass this
+// before anything is opened.
+bool NameStaysInFolder(std::string_view name);
+
 // The existing file whose name matches `path` ignoring case (exact match first); empty when none.
 std::string FindFileNoCase(const std::string& path);
 

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <string>
 
+#include "platform/Diagnostics.h"
 #include "platform/Files.h"
 #include "platform/XFile.h"
 
@@ -91,6 +92,10 @@ bool ReadSaveGame(const char* fileName, GameFlags& flags, SavedPlaceTarget& loca
     const char* scene = nullptr;
     uint32_t camera = 0, look = 0;
     if (!object->GetString(0, scene) || !object->GetDWord(1, camera) || !object->GetDWord(2, look)) continue;
+    if (!NameStaysInFolder(scene)) {
+      ReportRefusedOnce("saved place", scene, "names a place outside the data folder");
+      continue;
+    }
     for (const XChild& child : object->children) {
       if (!child.data || !(child.data->type == kFlagInfo)) continue;
       uint32_t id, value;

@@ -1,3 +1,4 @@
+#include <filesystem>
 #include <fstream>
 
 #include "TestSupport.h"
@@ -190,6 +191,35 @@ TEST(LocationTest, LoadingAGameCancelsAPendingMove) {
   EXPECT_EQ(f.loc->File()->Header()->FileName, "Room.X");
   EXPECT_EQ(f.Node(), 8u);
   EXPECT_EQ(f.loc->State(), LocationState::Idle);
+}
+
+// Names in a location file never reach outside the data folder, even when the file they name exists.
+TEST(LocationTest, NamesLeavingTheDataFolderAreRefused) {
+  LocationFixture f;
+  std::filesystem::create_directory("sub");
+  const std::string decl = "xof 0303txt 0032\n" + LocationTemplatesText();
+  std::ofstream("Out.X") << decl << "LocationRecord { \"Out.X\"; \"sub/../wind.wav\";\n"
+                         << " NodeRecord { \"p.dds\"; 1; 0;\n"
+                         << Hot(0, 0, 2047, 700, 3, 2, "", "", 0, "/tmp/step.wav") << " }\n"
+                         << " NodeRecord { \"sub/../p.dds\"; 2; 0; }\n}\n";
+  const size_t soundsBefore = f.platform.audio.Count();
+  f.loc->Load("Out.X", 1, 512);
+  f.Click(500, 300);
+  f.Frame(16);
+  EXPECT_EQ(f.Node(), 2u);
+  EXPECT_EQ(f.platform.audio.Count(), soundsBefore);  // neither the ambient sound nor the click's
+  ASSERT_NE(f.loc->View(), nullptr);
+  f.device->Clear(0xFF0000FF);
+  f.loc->Update();
+  EXPECT_EQ(f.Pixel(500, 300), 0xFF0000FFu);  // node 2's panorama was never opened
+
+  for (const char* name : {"sub/../Room.X", "/Room.X", "..\\Room.X"}) {
+    f.loc->Load(name, 7, 512);
+    EXPECT_EQ(f.loc->File()->Header(), nullptr) << name;
+  }
+  f.loc->Load("sub/Room.X", 7, 512);  // a folder inside is fine (missing here, so nothing)
+  f.loc->Load("Room.X", 7, 512);
+  EXPECT_EQ(f.Node(), 7u);
 }
 
 TEST(LocationTest, MissingFileOrNodeLeavesTheGameRunning) {

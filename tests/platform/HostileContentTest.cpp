@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "TestSupport.h"
+#include "platform/Files.h"
 #include "platform/ContentCheck.h"
 #include "platform/MediaGraph.h"
 #include "platform/Picture.h"
@@ -176,6 +177,17 @@ TEST(HostileContentTest, OnlyRegularFilesAreOpened) {
   test::WriteBytes(dir.File("plain.bin"), {1, 2, 3});
   EXPECT_TRUE(ReadWholeFile(dir.File("plain.bin").c_str(), bytes));
   EXPECT_EQ(bytes, (std::vector<uint8_t>{1, 2, 3}));
+}
+
+TEST(HostileContentTest, NamesStayInTheDataFolder) {
+  struct Case {
+    const char* name;
+    bool stays;
+  } cases[] = {{"Room.X", true},         {"sub/room.jpg", true},   {"a..b.wav", true},   {"..wav", true},
+               {"", true},               {"../Room.X", false},     {"sub/../x", false},  {"..", false},
+               {"sub/..", false},        {"/etc/passwd", false},   {"\\share\\x", false}, {"sub\\..\\x", false},
+               {"C:\\game\\x.X", false}, {"c:x.X", false}};
+  for (const Case& c : cases) EXPECT_EQ(NameStaysInFolder(c.name), c.stays) << c.name;
 }
 
 }  // namespace

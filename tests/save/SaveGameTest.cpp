@@ -147,7 +147,11 @@ TEST(SaveGameTest, CorruptOrMissingSavesChangeNothingAndSaySo) {
   std::ofstream(dir.File("SAVEGAME02.X")) << whole.substr(0, whole.size() - 30);  // cut inside the flags
   std::ofstream(dir.File("SAVEGAME03.X")) << "xof 0303txt 0032\n";                // no saved place at all
   std::ofstream(dir.File("SAVEGAME04.X")) << whole << "D3DXSAVEFLAGINFO {";       // a whole place, then a broken tail
-  for (const char* slot : {"SAVEGAME02.X", "SAVEGAME03.X", "SAVEGAME04.X", "SAVEGAME00.X"}) {
+  // A saved place outside the data folder is refused like a corrupt save.
+  ASSERT_TRUE(WriteSaveGame(dir.File("SAVEGAME05.X").c_str(), "../AncientRoom.X", 3, 100, start));
+  ASSERT_TRUE(WriteSaveGame(dir.File("SAVEGAME06.X").c_str(), "/etc/AncientRoom.X", 3, 100, start));
+  for (const char* slot : {"SAVEGAME02.X", "SAVEGAME03.X", "SAVEGAME04.X", "SAVEGAME00.X", "SAVEGAME05.X",
+                           "SAVEGAME06.X"}) {
     GameFlags flags = StartFlags();
     flags.Set(9, 5);
     RecordingLocation location;

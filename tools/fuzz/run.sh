@@ -1,14 +1,25 @@
 #!/usr/bin/env bash
-# Builds the .X reader fuzz target with clang and libFuzzer and runs it.
-# Usage: tools/fuzz/run.sh SECONDS   (findings land in build/fuzz/findings; copy real crashes to tests/fuzz/corpus)
+# Builds a fuzz target with clang and libFuzzer and runs it.
+# Usage: tools/fuzz/run.sh TARGET SECONDS    TARGET: x, picture or wav
+# Findings land in build/fuzz/TARGET/findings; keep each real one, made small, in tests/fuzz/corpus/TARGET/,
+# which the suite reads.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
-seconds=${1:-60}
-out=build/fuzz
+target=${1:?usage: tools/fuzz/run.sh x|picture|wav SECONDS}
+seconds=${2:-60}
+case "$target" in
+  x) source=tools/fuzz/XFuzz.cpp ;;
+  picture) source=tools/fuzz/PictureFuzz.cpp ;;
+  wav) source=tools/fuzz/WavFuzz.cpp ;;
+  *) echo "unknown target $target" >&2; exit 2 ;;
+esac
+command -v clang++-14 >/dev/null || apt-get install -y clang-14
+out=build/fuzz/$target
 mkdir -p "$out/work" "$out/findings"
-clang++-14 -std=c++20 -g -O1 -fsanitize=fuzzer,address,undefined -Isrc \
-  tools/fuzz/XFuzz.cpp src/platform/XFile.cpp src/platform/XTemplates.cpp src/platform/Picture.cpp src/platform/Surface.cpp \
-  $(pkg-config --cflags --libs sdl2 SDL2_image) -lsquish -lz -o "$out/xfuzz"
-cp -n tests/fuzz/corpus/x/* "$out/work/" 2>/dev/null || true
-cp -n ../shared/xcorpus/*.[xX] "$out/work/" 2>/dev/null || true
-"$out/xfuzz" "$out/work" -max_total_time="$seconds" -artifact_prefix="$out/findings/" -max_len=65536 -print_final_stats=1
+platform=$(ls src/platform/*.cpp | grep -v -e SdlPlatform.cpp)
+clang++-14 -std=c++20 -g -O1 -fsanitize=fuzzer,address,undefined -Isrc "$source" $platform \
+  $(pkg-config --cflags --libs sdl2 SDL2_image SDL2_mixer SDL2_ttf) -lsquish -lz -lpthread -o "$out/fuzz"
+cp -n tests/fuzz/corpus/"$target"/* "$out/work/" 2>/dev/null || true
+if [ "$target" = x ]; then cp -n ../shared/xcorpus/*.[xX] "$out/work/" 2>/dev/null || true; fi
+"$out/fuzz" "$out/work" -max_total_time="$seconds" -artifact_prefix="$out/findings/" -max_len=65536 \
+  -rss_limit_mb=2048 -print_final_stats=1
