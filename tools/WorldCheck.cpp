@@ -8,20 +8,28 @@
 #include <memory>
 #include <set>
 
+#include "app/Shell.h"
 #include "location/LocationFile.h"
 #include "platform/ContentCheck.h"
+#include "platform/Files.h"
 #include "platform/Picture.h"
+#include "puzzles/PuzzleAssets.h"
 
 namespace velmora {
 namespace {
 
 namespace fs = std::filesystem;
 
-// A .wav the game can play: the game's own check of the file, before the mixer sees it.
-bool ReadableWav(const std::string& path) {
+// A hotspot delay longer than this keeps the player from doing anything for longer than anyone would wait.
+constexpr uint32_t kLongestSensibleDelayMs = 10000;
+
+// Why the game could not play a .wav (its own check of the file, before the mixer sees it); empty when it can.
+std::string WavProblem(const std::string& path) {
   std::vector<uint8_t> b;
   std::string why;
-  return ReadWholeFile(path.c_str(), b) && CheckWav(b.data(), b.size(), why);
+  if (!ReadWholeFile(path.c_str(), b)) return "is missing or unreadable";
+  if (!CheckWav(b.data(), b.size(), why)) return "cannot be played: " + why;
+  return "";
 }
 
 struct Picture {
@@ -42,7 +50,13 @@ class Checker {
     }
     std::sort(names.begin(), names.end());
     for (const std::string& n : names) Open(n);
-    if (files_.find("AncientRoom.X") == files_.end()) Find("the start location file \"AncientRoom.X\" is missing");
+    const auto start = files_.find(kStartFile);
+    if (start == files_.end())
+      Find(std::string("the start location file \"") + kStartFile + "\" is missing");
+    else if (start->second->FindNode(kStartNode) == nullptr)
+      Find(std::string(kStartFile) + ": the start node " + std::to_string(kStartNode) + " is missing");
+    else
+      CheckView(kStartFile, kStartNode, kStartView, std::string(kStartFile) + ": the start");
     for (const auto& [name, file] : files_) CheckFile(name, *file);
     Reachability();
     for (const char* p : {"Cursor_Neutral.dds", "Cursor_Left.dds", "Cursor_Right.dds", "Cursor_Forward.dds",
@@ -60,7 +74,7 @@ class Checker {
   LocationFile* Open(const std::string& name) {
     auto it = files_.find(name);
     if (it != files_.end()) return it->second.get();
-    if (!fs::exists(Path(name))) return nullptr;
+    if (!NameStaysInFolder(name) || !fs::exists(Path(name))) return nullptr;
     auto file = std::make_unique<LocationFile>();
     file->Load(Path(name).c_str());
     if (file->Header() == nullptr) return nullptr;  // not a location file (or unreadable): no entry
@@ -80,7 +94,8 @@ class Checker {
     Picture p;
     ImageInfo info;
     PixelBuffer px;
-    if (Succeeded(LoadPictureFromFile(Path(name).c_str(), info, px))) p = {true, info.width, info.height};
+    if (NameStaysInFolder(name) && Succeeded(LoadPictureFromFile(Path(name).c_str(), info, px)))
+      p = {true, info.width, info.height};
     return pictures_[name] = p;
   }
 
@@ -90,43 +105,73 @@ class Checker {
   }
 
   void NeedSound(const std::string& name, const std::string& where) {
-    if (name.empty()) return;
+    if (name.empty() || !InFolder(name, "sound", where)) return;
     auto it = sounds_.find(name);
-    if (it == sounds_.end()) it = sounds_.emplace(name, ReadableWav(Path(name))).first;
-    if (!it->second) Find(where + ": sound \"" + name + "\" is missing or unreadable");
+    if (it == sounds_.end()) it = sounds_.emplace(name, WavProblem(Path(name))).first;
+    if (!it->second.empty()) Find(where + ": sound \"" + name + "\" " + it->second);
+  }
+
+  // Names the game refuses to open: they would reach outside the data folder.
+  bool InFolder(const std::string& name, const char* kind, const std::string& where) {
+    if (NameStaysInFolder(name)) return true;
+    Find(where + ": " + kind + " \"" + name + "\" names a place outside the data folder; the game refuses it");
+    return false;
+  }
+
+  // A view the target node's picture can show.
+  void CheckView(const std::string& file, uint32_t node, uint32_t view, const std::string& where) {
+    auto it = files_.find(file);
+    const NodeEntry* n = it != files_.end() ? it->second->FindNode(node) : nullptr;
+    if (n == nullptr) return;
+    const Picture& pano = PictureInfo(n->Record()->Panorama);
+    if (pano.readable && view >= pano.width)
+      Find(where + ": view " + std::to_string(view) + " is beyond the " + std::to_string(pano.width) +
+           "-wide picture of node " + std::to_string(node) + " of " + file);
   }
 
   void CheckTarget(const std::string& file, const LocationFile& here, const std::string& targetFile, uint32_t node,
-                   const std::string& where) {
+                   uint32_t view, const std::string& where) {
     if (targetFile.empty()) {
       if (here.FindNode(node) == nullptr)
         Find(where + ": leads to node " + std::to_string(node) + ", which " + file + " lacks");
+      else
+        CheckView(file, node, view, where);
       return;
     }
+    if (!InFolder(targetFile, "location file", where)) return;
     LocationFile* target = Open(targetFile);
     if (target == nullptr) {
       Find(where + ": leads to \"" + targetFile + "\", which is missing or not a location file");
     } else if (target->FindNode(node) == nullptr) {
       Find(where + ": leads to node " + std::to_string(node) + " of " + targetFile + ", which has no such node");
+    } else {
+      CheckView(targetFile, node, view, where);
     }
   }
 
   void CheckFile(const std::string& name, const LocationFile& f) {
     NeedSound(f.Header()->AmbientSound, name);
+    std::map<uint32_t, int> ids;
+    for (const auto& node : f.Nodes()) ++ids[node->Record()->NodeID];
+    for (const auto& [id, count] : ids)
+      if (count > 1)
+        Find(name + ": node " + std::to_string(id) + " is defined " + std::to_string(count) +
+             " times; only the first can be reached");
     for (const auto& node : f.Nodes()) {
       ++report_.nodes;
       const NodeRecord& n = *node->Record();
       const std::string where = name + ": node " + std::to_string(n.NodeID);
+      const bool named = InFolder(n.Panorama, "picture", where);
       const Picture& pano = PictureInfo(n.Panorama);
-      if (!pano.readable)
+      if (named && !pano.readable)
         Find(where + ": picture \"" + n.Panorama + "\" is missing or unreadable");
-      else if (pano.height < 770)
+      else if (named && pano.height < 770)
         Find(where + ": picture \"" + n.Panorama + "\" is " + std::to_string(pano.height) +
              " rows tall; 770 are needed");
-      else if (pano.width < 1025)
+      else if (named && pano.width < 1025)
         Find(where + ": picture \"" + n.Panorama + "\" is " + std::to_string(pano.width) +
              " wide, too narrow for the view");
-      PuzzlePictures(n.Type, where);
+      CheckPuzzle(name, f, n, where);
       int index = 0;
       for (const auto& h : node->Hotspots()) {
         const HotspotRecord& r = *h->Record();
@@ -136,37 +181,41 @@ class Checker {
           Find(hw + ": its rectangle reaches outside the " + std::to_string(pano.width) + " x " +
                std::to_string(pano.height) + " picture");
         if (r.Cursor > 5) Find(hw + ": cursor " + std::to_string(r.Cursor) + " does not exist");
+        for (const uint32_t delay : {r.PassDelay, r.FailDelay})
+          if (delay > kLongestSensibleDelayMs)
+            Find(hw + ": a delay of " + std::to_string(delay) + " ms keeps the player waiting; " +
+                 std::to_string(kLongestSensibleDelayMs) + " is the most this check allows");
+        bool assigns = false;
+        for (const FlagRuleEntry& rule : h->Rules()) assigns |= rule.record->Kind == 1;
+        if (assigns && !r.PassFile.empty())
+          Find(hw + ": it changes file to \"" + r.PassFile +
+               "\", so the game drops its flag assignments; set the flags on a hotspot that stays in the file");
         NeedSound(r.PassSound, hw);
         NeedSound(r.FailSound, hw);
-        CheckTarget(name, f, r.PassFile, r.PassNode, hw);
-        CheckTarget(name, f, r.FailFile, r.FailNode, hw);
+        CheckTarget(name, f, r.PassFile, r.PassNode, r.PassView, hw);
+        CheckTarget(name, f, r.FailFile, r.FailNode, r.FailView, hw);
       }
     }
   }
 
-  void PuzzlePictures(uint32_t type, const std::string& where) {
-    std::vector<std::string> need;
-    switch (type) {
-      case 2:
-        for (int d = 0; d < 10; ++d) need.push_back("dial_number_0" + std::to_string(d) + ".dds");
-        need.push_back("dial_highlight.dds");
-        break;
-      case 3: need = {"peg.dds"}; break;
-      case 4:
-        need = {"0q.dds", "01.dds", "02.dds", "03.dds", "04.dds", "05.dds"};
-        for (int s = 0; s <= 4; ++s) need.push_back("Number_0" + std::to_string(s) + ".dds");
-        break;
-      case 5: need = {"counter.dds", "highlight.dds"}; break;
-      case 6: need = {"MemorySquare.dds"}; break;
-      default: break;
-    }
-    for (const std::string& p : need) NeedPicture(p, "puzzle picture", where);
+  void CheckPuzzle(const std::string& name, const LocationFile& f, const NodeRecord& n, const std::string& where) {
+    if (n.Type > 6) Find(where + ": node type " + std::to_string(n.Type) + " is not known; it plays as a plain node");
+    const assets::PuzzleFiles files = assets::FilesOfPuzzle(n.Type);
+    for (const char* p : files.pictures) NeedPicture(p, "puzzle picture", where);
+    for (const char* sound : files.sounds) NeedSound(sound, where + ": its puzzle");
+    const assets::PuzzleExit exit = assets::ExitOfPuzzle(n.Type);
+    if (exit.node == 0) return;
+    if (f.FindNode(exit.node) == nullptr)
+      Find(where + ": its puzzle, once solved, leads to node " + std::to_string(exit.node) + ", which " + name +
+           " lacks");
+    else
+      CheckView(name, exit.node, exit.view, where + ": its solved puzzle");
   }
 
   void Reachability() {
-    if (files_.find("AncientRoom.X") == files_.end()) return;
+    if (files_.find(kStartFile) == files_.end()) return;
     std::set<std::pair<std::string, uint32_t>> seen;
-    std::deque<std::pair<std::string, uint32_t>> queue{{"AncientRoom.X", 7}};
+    std::deque<std::pair<std::string, uint32_t>> queue{{kStartFile, kStartNode}};
     while (!queue.empty()) {
       auto [file, node] = queue.front();
       queue.pop_front();
@@ -180,9 +229,7 @@ class Checker {
         queue.push_back({r.FailFile.empty() ? file : r.FailFile, r.FailNode});
       }
       // Solved puzzles lead on by themselves.
-      const uint32_t type = n->Record()->Type;
-      if (type == 2) queue.push_back({file, 3});
-      if (type >= 4 && type <= 6) queue.push_back({file, 6});
+      if (const uint32_t exit = assets::ExitOfPuzzle(n->Record()->Type).node; exit != 0) queue.push_back({file, exit});
     }
     for (const auto& [name, f] : files_)
       for (const auto& node : f->Nodes())
@@ -194,7 +241,7 @@ class Checker {
   CheckReport report_;
   std::map<std::string, std::unique_ptr<LocationFile>> files_;
   std::map<std::string, Picture> pictures_;
-  std::map<std::string, bool> sounds_;
+  std::map<std::string, std::string> sounds_;  // name -> why it cannot be played, empty when it can
 };
 
 }  // namespace

@@ -6,8 +6,11 @@
 #include "Paint.h"
 #include "platform/Picture.h"
 #include "platform/Text.h"
+#include "puzzles/PuzzleAssets.h"
 
 namespace world {
+
+namespace assets = velmora::assets;
 namespace {
 
 using velmora::kSansBoldFont;
@@ -245,9 +248,7 @@ bool WriteInterfacePictures(const std::string& dir) {
   for (int d = 0; d < 10; ++d) {
     PixelBuffer digit = Canvas(24, 36);
     DrawText(digit, kSansBoldFont, 26, std::to_string(d), 12, 18, Col(0xFFB53D), true);
-    char name[32];
-    std::snprintf(name, sizeof name, "dial_number_%02d.dds", d);
-    ok &= Save(dir, name, digit);
+    ok &= Save(dir, assets::kDialDigits[d], digit);
   }
   {
     PixelBuffer glow = Canvas(84, 86);
@@ -257,16 +258,14 @@ bool WriteInterfacePictures(const std::string& dir) {
           const float d = std::hypot((x - 42) / 42, (y - 43) / 43);
           return Rgba{1.0f, 0.75f, 0.3f, std::clamp(0.55f - 0.35f * d, 0.1f, 0.55f)};
         });
-    ok &= Save(dir, "dial_highlight.dds", glow);
+    ok &= Save(dir, assets::kDialHighlight, glow);
   }
-  ok &= Save(dir, "peg.dds", Stone(64, 64, 32, 22, 15, Col(0xC08A4A), "", kInk, 10));
+  ok &= Save(dir, assets::kPeg, Stone(64, 64, 32, 22, 15, Col(0xC08A4A), "", kInk, 10));
   // Number puzzle: rune stones in the upper part of their 64-pixel squares, where drawn and clicked overlap.
-  ok &= Save(dir, "0q.dds", Stone(64, 64, 32, 22, 19, Col(0x6E6A62), "?", Col(0xD8D0C0), 20));
+  ok &= Save(dir, assets::kNumberValues[0], Stone(64, 64, 32, 22, 19, Col(0x6E6A62), "?", Col(0xD8D0C0), 20));
   for (int v = 1; v <= 5; ++v) {
     const uint32_t tints[5] = {0xB04A3A, 0xC9A040, 0x4A8A4A, 0x3A6AB0, 0x8A4AA0};
-    char name[16];
-    std::snprintf(name, sizeof name, "%02d.dds", v);
-    ok &= Save(dir, name, Stone(64, 64, 32, 22, 19, Col(tints[v - 1]), std::to_string(v), Col(0xFFF6E0), 20));
+    ok &= Save(dir, assets::kNumberValues[v], Stone(64, 64, 32, 22, 19, Col(tints[v - 1]), std::to_string(v), Col(0xFFF6E0), 20));
   }
   for (int s = 0; s <= 4; ++s) {
     PixelBuffer score = Canvas(64, 64);
@@ -277,16 +276,14 @@ bool WriteInterfacePictures(const std::string& dir) {
           score, 0, 0, 64, 64, [=](float x, float y) { return SdCircle(x, y, cx, 22, 5); },
           [=](float, float) { return lit ? Col(0xFFD66A) : Col(0x3A342C); });
     }
-    char name[32];
-    std::snprintf(name, sizeof name, "Number_%02d.dds", s);
-    ok &= Save(dir, name, score);
+    ok &= Save(dir, assets::kNumberScores[s], score);
   }
   // Counter puzzle: a counter fills a 50-pixel square; the flash is a red veil over one.
-  ok &= Save(dir, "counter.dds", Stone(50, 50, 25, 25, 20, Col(0x2F4A7A), "", kInk, 10));
+  ok &= Save(dir, assets::kCounter, Stone(50, 50, 25, 25, 20, Col(0x2F4A7A), "", kInk, 10));
   {
     PixelBuffer flash = Canvas(50, 50);
     FillRect(flash, 0, 0, 50, 50, Col(0xFF3020, 0.45f));
-    ok &= Save(dir, "highlight.dds", flash);
+    ok &= Save(dir, assets::kCounterHighlight, flash);
   }
   {  // a lit memory square
     PixelBuffer lit = Canvas(100, 100);
@@ -296,7 +293,7 @@ bool WriteInterfacePictures(const std::string& dir) {
           const float d = std::hypot(x - 50, y - 50) / 70.0f;
           return Rgba{1.0f, 0.92f - 0.3f * d, 0.55f - 0.3f * d, 0.95f};
         });
-    ok &= Save(dir, "MemorySquare.dds", lit);
+    ok &= Save(dir, assets::kMemorySquare, lit);
   }
   return ok;
 }

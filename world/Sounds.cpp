@@ -3,10 +3,14 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+
+#include "puzzles/PuzzleAssets.h"
 #include <fstream>
 #include <vector>
 
 namespace world {
+
+namespace assets = velmora::assets;
 namespace {
 
 constexpr int kRate = 22050;
@@ -115,56 +119,56 @@ bool WriteSounds(const std::string& dir) {
     Buffer b = Silence(0.14f);
     Tone(b, 0, 0.14f, 170, 165, 0.6f, 0.003f, 0.05f, 1, true);
     Tone(b, 0, 0.14f, 340, 340, 0.2f, 0.003f, 0.04f);
-    ok &= Save(at("buzzer5.wav"), b, 0.5f);
+    ok &= Save(at(assets::kKeySound), b, 0.5f);
   }
   {  // a heavy door sliding open: rising servo whine over a rumble
     Buffer b = Silence(1.6f);
     Tone(b, 0, 1.3f, 220, 520, 0.35f, 0.05f, 0.9f, 3);
     Noise(b, 0, 1.6f, 1.2f, 0.1f, 0.8f, 180, 11);
     Tone(b, 1.3f, 0.3f, 90, 60, 0.8f, 0.002f, 0.08f);
-    ok &= Save(at("electronicdoor.wav"), b);
+    ok &= Save(at(assets::kDoorSound), b);
   }
   {  // a peg picked up or set down
     Buffer b = Silence(0.06f);
     Noise(b, 0, 0.06f, 1.0f, 0.0005f, 0.006f, 5000, 21);
     Tone(b, 0, 0.06f, 1800, 1500, 0.4f, 0.0005f, 0.01f);
-    ok &= Save(at("Clickfast.wav"), b, 0.6f);
+    ok &= Save(at(assets::kPegSound), b, 0.6f);
   }
   {  // a board sweeping itself clear
     Buffer b = Silence(1.0f);
     Tone(b, 0, 1.0f, 900, 120, 0.5f, 0.02f, 0.5f, 4);
     Tone(b, 0.02f, 1.0f, 905, 125, 0.4f, 0.02f, 0.5f, 2);
     Noise(b, 0, 1.0f, 0.3f, 0.1f, 0.4f, 3000, 31);
-    ok &= Save(at("lasersword2.wav"), b);
+    ok &= Save(at(assets::kStartOverSound), b);
   }
   {  // a stone rune turned: a hollow knock
     Buffer b = Silence(0.3f);
     Tone(b, 0, 0.3f, 420, 380, 0.7f, 0.002f, 0.07f, 2);
     Noise(b, 0, 0.3f, 0.6f, 0.001f, 0.03f, 900, 41);
-    ok &= Save(at("emptychamber.wav"), b, 0.6f);
+    ok &= Save(at(assets::kCycleSound), b, 0.6f);
   }
   {  // a row scored: a heavy thud
     Buffer b = Silence(0.7f);
     Tone(b, 0, 0.7f, 70, 45, 1.0f, 0.002f, 0.18f);
     Noise(b, 0, 0.5f, 1.0f, 0.001f, 0.06f, 400, 51);
-    ok &= Save(at("doorslam.wav"), b);
+    ok &= Save(at(assets::kSubmitSound), b);
   }
   {  // a counter set on the board
     Buffer b = Silence(0.15f);
     Tone(b, 0, 0.15f, 900, 500, 0.8f, 0.001f, 0.04f);
-    ok &= Save(at("pop.wav"), b, 0.6f);
+    ok &= Save(at(assets::kPlaceSound), b, 0.6f);
   }
   {  // counters attacking each other: a descending zap
     Buffer b = Silence(0.45f);
     Tone(b, 0, 0.45f, 1400, 200, 0.5f, 0.002f, 0.2f, 1, true);
-    ok &= Save(at("laserfire3.wav"), b, 0.5f);
+    ok &= Save(at(assets::kAttackSound), b, 0.5f);
   }
   {  // a memory square lighting: a soft bell
     Buffer b = Silence(0.6f);
     Tone(b, 0, 0.6f, 660, 660, 0.6f, 0.003f, 0.25f);
     Tone(b, 0, 0.6f, 1320, 1320, 0.2f, 0.003f, 0.12f);
     Tone(b, 0, 0.6f, 1990, 1990, 0.1f, 0.003f, 0.08f);
-    ok &= Save(at("splat.wav"), b, 0.6f);
+    ok &= Save(at(assets::kLightSound), b, 0.6f);
   }
   {  // two footsteps on stone
     Buffer b = Silence(0.9f);

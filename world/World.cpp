@@ -10,10 +10,13 @@
 #include "Pictures.h"
 #include "Render.h"
 #include "Sounds.h"
+#include "puzzles/PuzzleAssets.h"
 #include "platform/Picture.h"
 #include "platform/Text.h"
 
 namespace world {
+
+namespace assets = velmora::assets;
 namespace {
 
 using velmora::PixelBuffer;
@@ -425,7 +428,7 @@ bool GreatHall(Builder& b) {
       look.rules.push_back({0, 8u + static_cast<uint32_t>(k), 1});  // lit already?
       AddHotspots(n, cam, BrazierBox(k), look);
     }
-    HotspotPlan door = Fade("Sanctum.X", 1, 512, "electronicdoor.wav");
+    HotspotPlan door = Fade("Sanctum.X", 1, 512, assets::kDoorSound);
     door.passDelay = 1500;
     door.failFile = "";
     door.failNode = 24;
@@ -447,7 +450,7 @@ bool GreatHall(Builder& b) {
     NodePlan coldNode{"hall_brazier_" + std::to_string(k + 1) + "_cold.jpg", 11u + static_cast<uint32_t>(k), 1, {}};
     HotspotPlan kindle = Go(21u + static_cast<uint32_t>(k), 512, "kindle.wav");
     kindle.failNode = coldNode.id;
-    kindle.failSound = "emptychamber.wav";
+    kindle.failSound = assets::kCycleSound;
     kindle.rules.push_back({0, solvedFlag[k], 1});
     kindle.rules.push_back({1, 8u + static_cast<uint32_t>(k), 1});
     if (k < 2) kindle.rules.push_back({1, kStage, 2u + static_cast<uint32_t>(k)});  // the next puzzle's turn

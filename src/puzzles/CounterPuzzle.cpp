@@ -1,4 +1,5 @@
 #include "puzzles/CounterPuzzle.h"
+#include "puzzles/PuzzleAssets.h"
 
 #include "platform/Clock.h"
 
@@ -16,8 +17,8 @@ CounterBoard::CounterBoard() {
 
 HRESULT CounterPuzzle::Load() {
   if (device_ == nullptr || view_ == nullptr) return E_FAIL;
-  counter_ = LoadPicture("counter.dds");
-  highlight_ = LoadPicture("highlight.dds");
+  counter_ = LoadPicture(assets::kCounter);
+  highlight_ = LoadPicture(assets::kCounterHighlight);
   sprite_ = std::make_unique<SpriteRenderer>(device_);
   board_ = std::make_unique<CounterBoard>();
   return S_OK;
@@ -70,21 +71,21 @@ HRESULT CounterPuzzle::Update(MouseDevice& mouse) {
 void CounterPuzzle::Place(CounterCell& cell) {
   if (remaining_ == 0) return;
   cell.counter = true;
-  Play("pop.wav");
+  Play(assets::kPlaceSound);
   const bool clear = Check(cell);
   --remaining_;
   lastPlaced_ = &cell;
   if (!clear || remaining_ != 0) return;
   if (FlagIs(7, 1)) {
     SetFlag(5, 1);
-    OfferExit(6, 5300);
-    Play("electronicdoor.wav");
+    OfferExit(assets::kBoardExit);
+    Play(assets::kDoorSound);
   } else {
     board_ = std::make_unique<CounterBoard>();
     remaining_ = 8;
     lastPlaced_ = nullptr;
     flashing_ = false;
-    Play("lasersword2.wav");
+    Play(assets::kStartOverSound);
   }
 }
 
@@ -99,7 +100,7 @@ bool CounterPuzzle::Check(const CounterCell& cell) {
     attacked[3] |= c.row + c.column == cell.row + cell.column;
   });
   if (!attacked[0] && !attacked[1] && !attacked[2] && !attacked[3]) return true;
-  Play("laserfire3.wav");
+  Play(assets::kAttackSound);
   if (!flashing_) {
     ForLines(cell, [&](CounterCell& c) {
       c.highlighted |= (attacked[0] && c.row == cell.row) || (attacked[1] && c.column == cell.column) ||

@@ -1,4 +1,5 @@
 #include "puzzles/DialPuzzle.h"
+#include "puzzles/PuzzleAssets.h"
 
 #include <cstdio>
 
@@ -12,15 +13,11 @@ constexpr int kKeyY[12] = {277, 277, 277, 277, 385, 385, 385, 385, 497, 497, 497
 
 HRESULT DialPuzzle::Load() {
   if (device_ == nullptr) return E_FAIL;
-  for (int d = 0; d < 10; ++d) {
-    char name[32];
-    std::snprintf(name, sizeof name, "dial_number_%02d.dds", d);
-    digits_[static_cast<size_t>(d)] = LoadPicture(name);
-  }
-  highlight_ = LoadPicture("dial_highlight.dds");
+  for (size_t d = 0; d < 10; ++d) digits_[d] = LoadPicture(assets::kDialDigits[d]);
+  highlight_ = LoadPicture(assets::kDialHighlight);
   sprite_ = std::make_unique<SpriteRenderer>(device_);
   keypad_ = true;
-  OfferExit(3, 1019);  // made now, handed out only once solved
+  OfferExit(assets::kDialExit);  // made now, handed out only once solved
   return S_OK;
 }
 
@@ -59,7 +56,7 @@ HRESULT DialPuzzle::Update(MouseDevice& mouse) {
 
 void DialPuzzle::PressKey(int key) {
   highlighted_ = key;
-  Play("buzzer5.wav");
+  Play(assets::kKeySound);
   pressTime_ = timeGetTime();
   if (key < 10) {
     for (int& slot : entered_)
@@ -75,7 +72,7 @@ void DialPuzzle::PressKey(int key) {
       }
   } else if (entered_ == kCombination) {
     SetFlag(2, 1);
-    Play("electronicdoor.wav");
+    Play(assets::kDoorSound);
     solved_ = true;
   }
 }

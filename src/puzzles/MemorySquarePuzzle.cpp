@@ -1,4 +1,5 @@
 #include "puzzles/MemorySquarePuzzle.h"
+#include "puzzles/PuzzleAssets.h"
 
 #include <cstdlib>
 
@@ -25,21 +26,21 @@ void MemorySquarePuzzle::Light(int row, int column) {
   for (auto& r : board_->cells)
     for (MemoryCell& c : r) c.lit = false;
   board_->cells[static_cast<size_t>(row)][static_cast<size_t>(column)].lit = true;
-  Play("splat.wav");
+  Play(assets::kLightSound);
 }
 
 void MemorySquarePuzzle::Restart() {
   MakeBoard();
   level_ = step_ = 0;
   phase_ = MemoryPhase::Pause;
-  Play("lasersword2.wav");
+  Play(assets::kStartOverSound);
 }
 
 HRESULT MemorySquarePuzzle::Load() {
   if (device_ == nullptr || view_ == nullptr) return E_FAIL;
   MakeBoard();
   sprite_ = std::make_unique<SpriteRenderer>(device_);
-  square_ = LoadPicture("MemorySquare.dds");
+  square_ = LoadPicture(assets::kMemorySquare);
   return S_OK;
 }
 
@@ -78,8 +79,8 @@ void MemorySquarePuzzle::StepPhase() {
         phase_ = MemoryPhase::Finished;
         if (FlagIs(7, 3)) {
           SetFlag(6, 1);
-          OfferExit(6, 5300);
-          Play("electronicdoor.wav");
+          OfferExit(assets::kBoardExit);
+          Play(assets::kDoorSound);
         } else {
           Restart();  // the click's time is long past, so this pause too ends on the next frame
         }

@@ -1,4 +1,5 @@
 #include "puzzles/NumberPuzzle.h"
+#include "puzzles/PuzzleAssets.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -34,13 +35,8 @@ void NumberPuzzle::SetRow(int row) {
 
 HRESULT NumberPuzzle::Load() {
   if (device_ == nullptr) return E_FAIL;
-  const char* valueFiles[6] = {"0q.dds", "01.dds", "02.dds", "03.dds", "04.dds", "05.dds"};
-  for (int i = 0; i < 6; ++i) values_[static_cast<size_t>(i)] = LoadPicture(valueFiles[i]);
-  for (int s = 0; s < 5; ++s) {
-    char name[32];
-    std::snprintf(name, sizeof name, "Number_%02d.dds", s);
-    scores_[static_cast<size_t>(s)] = LoadPicture(name);
-  }
+  for (size_t i = 0; i < 6; ++i) values_[i] = LoadPicture(assets::kNumberValues[i]);
+  for (size_t s = 0; s < 5; ++s) scores_[s] = LoadPicture(assets::kNumberScores[s]);
   sprite_ = std::make_unique<SpriteRenderer>(device_);
   MakeBoard();
   SetRow(0);
@@ -77,7 +73,7 @@ HRESULT NumberPuzzle::Update(MouseDevice& mouse) {
     for (NumberCell& c : board_->guess[static_cast<size_t>(currentRow_)])
       if (c.x <= px && px <= c.x + 64 && c.y <= py && py <= c.y + 64) {
         c.value = c.value >= 5 ? 1 : c.value + 1;
-        Play("emptychamber.wav");
+        Play(assets::kCycleSound);
         return 0;
       }
     return 0;
@@ -85,13 +81,13 @@ HRESULT NumberPuzzle::Update(MouseDevice& mouse) {
   // Game over: a press anywhere ends it.
   if (solved_ && FlagIs(7, 2)) {
     SetFlag(4, 1);
-    Play("electronicdoor.wav");
-    OfferExit(6, 5300);
+    Play(assets::kDoorSound);
+    OfferExit(assets::kBoardExit);
   } else {
     solved_ = false;
     MakeBoard();
     SetRow(0);
-    Play("lasersword2.wav");
+    Play(assets::kStartOverSound);
   }
   return 0;
 }
@@ -108,7 +104,7 @@ void NumberPuzzle::Submit() {
   } else {
     SetRow(currentRow_ + 1);
   }
-  Play("doorslam.wav");
+  Play(assets::kSubmitSound);
 }
 
 }  // namespace velmora

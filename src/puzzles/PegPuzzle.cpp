@@ -1,4 +1,5 @@
 #include "puzzles/PegPuzzle.h"
+#include "puzzles/PuzzleAssets.h"
 
 #include <utility>
 
@@ -72,7 +73,7 @@ bool PegBoard::AnyJumpLeft() const {
 HRESULT PegPuzzle::Load() {
   board_ = std::make_unique<PegBoard>();
   if (device_ == nullptr) return E_FAIL;
-  peg_ = LoadPicture("peg.dds");
+  peg_ = LoadPicture(assets::kPeg);
   sprite_ = std::make_unique<SpriteRenderer>(device_);
   return S_OK;
 }
@@ -103,7 +104,7 @@ HRESULT PegPuzzle::Update(MouseDevice& mouse) {
         held_ = h.index;
         h.peg = false;
         Select(mouse, CursorPeg);
-        Play("Clickfast.wav");
+        Play(assets::kPegSound);
       }
       break;
     }
@@ -116,9 +117,9 @@ HRESULT PegPuzzle::Update(MouseDevice& mouse) {
         } else {
           board_->holes[static_cast<size_t>(mid)].peg = false;
           h.peg = true;
-          Play("Clickfast.wav");
+          Play(assets::kPegSound);
           if (!board_->AnyJumpLeft()) {
-            Play("lasersword2.wav");
+            Play(assets::kStartOverSound);
             board_ = std::make_unique<PegBoard>();
             held_ = -1;
             Select(mouse, CursorNeutral);

@@ -9,6 +9,7 @@
 #include "location/Pictures.h"
 #include "panorama/PanoramaView.h"
 #include "puzzles/Puzzle.h"
+#include "puzzles/PuzzleAssets.h"
 #include "sound/SoundSet.h"
 
 namespace velmora {
@@ -55,10 +56,10 @@ class PuzzleBase : public Puzzle {
     p->LoadFile(file);
     return p;
   }
-  void OfferExit(uint32_t node, uint32_t view) {
+  void OfferExit(assets::PuzzleExit exit) {
     exitRecord_ = HotspotRecord{};
-    exitRecord_.PassNode = node;
-    exitRecord_.PassView = view;
+    exitRecord_.PassNode = exit.node;
+    exitRecord_.PassView = exit.view;
     exitLink_ = std::make_unique<HotspotEntry>(&exitRecord_);
   }
 

@@ -1,0 +1,127 @@
+// The world checker names what the game would stumble over, in small worlds broken one way each.
+#include <fstream>
+#include <functional>
+
+#include "TestSupport.h"
+#include "WorldCheck.h"
+#include "location/LocationFile.h"
+
+namespace velmora {
+namespace {
+
+std::string Decl() { return "xof 0303txt 0032\n" + LocationTemplatesText(); }
+
+// A hotspot over the whole picture; the members in file order.
+std::string Hotspot(const std::string& passFile, int passNode, int passView, int passDelay = 0,
+                    const std::string& passSound = "", const std::string& rules = "") {
+  return "  HotspotRecord { 0; \"" + passSound + "\"; \"\"; \"" + passFile + "\"; " + std::to_string(passNode) + "; " +
+         std::to_string(passView) + "; \"\"; 7; 512; 0; 0; 700; 2047; 3; " + std::to_string(passDelay) + "; 0;\n" +
+         rules + "  }\n";
+}
+
+void WriteGarden(const test::TempDir& dir, const std::string& ambient, const std::string& nodes) {
+  std::ofstream(dir.File("Garden.X")) << Decl() << "LocationRecord { \"Garden.X\"; \"" << ambient << "\";\n"
+                                      << nodes << "}\n";
+}
+
+// A short 16-bit mono PCM WAV at any sample rate.
+std::vector<uint8_t> Wav(uint32_t rate) {
+  std::string w;
+  auto u32 = [&w](uint32_t v) {
+    for (int i = 0; i < 4; ++i) w += static_cast<char>(v >> (8 * i));
+  };
+  auto u16 = [&w](uint16_t v) { w += static_cast<char>(v), w += static_cast<char>(v >> 8); };
+  w += "RIFF";
+  u32(36 + 64);
+  w += "WAVEfmt ";
+  u32(16), u16(1), u16(1), u32(rate), u32(rate * 2), u16(2), u16(16);
+  w += "data";
+  u32(64);
+  w.append(64, '\0');
+  return std::vector<uint8_t>(w.begin(), w.end());
+}
+
+TEST(CheckTest, NamesEachWayAWorldCanTrapItsPlayer) {
+  struct Case {
+    const char* name;
+    std::function<void(const test::TempDir&)> breakIt;
+    const char* finding;
+  } cases[] = {
+      {"start node",
+       [](const test::TempDir& d) {
+         std::ofstream(d.File("AncientRoom.X")) << Decl() << "LocationRecord { \"AncientRoom.X\"; \"\";\n"
+                                                << " NodeRecord { \"room.dds\"; 8; 0; }\n}\n";
+       },
+       "AncientRoom.X: the start node 7 is missing"},
+      {"puzzle exit", [](const test::TempDir& d) { WriteGarden(d, "", " NodeRecord { \"garden.dds\"; 1; 2; }\n"); },
+       "Garden.X: node 1: its puzzle, once solved, leads to node 3, which Garden.X lacks"},
+      {"duplicate node",
+       [](const test::TempDir& d) {
+         WriteGarden(d, "", " NodeRecord { \"garden.dds\"; 1; 0; }\n NodeRecord { \"room.dds\"; 1; 0; }\n");
+       },
+       "Garden.X: node 1 is defined 2 times"},
+      {"unknown type", [](const test::TempDir& d) { WriteGarden(d, "", " NodeRecord { \"garden.dds\"; 1; 9; }\n"); },
+       "Garden.X: node 1: node type 9 is not known"},
+      {"endless delay",
+       [](const test::TempDir& d) {
+         WriteGarden(d, "", " NodeRecord { \"garden.dds\"; 1; 0;\n" + Hotspot("", 1, 0, -1) + " }\n");
+       },
+       "Garden.X: node 1: hotspot 1: a delay of 4294967295 ms keeps the player waiting"},
+      {"view past the picture",
+       [](const test::TempDir& d) {
+         WriteGarden(d, "", " NodeRecord { \"garden.dds\"; 1; 0;\n" + Hotspot("AncientRoom.X", 8, 2048) + " }\n");
+       },
+       "hotspot 1: view 2048 is beyond the 2048-wide picture of node 8 of AncientRoom.X"},
+      {"file outside",
+       [](const test::TempDir& d) {
+         WriteGarden(d, "", " NodeRecord { \"garden.dds\"; 1; 0;\n" + Hotspot("../AncientRoom.X", 7, 0) + " }\n");
+       },
+       "hotspot 1: location file \"../AncientRoom.X\" names a place outside the data folder"},
+      {"picture outside", [](const test::TempDir& d) { WriteGarden(d, "", " NodeRecord { \"/tmp/g.dds\"; 1; 0; }\n"); },
+       "Garden.X: node 1: picture \"/tmp/g.dds\" names a place outside the data folder"},
+      {"sound outside",
+       [](const test::TempDir& d) { WriteGarden(d, "x/../a.wav", " NodeRecord { \"garden.dds\"; 1; 0; }\n"); },
+       "Garden.X: sound \"x/../a.wav\" names a place outside the data folder"},
+      {"assignments dropped",
+       [](const test::TempDir& d) {
+         WriteGarden(d, "",
+                     " NodeRecord { \"garden.dds\"; 1; 0;\n" +
+                         Hotspot("AncientRoom.X", 7, 0, 0, "", "   FlagRuleRecord { 1; 2; 1; }\n") + " }\n");
+       },
+       "hotspot 1: it changes file to \"AncientRoom.X\", so the game drops its flag assignments"},
+      {"unplayable sound",
+       [](const test::TempDir& d) {
+         test::WriteBytes(d.File("slow.wav"), Wav(1));
+         WriteGarden(d, "slow.wav", " NodeRecord { \"garden.dds\"; 1; 0; }\n");
+       },
+       "Garden.X: sound \"slow.wav\" cannot be played: WAV sample rate outside"},
+      {"puzzle sound",
+       [](const test::TempDir& d) { WriteGarden(d, "", " NodeRecord { \"garden.dds\"; 1; 3; }\n"); },
+       "Garden.X: node 1: its puzzle: sound \"Clickfast.wav\" is missing or unreadable"},
+  };
+  auto findings = [](const test::TempDir& d) { return CheckWorld(d.path.string()).findings; };
+  auto has = [](const std::vector<std::string>& all, const std::string& part) {
+    for (const std::string& f : all)
+      if (f.find(part) != std::string::npos) return true;
+    return false;
+  };
+  test::TempDir whole;
+  test::WriteSmallWorld(whole.path);
+  const std::vector<std::string> baseline = findings(whole);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_FALSE(has(baseline, c.finding));
+    test::TempDir dir;
+    test::WriteSmallWorld(dir.path);
+    c.breakIt(dir);
+    const std::vector<std::string> got = findings(dir);
+    EXPECT_TRUE(has(got, c.finding)) << [&] {
+      std::string all;
+      for (const std::string& f : got) all += "\n  " + f;
+      return all;
+    }();
+  }
+}
+
+}  // namespace
+}  // namespace velmora
