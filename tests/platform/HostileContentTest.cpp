@@ -1,6 +1,7 @@
 // Hostile and broken files, made here byte by byte: each is refused cleanly, quickly and without reading past
 // its end (the sanitizer build watches the last part).
 #include <cstring>
+#include <filesystem>
 #include <vector>
 
 #include "TestSupport.h"
@@ -188,6 +189,38 @@ TEST(HostileContentTest, NamesStayInTheDataFolder) {
                {"sub/..", false},        {"/etc/passwd", false},   {"\\share\\x", false}, {"sub\\..\\x", false},
                {"C:\\game\\x.X", false}, {"c:x.X", false}};
   for (const Case& c : cases) EXPECT_EQ(NameStaysInFolder(c.name), c.stays) << c.name;
+}
+
+// Every picture and sound the fuzzers were seeded with or found trouble with: decoded whole or refused, never a
+// crash, a hang or a picture larger than its file could hold (the sanitizer build watches the reads).
+TEST(HostileContentTest, FuzzFindingsStayFixed) {
+  namespace fs = std::filesystem;
+  const fs::path corpus = fs::path(VELMORA_SOURCE_DIR) / "tests" / "fuzz" / "corpus";
+  size_t pictures = 0, decoded = 0;
+  for (const auto& entry : fs::directory_iterator(corpus / "picture")) {
+    ++pictures;
+    std::vector<uint8_t> bytes;
+    ASSERT_TRUE(ReadWholeFile(entry.path().c_str(), bytes));
+    ImageInfo info;
+    PixelBuffer pixels;
+    std::string why;
+    if (Failed(LoadPictureFromMemory(bytes.data(), bytes.size(), info, pixels, &why))) continue;
+    ++decoded;
+    EXPECT_EQ(pixels.Width(), info.width) << entry.path();
+    EXPECT_EQ(pixels.Height(), info.height) << entry.path();
+    EXPECT_LE(uint64_t{info.width} * info.height, kMaxPicturePixels) << entry.path();
+  }
+  EXPECT_GT(pictures, 0u);
+  EXPECT_GT(decoded, 0u);  // the seeds at least decode
+
+  auto audio = CreateMixerAudio();
+  size_t sounds = 0;
+  for (const auto& entry : fs::directory_iterator(corpus / "wav")) {
+    ++sounds;
+    auto graph = audio->CreateGraph();
+    if (Succeeded(graph->RenderFile(entry.path().c_str()))) graph->Run();
+  }
+  EXPECT_GT(sounds, 0u);
 }
 
 }  // namespace
