@@ -9,8 +9,8 @@
 #include <fstream>
 #include <vector>
 
-#include "app/ScreenQuad.h"
-#include "location/Pictures.h"
+#include "graphics/ScreenQuad.h"
+#include "graphics/Pictures.h"
 #include "panorama/PanoramaView.h"
 #include "platform/Picture.h"
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "location/LocationFile.h"
+#include "content/LocationFile.h"
 #include "platform/Picture.h"
 #include "platform/XFile.h"
 

@@ -79,7 +79,7 @@ void WriteDdsArgb(const std::string& path, uint32_t width, uint32_t height,
 
 }  // namespace velmora::test
 
-#include "location/LocationFile.h"
+#include "content/LocationFile.h"
 
 namespace velmora::test {
 

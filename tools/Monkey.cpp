@@ -5,7 +5,7 @@
 #include <random>
 #include <sstream>
 
-#include "location/LocationFile.h"
+#include "content/LocationFile.h"
 
 namespace velmora {
 namespace {

@@ -9,7 +9,7 @@
 #include <set>
 
 #include "app/Shell.h"
-#include "location/LocationFile.h"
+#include "content/LocationFile.h"
 #include "platform/ContentCheck.h"
 #include "platform/Files.h"
 #include "platform/Picture.h"

@@ -2,7 +2,7 @@
 
 #include <fstream>
 
-#include "location/LocationFile.h"
+#include "content/LocationFile.h"
 #include "platform/XFile.h"
 
 namespace world {

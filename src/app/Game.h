@@ -4,8 +4,8 @@
 #include <memory>
 #include <string>
 
-#include "app/GameFlags.h"
-#include "app/ScreenQuad.h"
+#include "state/GameFlags.h"
+#include "graphics/ScreenQuad.h"
 #include "app/Shell.h"
 #include "input/MouseDevice.h"
 #include "location/Location.h"

@@ -4,7 +4,7 @@
 #include <memory>
 #include <vector>
 
-#include "location/Pictures.h"
+#include "graphics/Pictures.h"
 #include "platform/Messages.h"
 #include "platform/MouseSource.h"
 #include "platform/Platform.h"

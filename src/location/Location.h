@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "app/GameFlags.h"
-#include "app/ScreenQuad.h"
+#include "state/GameFlags.h"
+#include "graphics/ScreenQuad.h"
 #include "input/MouseDevice.h"
-#include "location/LocationFile.h"
+#include "content/LocationFile.h"
 #include "panorama/PanoramaView.h"
 #include "platform/MediaGraph.h"
 #include "puzzles/Puzzle.h"

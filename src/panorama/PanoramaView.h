@@ -2,7 +2,7 @@
 // A node's wide picture wrapped around the player: scrolled, turned and mapped to picture coordinates.
 #include <cstdint>
 
-#include "location/Pictures.h"
+#include "graphics/Pictures.h"
 
 namespace velmora {
 

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "location/LocationFile.h"
+#include "content/LocationFile.h"
 #include "platform/Types.h"
 
 namespace velmora {

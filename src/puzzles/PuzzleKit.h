@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "app/GameFlags.h"
+#include "state/GameFlags.h"
 #include "input/MouseDevice.h"
-#include "location/Pictures.h"
+#include "graphics/Pictures.h"
 #include "panorama/PanoramaView.h"
 #include "puzzles/Puzzle.h"
 #include "puzzles/PuzzleAssets.h"

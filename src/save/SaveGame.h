@@ -2,7 +2,7 @@
 // Saved games: where the player stands and every flag, as a small .X text file.
 #include <cstdint>
 
-#include "app/GameFlags.h"
+#include "state/GameFlags.h"
 #include "platform/Types.h"
 
 namespace velmora {

@@ -4,9 +4,9 @@
 #include <memory>
 #include <vector>
 
-#include "app/ScreenQuad.h"
+#include "graphics/ScreenQuad.h"
 #include "input/MouseDevice.h"
-#include "location/Pictures.h"
+#include "graphics/Pictures.h"
 #include "ui/Screens.h"
 
 namespace velmora {

@@ -4,8 +4,8 @@
 #include <memory>
 
 #include "input/MouseDevice.h"
-#include "location/LocationFile.h"
-#include "location/Pictures.h"
+#include "content/LocationFile.h"
+#include "graphics/Pictures.h"
 #include "puzzles/Puzzle.h"
 
 namespace velmora {

@@ -4,7 +4,7 @@
 
 #include "TestSupport.h"
 #include "WorldCheck.h"
-#include "location/LocationFile.h"
+#include "content/LocationFile.h"
 
 namespace velmora {
 namespace {

@@ -9,7 +9,7 @@
 #include "ReplayRunner.h"
 #include "TestSupport.h"
 #include "WorldCheck.h"
-#include "location/LocationFile.h"
+#include "content/LocationFile.h"
 #include "platform/Picture.h"
 
 namespace velmora {

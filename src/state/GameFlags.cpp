@@ -1,4 +1,4 @@
-#include "app/GameFlags.h"
+#include "state/GameFlags.h"
 
 namespace velmora {
 

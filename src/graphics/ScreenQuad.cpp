@@ -1,4 +1,4 @@
-#include "app/ScreenQuad.h"
+#include "graphics/ScreenQuad.h"
 
 #include <cstring>
 

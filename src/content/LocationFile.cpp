@@ -1,4 +1,4 @@
-#include "location/LocationFile.h"
+#include "content/LocationFile.h"
 
 namespace velmora {
 

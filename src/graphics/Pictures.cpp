@@ -1,4 +1,4 @@
-#include "location/Pictures.h"
+#include "graphics/Pictures.h"
 
 #include "platform/Diagnostics.h"
 

@@ -1,6 +1,6 @@
 #include "TestSupport.h"
 #include "app/Game.h"
-#include "app/ScreenQuad.h"
+#include "graphics/ScreenQuad.h"
 #include "platform/HeadlessPlatform.h"
 
 namespace velmora {

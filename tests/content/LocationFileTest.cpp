@@ -2,7 +2,7 @@
 #include <tuple>
 
 #include "TestSupport.h"
-#include "location/LocationFile.h"
+#include "content/LocationFile.h"
 
 namespace velmora {
 namespace {
