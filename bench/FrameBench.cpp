@@ -9,6 +9,7 @@
 #include <fstream>
 #include <vector>
 
+#include "Text.h"
 #include "graphics/ScreenQuad.h"
 #include "graphics/Pictures.h"
 #include "panorama/PanoramaView.h"

@@ -8,7 +8,7 @@
 
 #include "input/MouseDevice.h"
 #include "platform/Clock.h"
-#include "platform/HeadlessPlatform.h"
+#include "doubles/HeadlessPlatform.h"
 #include "platform/RenderDevice.h"
 
 namespace velmora::test {

@@ -8,7 +8,7 @@
 #include "app/Game.h"
 #include "app/Shell.h"
 #include "platform/Clock.h"
-#include "platform/HeadlessPlatform.h"
+#include "doubles/HeadlessPlatform.h"
 #include "platform/Picture.h"
 
 namespace velmora {

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "platform/Text.h"
+#include "Text.h"
 
 namespace world {
 namespace {

@@ -5,7 +5,7 @@
 #include "Files.h"
 #include "Paint.h"
 #include "platform/Picture.h"
-#include "platform/Text.h"
+#include "Text.h"
 #include "puzzles/PuzzleAssets.h"
 
 namespace world {

@@ -12,7 +12,7 @@
 #include "Sounds.h"
 #include "puzzles/PuzzleAssets.h"
 #include "platform/Picture.h"
-#include "platform/Text.h"
+#include "Text.h"
 
 namespace world {
 

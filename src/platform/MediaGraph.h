@@ -34,32 +34,6 @@ class AudioBackend {
   virtual std::unique_ptr<MediaGraph> CreateGraph() = 0;
 };
 
-// Tests decide when a sound completes.
-class ManualAudio : public AudioBackend {
- public:
-  struct Record {
-    std::string file;
-    bool rendered = false;
-    bool running = false;
-    bool destroyed = false;
-    Window* window = nullptr;
-    uint32_t message = 0;
-    std::vector<int32_t> events;
-  };
-  std::unique_ptr<MediaGraph> CreateGraph() override;
-  // Queues an event for a live graph and posts its notify message.
-  bool Raise(size_t graph, int32_t code);
-  // The newest live graph playing this file, or -1.
-  int Find(const std::string& file) const;
-  size_t Count() const { return records_.size(); }
-  size_t LiveCount() const;
-  const Record& At(size_t i) const { return *records_[i]; }
-  bool failCreate = false;
-
- private:
-  std::vector<std::shared_ptr<Record>> records_;
-};
-
 // SDL2_mixer; silent (graphs that never play or complete) when there is no audio device.
 std::unique_ptr<AudioBackend> CreateMixerAudio();
 

@@ -323,15 +323,4 @@ bool SavePng(const char* path, const uint32_t* pixels, uint32_t width, uint32_t 
   return ok;
 }
 
-bool SaveJpg(const char* path, const uint32_t* pixels, uint32_t width, uint32_t height, size_t pitchPixels,
-             int quality) {
-  SDL_Surface* s = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint32_t*>(pixels), static_cast<int>(width),
-                                                      static_cast<int>(height), 32, static_cast<int>(pitchPixels * 4),
-                                                      SDL_PIXELFORMAT_ARGB8888);
-  if (s == nullptr) return false;
-  bool ok = IMG_SaveJPG(s, path, quality) == 0;
-  SDL_FreeSurface(s);
-  return ok;
-}
-
 }  // namespace velmora

@@ -27,8 +27,5 @@ bool ReadWholeFile(const char* path, std::vector<uint8_t>& out, size_t maxBytes 
 
 // Writes ARGB pixels as a PNG (frames saved by tests and the replay runner).
 bool SavePng(const char* path, const uint32_t* pixels, uint32_t width, uint32_t height, size_t pitchPixels);
-// Baseline JPEG; alpha is dropped.
-bool SaveJpg(const char* path, const uint32_t* pixels, uint32_t width, uint32_t height, size_t pitchPixels,
-             int quality);
 
 }  // namespace velmora

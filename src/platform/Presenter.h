@@ -1,7 +1,7 @@
 #pragma once
-// Shows a finished 1024 x 768 frame: on screen, or kept in memory for tests.
+// Shows a finished 1024 x 768 frame.
+#include <cstddef>
 #include <cstdint>
-#include <vector>
 
 #include "platform/Types.h"
 
@@ -11,22 +11,6 @@ class Presenter {
  public:
   virtual ~Presenter() = default;
   virtual HRESULT Present(const uint32_t* pixels, size_t pitchPixels, uint32_t width, uint32_t height) = 0;
-};
-
-class MemoryPresenter : public Presenter {
- public:
-  HRESULT Present(const uint32_t* pixels, size_t pitchPixels, uint32_t width, uint32_t height) override;
-  const std::vector<uint32_t>& Frame() const { return frame_; }
-  uint32_t Width() const { return width_; }
-  uint32_t Height() const { return height_; }
-  uint32_t At(uint32_t x, uint32_t y) const { return frame_[static_cast<size_t>(y) * width_ + x]; }
-  int PresentCount() const { return presentCount_; }
-
- private:
-  std::vector<uint32_t> frame_;
-  uint32_t width_ = 0;
-  uint32_t height_ = 0;
-  int presentCount_ = 0;
 };
 
 }  // namespace velmora

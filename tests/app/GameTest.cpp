@@ -1,6 +1,6 @@
 #include "TestSupport.h"
 #include "app/Game.h"
-#include "platform/HeadlessPlatform.h"
+#include "doubles/HeadlessPlatform.h"
 #include "ui/SaveLoadScreen.h"
 
 namespace velmora {

@@ -4,7 +4,7 @@
 #include "TestSupport.h"
 #include "app/Game.h"
 #include "app/Shell.h"
-#include "platform/HeadlessPlatform.h"
+#include "doubles/HeadlessPlatform.h"
 
 namespace velmora {
 namespace {

@@ -2,7 +2,7 @@
 
 #include "TestSupport.h"
 #include "app/Shell.h"
-#include "platform/HeadlessPlatform.h"
+#include "doubles/HeadlessPlatform.h"
 
 namespace velmora {
 namespace {

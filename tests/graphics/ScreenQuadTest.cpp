@@ -1,7 +1,7 @@
 #include "TestSupport.h"
 #include "app/Game.h"
 #include "graphics/ScreenQuad.h"
-#include "platform/HeadlessPlatform.h"
+#include "doubles/HeadlessPlatform.h"
 
 namespace velmora {
 namespace {

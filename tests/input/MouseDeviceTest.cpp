@@ -1,6 +1,6 @@
 #include "TestSupport.h"
 #include "input/MouseDevice.h"
-#include "platform/HeadlessPlatform.h"
+#include "doubles/HeadlessPlatform.h"
 
 namespace velmora {
 namespace {

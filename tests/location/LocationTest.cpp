@@ -3,7 +3,7 @@
 
 #include "TestSupport.h"
 #include "location/Location.h"
-#include "platform/HeadlessPlatform.h"
+#include "doubles/HeadlessPlatform.h"
 
 namespace velmora {
 namespace {

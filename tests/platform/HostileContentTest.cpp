@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "TestSupport.h"
+#include "Text.h"
 #include "platform/Files.h"
 #include "platform/ContentCheck.h"
 #include "platform/MediaGraph.h"

@@ -4,7 +4,7 @@
 #include <tuple>
 
 #include "TestSupport.h"
-#include "platform/HeadlessPlatform.h"
+#include "doubles/HeadlessPlatform.h"
 #include "puzzles/CounterPuzzle.h"
 #include "puzzles/DialPuzzle.h"
 #include "puzzles/MemorySquarePuzzle.h"

@@ -1,5 +1,5 @@
 #include "TestSupport.h"
-#include "platform/HeadlessPlatform.h"
+#include "doubles/HeadlessPlatform.h"
 #include "ui/MainMenu.h"
 
 namespace velmora {

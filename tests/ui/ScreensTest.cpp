@@ -1,7 +1,7 @@
 #include <fstream>
 
 #include "TestSupport.h"
-#include "platform/HeadlessPlatform.h"
+#include "doubles/HeadlessPlatform.h"
 #include "ui/SaveLoadScreen.h"
 
 namespace velmora {

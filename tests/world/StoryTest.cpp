@@ -4,7 +4,7 @@
 
 #include "TestSupport.h"
 #include "app/Game.h"
-#include "platform/HeadlessPlatform.h"
+#include "doubles/HeadlessPlatform.h"
 #include "puzzles/CounterPuzzle.h"
 #include "puzzles/DialPuzzle.h"
 #include "puzzles/MemorySquarePuzzle.h"

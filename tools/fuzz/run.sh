@@ -18,7 +18,7 @@ out=build/fuzz/$target
 mkdir -p "$out/work" "$out/findings"
 platform=$(ls src/platform/*.cpp | grep -v -e SdlPlatform.cpp)
 clang++-14 -std=c++20 -g -O1 -fsanitize=fuzzer,address,undefined -Isrc "$source" $platform \
-  $(pkg-config --cflags --libs sdl2 SDL2_image SDL2_mixer SDL2_ttf) -lsquish -lz -lpthread -o "$out/fuzz"
+  $(pkg-config --cflags --libs sdl2 SDL2_image SDL2_mixer) -lsquish -lz -lpthread -o "$out/fuzz"
 cp -n tests/fuzz/corpus/"$target"/* "$out/work/" 2>/dev/null || true
 if [ "$target" = x ]; then cp -n ../shared/xcorpus/*.[xX] "$out/work/" 2>/dev/null || true; fi
 "$out/fuzz" "$out/work" -max_total_time="$seconds" -artifact_prefix="$out/findings/" -max_len=65536 \

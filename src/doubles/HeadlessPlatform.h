@@ -2,8 +2,9 @@
 // A platform without a screen: frames go to memory and the mouse is scripted.
 #include <functional>
 
-#include "platform/MediaGraph.h"
-#include "platform/MouseSource.h"
+#include "doubles/ManualAudio.h"
+#include "doubles/MemoryPresenter.h"
+#include "doubles/ScriptedMouse.h"
 #include "platform/Platform.h"
 
 namespace velmora {

@@ -1,5 +1,6 @@
 #pragma once
-// Text rendered from a TrueType font, as coverage in the alpha channel of white pixels.
+// Text rendered from a TrueType font, as coverage in the alpha channel of white pixels, and the JPEG writer:
+// the world generator's own uses of SDL2_ttf and SDL2_image, kept out of the game.
 #include <string>
 
 #include "platform/Surface.h"
@@ -14,5 +15,9 @@ inline constexpr const char* kSansBoldFont = "/usr/share/fonts/truetype/dejavu/D
 
 // False when the font cannot be opened or the text is empty.
 bool RenderText(const char* fontPath, int pointSize, const std::string& text, PixelBuffer& out);
+
+// Baseline JPEG; alpha is dropped.
+bool SaveJpg(const char* path, const uint32_t* pixels, uint32_t width, uint32_t height, size_t pitchPixels,
+             int quality);
 
 }  // namespace velmora

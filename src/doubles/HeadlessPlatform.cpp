@@ -1,4 +1,4 @@
-#include "platform/HeadlessPlatform.h"
+#include "doubles/HeadlessPlatform.h"
 
 namespace velmora {
 

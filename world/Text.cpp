@@ -1,6 +1,7 @@
-#include "platform/Text.h"
+#include "Text.h"
 
 #include <SDL.h>
+#include <SDL_image.h>
 #include <SDL_ttf.h>
 
 namespace velmora {
@@ -19,6 +20,17 @@ bool RenderText(const char* fontPath, int pointSize, const std::string& text, Pi
                                     px.Data(), static_cast<int>(px.Pitch() * 4)) == 0;
   SDL_FreeSurface(s);
   if (ok) out = std::move(px);
+  return ok;
+}
+
+bool SaveJpg(const char* path, const uint32_t* pixels, uint32_t width, uint32_t height, size_t pitchPixels,
+             int quality) {
+  SDL_Surface* s = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint32_t*>(pixels), static_cast<int>(width),
+                                                      static_cast<int>(height), 32, static_cast<int>(pitchPixels * 4),
+                                                      SDL_PIXELFORMAT_ARGB8888);
+  if (s == nullptr) return false;
+  const bool ok = IMG_SaveJPG(s, path, quality) == 0;
+  SDL_FreeSurface(s);
   return ok;
 }
 

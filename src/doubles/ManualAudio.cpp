@@ -1,4 +1,4 @@
-#include "platform/MediaGraph.h"
+#include "doubles/ManualAudio.h"
 
 namespace velmora {
 namespace {

@@ -1,4 +1,4 @@
-#include "platform/MouseSource.h"
+#include "doubles/ScriptedMouse.h"
 
 namespace velmora {
 
