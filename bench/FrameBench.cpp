@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "Text.h"
+#include "platform/Files.h"
 #include "graphics/ScreenQuad.h"
 #include "graphics/Pictures.h"
 #include "panorama/PanoramaView.h"

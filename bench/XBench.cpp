@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "content/LocationFile.h"
+#include "platform/Files.h"
 #include "platform/Picture.h"
 #include "platform/XFile.h"
 

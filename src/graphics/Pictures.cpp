@@ -1,6 +1,7 @@
 #include "graphics/Pictures.h"
 
 #include "platform/Diagnostics.h"
+#include "platform/Files.h"
 
 namespace velmora {
 

@@ -1,11 +1,13 @@
 #include "platform/Files.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <memory>
 
 namespace velmora {
 namespace {
@@ -96,6 +98,29 @@ bool WriteFileAtomically(const std::string& path, std::string_view data) {
   if (!ok) std::remove(temp.c_str());
   if (ok) SyncFolderOf(path);
   return ok;
+}
+
+bool ReadWholeFile(const char* path, std::vector<uint8_t>& out, size_t maxBytes) {
+  if (path == nullptr) return false;
+  // Only regular files: a name that is a FIFO or a device would block the game in open or read for ever.
+  const int fd = ::open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return false;
+  struct stat st;
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    return false;
+  }
+  std::unique_ptr<FILE, int (*)(FILE*)> f(::fdopen(fd, "rb"), std::fclose);
+  if (!f) {
+    ::close(fd);
+    return false;
+  }
+  if (std::fseek(f.get(), 0, SEEK_END) != 0) return false;
+  long size = std::ftell(f.get());
+  if (size < 0 || static_cast<unsigned long>(size) > maxBytes) return false;
+  std::rewind(f.get());
+  out.resize(static_cast<size_t>(size));
+  return size == 0 || std::fread(out.data(), 1, out.size(), f.get()) == out.size();
 }
 
 }  // namespace velmora

@@ -1,7 +1,10 @@
 #pragma once
 // File helpers: names looked up without regard to case, and writes that never leave a file half-written.
+#include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace velmora {
 
@@ -9,6 +12,9 @@ namespace velmora {
 // root, as written on other systems) or any ".." part. Names read from content files and saves pass this
 // before anything is opened.
 bool NameStaysInFolder(std::string_view name);
+
+// Whole-file read with a size cap; false when missing, unreadable, not a regular file or too large.
+bool ReadWholeFile(const char* path, std::vector<uint8_t>& out, size_t maxBytes = 64u << 20);
 
 // The existing file whose name matches `path` ignoring case (exact match first); empty when none.
 std::string FindFileNoCase(const std::string& path);

@@ -2,10 +2,7 @@
 
 #include <SDL.h>
 #include <SDL_image.h>
-#include <fcntl.h>
 #include <squish.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <cstring>
@@ -13,6 +10,7 @@
 
 #include "platform/ContentCheck.h"
 #include "platform/Diagnostics.h"
+#include "platform/Files.h"
 
 namespace velmora {
 namespace {
@@ -257,29 +255,6 @@ HRESULT DecodeWithSdlImage(const uint8_t* d, size_t n, const ImageInfo& info, Pi
 }
 
 }  // namespace
-
-bool ReadWholeFile(const char* path, std::vector<uint8_t>& out, size_t maxBytes) {
-  if (path == nullptr) return false;
-  // Only regular files: a name that is a FIFO or a device would block the game in open or read for ever.
-  const int fd = ::open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) return false;
-  struct stat st;
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-    ::close(fd);
-    return false;
-  }
-  std::unique_ptr<FILE, int (*)(FILE*)> f(::fdopen(fd, "rb"), std::fclose);
-  if (!f) {
-    ::close(fd);
-    return false;
-  }
-  if (std::fseek(f.get(), 0, SEEK_END) != 0) return false;
-  long size = std::ftell(f.get());
-  if (size < 0 || static_cast<unsigned long>(size) > maxBytes) return false;
-  std::rewind(f.get());
-  out.resize(static_cast<size_t>(size));
-  return size == 0 || std::fread(out.data(), 1, out.size(), f.get()) == out.size();
-}
 
 HRESULT GetImageInfoFromMemory(const uint8_t* data, size_t size, ImageInfo& info) {
   if (data == nullptr) return E_FAIL;

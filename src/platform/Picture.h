@@ -22,9 +22,6 @@ HRESULT LoadPictureFromMemory(const uint8_t* data, size_t size, ImageInfo& info,
                               std::string* why = nullptr);
 HRESULT LoadPictureFromFile(const char* path, ImageInfo& info, PixelBuffer& pixels);
 
-// Whole-file read with a size cap; false when missing, unreadable or too large.
-bool ReadWholeFile(const char* path, std::vector<uint8_t>& out, size_t maxBytes = 64u << 20);
-
 // Writes ARGB pixels as a PNG (frames saved by tests and the replay runner).
 bool SavePng(const char* path, const uint32_t* pixels, uint32_t width, uint32_t height, size_t pitchPixels);
 

@@ -1,6 +1,7 @@
 #include <cstdlib>
 
 #include "TestSupport.h"
+#include "platform/Files.h"
 #include "Text.h"
 #include "platform/Picture.h"
 

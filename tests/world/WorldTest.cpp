@@ -8,6 +8,7 @@
 
 #include "ReplayRunner.h"
 #include "TestSupport.h"
+#include "platform/Files.h"
 #include "WorldCheck.h"
 #include "content/LocationFile.h"
 #include "platform/Picture.h"
