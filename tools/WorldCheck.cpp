@@ -14,6 +14,7 @@
 #include "platform/Files.h"
 #include "platform/Picture.h"
 #include "puzzles/PuzzleAssets.h"
+#include "ui/InterfaceAssets.h"
 
 namespace velmora {
 namespace {
@@ -59,10 +60,13 @@ class Checker {
       CheckView(kStartFile, kStartNode, kStartView, std::string(kStartFile) + ": the start");
     for (const auto& [name, file] : files_) CheckFile(name, *file);
     Reachability();
-    for (const char* p : {"Cursor_Neutral.dds", "Cursor_Left.dds", "Cursor_Right.dds", "Cursor_Forward.dds",
-                          "Cursor_Peg.dds", "Cursor_Backwards.dds", "Open_Main_cold.dds", "Open_Main_Hot.dds",
-                          "Save_Main_Cold.dds", "Save_Main_Hot.dds", "About_cold.dds", "About_hot.dds", "Exit_Cold.dds",
-                          "Exit_Hot.dds", "Save.loc", "Load.loc", "exit.loc", "about.loc", "slot.dds"})
+    for (const assets::CursorFile& c : assets::kCursorFiles) NeedPicture(c.file, "interface picture");
+    for (const assets::ButtonFiles& b : assets::kMenuButtons) {
+      NeedPicture(b.cold, "interface picture");
+      NeedPicture(b.hot, "interface picture");
+    }
+    for (const char* p : {assets::kSavePanel, assets::kLoadPanel, assets::kExitPanel, assets::kAboutPanel,
+                          assets::kSlotMarker})
       NeedPicture(p, "interface picture");
     report_.locationFiles = static_cast<int>(files_.size());
     return report_;

@@ -6,7 +6,9 @@
 #include "Paint.h"
 #include "platform/Picture.h"
 #include "Text.h"
+#include "puzzles/BoardLayouts.h"
 #include "puzzles/PuzzleAssets.h"
+#include "ui/InterfaceAssets.h"
 
 namespace world {
 
@@ -210,25 +212,21 @@ bool Save(const std::string& dir, const char* name, const PixelBuffer& px) { ret
 
 bool WriteInterfacePictures(const std::string& dir) {
   bool ok = true;
-  const char* cursors[6] = {"Cursor_Neutral.dds", "Cursor_Left.dds", "Cursor_Right.dds",
-                            "Cursor_Forward.dds", "Cursor_Peg.dds",  "Cursor_Backwards.dds"};
-  for (int i = 0; i < 6; ++i) ok &= Save(dir, cursors[i], Cursor(i));
+  for (int i = 0; i < 6; ++i) ok &= Save(dir, assets::kCursorFiles[i].file, Cursor(i));
 
-  const char* cold[4] = {"Open_Main_cold.dds", "Save_Main_Cold.dds", "About_cold.dds", "Exit_Cold.dds"};
-  const char* hot[4] = {"Open_Main_Hot.dds", "Save_Main_Hot.dds", "About_hot.dds", "Exit_Hot.dds"};
   const char* labels[4] = {"OPEN", "SAVE", "ABOUT", "EXIT"};
   for (int i = 0; i < 4; ++i) {
-    ok &= Save(dir, cold[i], MenuButtonPicture(labels[i], i, false));
-    ok &= Save(dir, hot[i], MenuButtonPicture(labels[i], i, true));
+    ok &= Save(dir, assets::kMenuButtons[i].cold, MenuButtonPicture(labels[i], i, false));
+    ok &= Save(dir, assets::kMenuButtons[i].hot, MenuButtonPicture(labels[i], i, true));
   }
 
   auto png = [&dir](const char* name, const PixelBuffer& px) {
     return velmora::SavePng((dir + "/" + name).c_str(), px.Data(), px.Width(), px.Height(), px.Pitch());
   };
-  ok &= png("Save.loc", SlotPanel(true));
-  ok &= png("Load.loc", SlotPanel(false));
-  ok &= png("exit.loc", ExitPanel());
-  ok &= png("about.loc", AboutPanel());
+  ok &= png(assets::kSavePanel, SlotPanel(true));
+  ok &= png(assets::kLoadPanel, SlotPanel(false));
+  ok &= png(assets::kExitPanel, ExitPanel());
+  ok &= png(assets::kAboutPanel, AboutPanel());
   {  // the marker of a usable slot: a gem beside its row
     PixelBuffer slot = Canvas(28, 60);
     PaintShape(
@@ -241,7 +239,7 @@ bool WriteInterfacePictures(const std::string& dir) {
           const float l = std::clamp(1.3f - std::hypot(x - 10, y - 38) / 14.0f, 0.4f, 1.3f);
           return Rgba{0.2f * l, 0.55f * l, 0.35f * l, 1};
         });
-    ok &= Save(dir, "slot.dds", slot);
+    ok &= Save(dir, assets::kSlotMarker, slot);
   }
 
   // Keypad: amber digits for the display, and a glow over a pressed key's lower part.
@@ -325,7 +323,8 @@ PixelBuffer DialBoard() {
   PaintShape(
       px, 300, 190, 640, 250, [](float x, float y) { return SdRoundRect(x, y, 466, 219, 160, 24, 6); },
       [](float, float) { return Col(0x0E1210); });  // display glass: digits are drawn at rows 200..236
-  const int xs[4] = {319, 403, 487, 569}, ys[3] = {277, 385, 497};
+  const auto& xs = velmora::layout::kDialKeyX;
+  const auto& ys = velmora::layout::kDialKeyY;
   const char* labels[12] = {"0", "1", "2", "3", "4", "5", "6", "7", "8", "9", "DEL", "OK"};
   for (int k = 0; k < 12; ++k) {
     const float cx = xs[k % 4] + 41.0f, cy = ys[k / 4] + 52.0f;
@@ -345,14 +344,10 @@ PixelBuffer PegBoard() {
         const float g = 0.8f + 0.25f * Fbm(V3{x * 0.01f, y * 0.1f, 1}, 3);
         return Rgba{0.38f * g, 0.24f * g, 0.14f * g, 1};
       });
-  const int rows[7] = {4, 5, 6, 7, 6, 5, 4};
-  const int ys[7] = {93, 190, 285, 383, 473, 565, 650};
-  const int xs[37] = {305, 420, 527, 643, 253, 363, 473, 583, 693, 195, 305, 419, 523, 635, 747, 147, 255, 362, 470,
-                      577, 690, 797, 200, 310, 415, 523, 630, 740, 262, 365, 467, 573, 677, 311, 417, 517, 620};
   int k = 0;
   for (int r = 0; r < 7; ++r)
-    for (int i = 0; i < rows[r]; ++i, ++k) {
-      const float y = static_cast<float>(k == 9 || k == 14 ? 290 : ys[r]) + 42.0f, x = xs[k] + 32.0f;
+    for (int i = 0; i < velmora::layout::kPegRowSize[r]; ++i, ++k) {
+      const float y = static_cast<float>(velmora::layout::PegY(k, r)) + 42.0f, x = velmora::layout::kPegX[k] + 32.0f;
       PaintShape(
           px, static_cast<int>(x) - 24, static_cast<int>(y) - 24, static_cast<int>(x) + 24, static_cast<int>(y) + 24,
           [=](float px_, float py_) { return SdCircle(px_, py_, x, y, 17); },
@@ -364,27 +359,33 @@ PixelBuffer PegBoard() {
 PixelBuffer NumberBoard() {
   PixelBuffer px = Backdrop(Pattern::Stone, Col(0x7A7468), 750);
   Plaque(px, 480, 430, 260, 330, 16, Col(0x4E463C), 6);
-  const int xsHidden[4] = {300, 389, 477, 569}, xs[4] = {301, 390, 475, 565}, ys[4] = {320, 410, 505, 595};
+  const auto& xsHidden = velmora::layout::kNumberHiddenX;
+  const auto& xs = velmora::layout::kNumberGuessX;
+  const auto& ys = velmora::layout::kNumberRowY;
   auto socket = [&px](int x, int y) {
     PaintShape(
         px, x - 4, y + 16, x + 68, y + 70, [=](float a, float b) { return SdCircle(a, b, x + 32.0f, y + 42.0f, 23); },
         [](float, float) { return Col(0x1C1814); });
   };
-  for (int x : xsHidden) socket(x, 180);
+  for (int x : xsHidden) socket(x, velmora::layout::kNumberHiddenY);
   FillRect(px, 280, 256, 650, 259, Col(0xB09060));  // the hidden row's rule
   for (int r = 0; r < 4; ++r) {
     for (int x : xs) socket(x, ys[r]);
-    Plaque(px, 655 + 32, ys[r] + 42.0f, 34, 20, 6, Col(0x2A241E), 3);  // where the score is shown
+    Plaque(px, velmora::layout::kNumberScoreX + 32, ys[r] + 42.0f, 34, 20, 6, Col(0x2A241E), 3);  // the score
   }
-  // The submit button, clicked at picture x 483..539, y 705..745.
-  Plaque(px, 511, 725, 28, 20, 8, Col(0xA8803A), 4);
-  DrawText(px, kSansBoldFont, 14, "TRY", 511, 725, Col(0x1E1A16), true);
+  // The submit button, over its click area.
+  using velmora::layout::kSubmitBottom, velmora::layout::kSubmitLeft, velmora::layout::kSubmitRight,
+      velmora::layout::kSubmitTop;
+  const float bx = (kSubmitLeft + kSubmitRight) / 2.0f, by = (kSubmitTop + kSubmitBottom) / 2.0f;
+  Plaque(px, bx, by, (kSubmitRight - kSubmitLeft) / 2.0f, (kSubmitBottom - kSubmitTop) / 2.0f, 8, Col(0xA8803A), 4);
+  DrawText(px, kSansBoldFont, 14, "TRY", bx, by, Col(0x1E1A16), true);
   return px;
 }
 
 PixelBuffer CounterBoard() {
   PixelBuffer px = Backdrop(Pattern::Wood, Col(0x8A6440));
-  const int X[8] = {292, 343, 395, 449, 501, 555, 607, 659}, Y[8] = {200, 249, 302, 354, 405, 460, 510, 565};
+  const auto& X = velmora::layout::kCounterX;
+  const auto& Y = velmora::layout::kCounterY;
   FillRect(px, 280, 208, 723, 647, Col(0x2A1A0E));
   for (int i = 0; i < 8; ++i)
     for (int j = 0; j < 8; ++j) {
@@ -398,10 +399,11 @@ PixelBuffer CounterBoard() {
 PixelBuffer MemoryBoard() {
   PixelBuffer px = Backdrop(Pattern::Stone, Col(0x5E6670));
   Plaque(px, 495, 420, 245, 250, 16, Col(0x2E3238), 6);
-  const int xs[4] = {288, 392, 495, 598};
+  const auto& xs = velmora::layout::kSquareX;
   for (int r = 0; r < 4; ++r)
     for (int c = 0; c < 4; ++c) {
-      const float cx = xs[c] + 50.0f, cy = 180.0f + 105.0f * r + 20.0f + 50.0f;
+      const float cx = xs[c] + 50.0f,
+                  cy = static_cast<float>(velmora::layout::kSquareTop + velmora::layout::kSquareStep * r) + 20.0f + 50.0f;
       Plaque(px, cx, cy, 46, 46, 10, Col(0x4A4E58), 4);
     }
   return px;

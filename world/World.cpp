@@ -11,6 +11,7 @@
 #include "Render.h"
 #include "Sounds.h"
 #include "puzzles/PuzzleAssets.h"
+#include "state/StoryFlags.h"
 #include "platform/Picture.h"
 #include "Text.h"
 
@@ -23,7 +24,8 @@ using velmora::PixelBuffer;
 constexpr float kPi = 3.14159265f;
 
 enum Cursor : uint32_t { kNeutral = 0, kForward = 3, kBackwards = 5 };
-enum Flag : uint32_t { kDialSolved = 2, kNumberSolved = 4, kCounterSolved = 5, kMemorySolved = 6, kStage = 7 };
+using velmora::story::kCounterSolved, velmora::story::kDialSolved, velmora::story::kMemorySolved,
+    velmora::story::kNumberSolved, velmora::story::kStage;
 
 struct Box3 {
   V3 min, max;
@@ -425,7 +427,7 @@ bool GreatHall(Builder& b) {
     for (int k = 0; k < 3; ++k) {
       HotspotPlan look = Go(21 + static_cast<uint32_t>(k), 512, "");
       look.failNode = 11 + static_cast<uint32_t>(k);
-      look.rules.push_back({0, 8u + static_cast<uint32_t>(k), 1});  // lit already?
+      look.rules.push_back({0, velmora::story::kFireLit[k], 1});  // lit already?
       AddHotspots(n, cam, BrazierBox(k), look);
     }
     HotspotPlan door = Fade("Sanctum.X", 1, 512, assets::kDoorSound);
@@ -452,8 +454,9 @@ bool GreatHall(Builder& b) {
     kindle.failNode = coldNode.id;
     kindle.failSound = assets::kCycleSound;
     kindle.rules.push_back({0, solvedFlag[k], 1});
-    kindle.rules.push_back({1, 8u + static_cast<uint32_t>(k), 1});
-    if (k < 2) kindle.rules.push_back({1, kStage, 2u + static_cast<uint32_t>(k)});  // the next puzzle's turn
+    kindle.rules.push_back({1, velmora::story::kFireLit[k], 1});
+    const uint32_t nextStage[2] = {velmora::story::kNumberStage, velmora::story::kMemoryStage};
+    if (k < 2) kindle.rules.push_back({1, kStage, nextStage[k]});  // the next puzzle's turn
     AddHotspots(coldNode, cam, BrazierBox(k), kindle);
     AddBottomBand(coldNode, Go(6, 5300, ""));
     ok &= b.Picture(coldNode.panorama, cold, cam);

@@ -7,6 +7,7 @@
 
 #include "save/SaveGame.h"
 #include "ui/Screens.h"
+#include "state/StoryFlags.h"
 
 namespace velmora {
 
@@ -29,7 +30,7 @@ HRESULT Game::Load(const char* sceneFile, uint32_t startNode, uint32_t startView
   if (device_ == nullptr) return E_FAIL;
 
   flags_ = std::make_unique<GameFlags>();
-  for (uint32_t id = 2; id <= 10; ++id) flags_->Append(id, id == 7 ? 1 : 0);
+  for (uint32_t id = story::kFirstFlag; id <= story::kLastFlag; ++id) flags_->Append(id, story::StartValue(id));
 
   location_ = std::make_unique<Location>(device_, window_, flags_.get(), instance_ ? instance_->Audio() : nullptr);
   location_->SetTurnEdges(100, 896);

@@ -10,6 +10,7 @@
 #include "input/MouseDevice.h"
 #include "location/Location.h"
 #include "puzzles/Puzzle.h"
+#include "ui/InterfaceAssets.h"
 #include "ui/MainMenu.h"
 
 namespace velmora {
@@ -57,14 +58,7 @@ class Game : public ShellGame {
 // The float whose bits are C3A6F4DF: the top edge of the bottom bar in the 2D view.
 float BottomBarTop();
 
-struct CursorFile {
-  const char* file;
-  uint32_t hotspotX, hotspotY;
-};
-// In the order they are loaded; the index is the cursor id.
-inline constexpr CursorFile kCursorFiles[6] = {
-    {"Cursor_Neutral.dds", 0, 0}, {"Cursor_Left.dds", 0, 0},  {"Cursor_Right.dds", 0, 0},
-    {"Cursor_Forward.dds", 0, 0}, {"Cursor_Peg.dds", 64, 64}, {"Cursor_Backwards.dds", 0, 0},
-};
+using assets::CursorFile;
+using assets::kCursorFiles;
 
 }  // namespace velmora

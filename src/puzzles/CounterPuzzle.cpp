@@ -1,3 +1,4 @@
+#include "puzzles/BoardLayouts.h"
 #include "puzzles/CounterPuzzle.h"
 #include "puzzles/PuzzleAssets.h"
 
@@ -5,14 +6,12 @@
 
 namespace velmora {
 namespace {
-constexpr int kX[8] = {292, 343, 395, 449, 501, 555, 607, 659};
-constexpr int kY[8] = {200, 249, 302, 354, 405, 460, 510, 565};
 }  // namespace
 
 CounterBoard::CounterBoard() {
   for (int i = 0; i < 8; ++i)
     for (int j = 0; j < 8; ++j)
-      cells[static_cast<size_t>(i)][static_cast<size_t>(j)] = {false, false, kX[j], kY[i], i, j};
+      cells[static_cast<size_t>(i)][static_cast<size_t>(j)] = {false, false, layout::kCounterX[j], layout::kCounterY[i], i, j};
 }
 
 HRESULT CounterPuzzle::Load() {
@@ -50,7 +49,8 @@ HRESULT CounterPuzzle::Draw() {
       if (c.highlighted) DrawAt(highlight_.get(), static_cast<float>(c.x), static_cast<float>(c.y));
       if (c.counter) DrawAt(counter_.get(), static_cast<float>(c.x), static_cast<float>(c.y));
     }
-  for (int k = 0; k < remaining_; ++k) DrawAt(counter_.get(), 250.0f + 64.0f * k, 650.0f);
+  for (int k = 0; k < remaining_; ++k) DrawAt(counter_.get(), static_cast<float>(layout::kWaitingX + layout::kWaitingStep * k),
+           static_cast<float>(layout::kWaitingY));
   BlendOff();
   return 0;
 }
@@ -61,7 +61,7 @@ HRESULT CounterPuzzle::Update(MouseDevice& mouse) {
   MapPointer(mouse, px, py);
   for (auto& row : board_->cells)
     for (CounterCell& c : row)
-      if (c.x <= px && px <= c.x + 64 && c.y <= py && py <= c.y + 64) {
+      if (c.x <= px && px <= c.x + layout::kCounterHit && c.y <= py && py <= c.y + layout::kCounterHit) {
         if (!c.counter) Place(c);
         return 0;
       }
@@ -76,8 +76,8 @@ void CounterPuzzle::Place(CounterCell& cell) {
   --remaining_;
   lastPlaced_ = &cell;
   if (!clear || remaining_ != 0) return;
-  if (FlagIs(7, 1)) {
-    SetFlag(5, 1);
+  if (FlagIs(story::kStage, story::kCounterStage)) {
+    SetFlag(story::kCounterSolved, 1);
     OfferExit(assets::kBoardExit);
     Play(assets::kDoorSound);
   } else {

@@ -1,3 +1,4 @@
+#include "puzzles/BoardLayouts.h"
 #include "puzzles/DialPuzzle.h"
 #include "puzzles/PuzzleAssets.h"
 
@@ -7,8 +8,8 @@
 
 namespace velmora {
 namespace {
-constexpr int kKeyX[12] = {319, 403, 487, 569, 319, 403, 487, 569, 319, 403, 487, 569};
-constexpr int kKeyY[12] = {277, 277, 277, 277, 385, 385, 385, 385, 497, 497, 497, 497};
+int KeyX(int key) { return layout::kDialKeyX[key % 4]; }
+int KeyY(int key) { return layout::kDialKeyY[key / 4]; }
 }  // namespace
 
 HRESULT DialPuzzle::Load() {
@@ -35,9 +36,10 @@ HRESULT DialPuzzle::Draw() {
   }
   for (int i = 0; i < 10; ++i)
     if (entered_[static_cast<size_t>(i)] >= 0)
-      DrawAt(digits_[static_cast<size_t>(entered_[static_cast<size_t>(i)])].get(), 320.0f + 27.0f * i, 180.0f);
+      DrawAt(digits_[static_cast<size_t>(entered_[static_cast<size_t>(i)])].get(), static_cast<float>(layout::kDialDigitX + layout::kDialDigitStep * i),
+             static_cast<float>(layout::kDialDigitY));
   if (highlighted_ >= 0)
-    DrawAt(highlight_.get(), static_cast<float>(kKeyX[highlighted_]), static_cast<float>(kKeyY[highlighted_]));
+    DrawAt(highlight_.get(), static_cast<float>(KeyX(highlighted_)), static_cast<float>(KeyY(highlighted_)));
   BlendOff();
   return 0;
 }
@@ -47,7 +49,7 @@ HRESULT DialPuzzle::Update(MouseDevice& mouse) {
   int32_t px, py;
   MapPointer(mouse, px, py);
   for (int k = 0; k < 12; ++k)
-    if (kKeyX[k] <= px && px <= kKeyX[k] + 83 && kKeyY[k] <= py && py <= kKeyY[k] + 105) {
+    if (KeyX(k) <= px && px <= KeyX(k) + layout::kDialKeyW && KeyY(k) <= py && py <= KeyY(k) + layout::kDialKeyH) {
       PressKey(k);
       break;
     }
@@ -71,7 +73,7 @@ void DialPuzzle::PressKey(int key) {
         break;
       }
   } else if (entered_ == kCombination) {
-    SetFlag(2, 1);
+    SetFlag(story::kDialSolved, 1);
     Play(assets::kDoorSound);
     solved_ = true;
   }

@@ -1,3 +1,4 @@
+#include "puzzles/BoardLayouts.h"
 #include "puzzles/MemorySquarePuzzle.h"
 #include "puzzles/PuzzleAssets.h"
 
@@ -7,14 +8,13 @@
 
 namespace velmora {
 namespace {
-constexpr int kColumnX[4] = {288, 392, 495, 598};
 }  // namespace
 
 void MemorySquarePuzzle::MakeBoard() {
   board_ = std::make_unique<MemoryBoard>();
   for (int r = 0; r < 4; ++r)
     for (int c = 0; c < 4; ++c)
-      board_->cells[static_cast<size_t>(r)][static_cast<size_t>(c)] = {kColumnX[c], 180 + 105 * r, r, c, false};
+      board_->cells[static_cast<size_t>(r)][static_cast<size_t>(c)] = {layout::kSquareX[c], layout::kSquareTop + layout::kSquareStep * r, r, c, false};
   std::srand(timeGetTime());
   for (auto& s : board_->sequence) {
     const int row = std::rand() % 4;
@@ -77,8 +77,8 @@ void MemorySquarePuzzle::StepPhase() {
       } else if (level_ == 9 && step_ == 9) {
         step_ = 0;
         phase_ = MemoryPhase::Finished;
-        if (FlagIs(7, 3)) {
-          SetFlag(6, 1);
+        if (FlagIs(story::kStage, story::kMemoryStage)) {
+          SetFlag(story::kMemorySolved, 1);
           OfferExit(assets::kBoardExit);
           Play(assets::kDoorSound);
         } else {
@@ -122,7 +122,7 @@ HRESULT MemorySquarePuzzle::Update(MouseDevice& mouse) {
   MapPointer(mouse, px, py);
   for (auto& r : board_->cells)
     for (MemoryCell& c : r)
-      if (c.x <= px && px <= c.x + 128 && c.y <= py && py <= c.y + 128) {
+      if (c.x <= px && px <= c.x + layout::kSquareHit && c.y <= py && py <= c.y + layout::kSquareHit) {
         Light(c.row, c.column);
         phase_ = MemoryPhase::PressShown;
         pressed_ = &c;

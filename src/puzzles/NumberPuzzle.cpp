@@ -1,3 +1,4 @@
+#include "puzzles/BoardLayouts.h"
 #include "puzzles/NumberPuzzle.h"
 #include "puzzles/PuzzleAssets.h"
 
@@ -8,19 +9,16 @@
 
 namespace velmora {
 namespace {
-constexpr int kHiddenX[4] = {300, 389, 477, 569};
-constexpr int kGuessX[4] = {301, 390, 475, 565};
-constexpr int kRowY[4] = {320, 410, 505, 595};
 }  // namespace
 
 void NumberPuzzle::MakeBoard() {
   board_ = std::make_unique<NumberBoard>();
   std::srand(timeGetTime());
   for (int i = 0; i < 4; ++i) {
-    board_->hidden[static_cast<size_t>(i)] = {std::rand() % 5 + 1, kHiddenX[i], 180};
-    board_->score[static_cast<size_t>(i)] = {0, 655, kRowY[i]};
+    board_->hidden[static_cast<size_t>(i)] = {std::rand() % 5 + 1, layout::kNumberHiddenX[i], layout::kNumberHiddenY};
+    board_->score[static_cast<size_t>(i)] = {0, layout::kNumberScoreX, layout::kNumberRowY[i]};
     for (int j = 0; j < 4; ++j)
-      board_->guess[static_cast<size_t>(i)][static_cast<size_t>(j)] = {0, kGuessX[j], kRowY[i]};
+      board_->guess[static_cast<size_t>(i)][static_cast<size_t>(j)] = {0, layout::kNumberGuessX[j], layout::kNumberRowY[i]};
   }
 }
 
@@ -66,12 +64,13 @@ HRESULT NumberPuzzle::Update(MouseDevice& mouse) {
   if (currentRow_ < 4) {
     int32_t px, py;
     MapPointer(mouse, px, py);
-    if (483 <= px && px <= 539 && 705 <= py && py <= 745) {
+    if (layout::kSubmitLeft <= px && px <= layout::kSubmitRight && layout::kSubmitTop <= py &&
+        py <= layout::kSubmitBottom) {
       Submit();
       return 0;
     }
     for (NumberCell& c : board_->guess[static_cast<size_t>(currentRow_)])
-      if (c.x <= px && px <= c.x + 64 && c.y <= py && py <= c.y + 64) {
+      if (c.x <= px && px <= c.x + layout::kNumberCellHit && c.y <= py && py <= c.y + layout::kNumberCellHit) {
         c.value = c.value >= 5 ? 1 : c.value + 1;
         Play(assets::kCycleSound);
         return 0;
@@ -79,8 +78,8 @@ HRESULT NumberPuzzle::Update(MouseDevice& mouse) {
     return 0;
   }
   // Game over: a press anywhere ends it.
-  if (solved_ && FlagIs(7, 2)) {
-    SetFlag(4, 1);
+  if (solved_ && FlagIs(story::kStage, story::kNumberStage)) {
+    SetFlag(story::kNumberSolved, 1);
     Play(assets::kDoorSound);
     OfferExit(assets::kBoardExit);
   } else {

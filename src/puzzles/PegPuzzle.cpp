@@ -1,3 +1,4 @@
+#include "puzzles/BoardLayouts.h"
 #include "puzzles/PegPuzzle.h"
 #include "puzzles/PuzzleAssets.h"
 
@@ -6,15 +7,10 @@
 namespace velmora {
 namespace {
 
-constexpr int kRowSize[7] = {4, 5, 6, 7, 6, 5, 4};
-constexpr int kRowY[7] = {93, 190, 285, 383, 473, 565, 650};
-constexpr int kX[37] = {305, 420, 527, 643, 253, 363, 473, 583, 693, 195, 305, 419, 523, 635, 747, 147, 255, 362, 470,
-                        577, 690, 797, 200, 310, 415, 523, 630, 740, 262, 365, 467, 573, 677, 311, 417, 517, 620};
-// The middle link of each outer edge of the hexagon is missing.
-constexpr std::pair<int, int> kAbsent[6] = {{1, 2}, {4, 9}, {8, 14}, {22, 28}, {27, 32}, {34, 35}};
+using layout::kPegRowSize;
 
 void Link(std::array<PegHole, 37>& h, int a, int b, Direction ab, Direction ba) {
-  for (auto [p, q] : kAbsent)
+  for (auto [p, q] : layout::kPegAbsentLinks)
     if ((p == a && q == b) || (p == b && q == a)) return;
   h[static_cast<size_t>(a)].neighbour[ab] = b;
   h[static_cast<size_t>(b)].neighbour[ba] = a;
@@ -24,16 +20,16 @@ void Link(std::array<PegHole, 37>& h, int a, int b, Direction ab, Direction ba) 
 
 PegBoard::PegBoard() {
   int start[7];
-  for (int r = 0, s = 0; r < 7; s += kRowSize[r], ++r) start[r] = s;
+  for (int r = 0, s = 0; r < 7; s += kPegRowSize[r], ++r) start[r] = s;
   for (int r = 0; r < 7; ++r)
-    for (int p = 0; p < kRowSize[r]; ++p) {
+    for (int p = 0; p < kPegRowSize[r]; ++p) {
       const int i = start[r] + p;
       PegHole& h = holes[static_cast<size_t>(i)];
       h.index = i;
-      h.x = kX[i];
-      h.y = (i == 9 || i == 14) ? 290 : kRowY[r];
+      h.x = layout::kPegX[i];
+      h.y = layout::PegY(i, r);
       h.peg = i != 18;
-      if (p + 1 < kRowSize[r]) Link(holes, i, i + 1, Right, Left);
+      if (p + 1 < kPegRowSize[r]) Link(holes, i, i + 1, Right, Left);
       if (r == 6) continue;
       const int below = start[r + 1];
       if (r < 3) {
@@ -41,7 +37,7 @@ PegBoard::PegBoard() {
         Link(holes, i, below + p + 1, DownRight, UpLeft);
       } else {
         if (p - 1 >= 0) Link(holes, i, below + p - 1, DownLeft, UpRight);
-        if (p < kRowSize[r + 1]) Link(holes, i, below + p, DownRight, UpLeft);
+        if (p < kPegRowSize[r + 1]) Link(holes, i, below + p, DownRight, UpLeft);
       }
     }
 }

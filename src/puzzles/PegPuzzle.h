@@ -2,6 +2,7 @@
 // Peg solitaire on a hexagon of 37 holes: jump a peg over its neighbour into the empty hole beyond.
 #include <array>
 
+#include "puzzles/BoardLayouts.h"
 #include "puzzles/PuzzleKit.h"
 
 namespace velmora {
@@ -19,7 +20,7 @@ class PegBoard {
  public:
   PegBoard();
   std::array<PegHole, 37> holes;
-  static constexpr int kHitSize = 64;
+  static constexpr int kHitSize = layout::kPegHit;
   // The hole jumped over when `from` may jump into `to`, or -1.
   int JumpOver(int from, int to) const;
   bool AnyJumpLeft() const;

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "state/GameFlags.h"
+#include "state/StoryFlags.h"
 #include "input/MouseDevice.h"
 #include "graphics/Pictures.h"
 #include "panorama/PanoramaView.h"

@@ -2,6 +2,8 @@
 
 #include <bit>
 
+#include "ui/InterfaceAssets.h"
+
 namespace velmora {
 
 float MenuBandBottom() { return std::bit_cast<float>(0x4399999Au); }
@@ -24,12 +26,7 @@ MainMenu::MainMenu(RenderDevice* device) : device_(device) {
   backdrop_ = std::make_unique<ScreenQuad>(device, -512.0f, 384.0f, 0.0f, 512.0f, 384.0f, 0.0f, -512.0f, b, 0.0f,
                                            512.0f, b, 0.0f);
   sprite_ = std::make_unique<SpriteRenderer>(device);
-  struct ButtonPictures {
-    const char *cold, *hot;
-  } const pictures[4] = {{"Open_Main_cold.dds", "Open_Main_Hot.dds"},
-                         {"Save_Main_Cold.dds", "Save_Main_Hot.dds"},
-                         {"About_cold.dds", "About_hot.dds"},
-                         {"Exit_Cold.dds", "Exit_Hot.dds"}};
+  const auto& pictures = assets::kMenuButtons;
   for (int i = 0; i < 4; ++i) {
     std::unique_ptr<MenuButton> button;
     switch (i) {

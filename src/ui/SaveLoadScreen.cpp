@@ -46,8 +46,8 @@ HRESULT SaveLoadScreen::Load() {
   sprite_ = std::make_unique<SpriteRenderer>(device_);
   panel_ = std::make_unique<SpriteTexture>(device_);
   slot_ = std::make_unique<SpriteTexture>(device_);
-  panel_->LoadFile(mode_ == kSaveMode ? "Save.loc" : "Load.loc");
-  slot_->LoadFile("slot.dds");
+  panel_->LoadFile(mode_ == kSaveMode ? assets::kSavePanel : assets::kLoadPanel);
+  slot_->LoadFile(assets::kSlotMarker);
   if (mode_ == kLoadMode)
     for (int i = 0; i < 4; ++i) slotUsable_[static_cast<size_t>(i)] = !FindFileNoCase(kSlots[i].tested).empty();
   return S_OK;

@@ -7,6 +7,7 @@
 #include "content/LocationFile.h"
 #include "graphics/Pictures.h"
 #include "puzzles/Puzzle.h"
+#include "ui/InterfaceAssets.h"
 
 namespace velmora {
 
@@ -66,7 +67,7 @@ class PictureScreen : public Puzzle {
 // Asks whether to quit; a yes sends the window its destroy message.
 class ExitScreen : public PictureScreen {
  public:
-  ExitScreen(RenderDevice* device, Window* window) : PictureScreen(device, "exit.loc"), window_(window) {}
+  ExitScreen(RenderDevice* device, Window* window) : PictureScreen(device, assets::kExitPanel), window_(window) {}
   HRESULT Update(MouseDevice& mouse) override;
 
  private:
@@ -76,7 +77,7 @@ class ExitScreen : public PictureScreen {
 // Shows the about picture until the next press.
 class AboutScreen : public PictureScreen {
  public:
-  explicit AboutScreen(RenderDevice* device) : PictureScreen(device, "about.loc") {}
+  explicit AboutScreen(RenderDevice* device) : PictureScreen(device, assets::kAboutPanel) {}
   HRESULT Update(MouseDevice& mouse) override;
 };
 

@@ -5,6 +5,7 @@
 
 #include "TestSupport.h"
 #include "doubles/HeadlessPlatform.h"
+#include "puzzles/BoardLayouts.h"
 #include "puzzles/CounterPuzzle.h"
 #include "puzzles/DialPuzzle.h"
 #include "puzzles/MemorySquarePuzzle.h"
@@ -112,8 +113,7 @@ void PaintPieces() {
 
 // Key k's hit rectangle starts here; click its middle.
 void PressKey(PuzzleFixture& f, DialPuzzle& dial, int k) {
-  static const int xs[4] = {319, 403, 487, 569}, ys[3] = {277, 385, 497};
-  f.Click(dial, xs[k % 4] + 40, ys[k / 4] + 50);
+  f.Click(dial, layout::kDialKeyX[k % 4] + 40, layout::kDialKeyY[k / 4] + 50);
   f.Frame(dial, 301);  // the highlight runs out; the next key may be pressed
 }
 

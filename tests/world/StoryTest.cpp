@@ -6,6 +6,7 @@
 #include "app/Game.h"
 #include "doubles/HeadlessPlatform.h"
 #include "puzzles/CounterPuzzle.h"
+#include "puzzles/BoardLayouts.h"
 #include "puzzles/DialPuzzle.h"
 #include "puzzles/MemorySquarePuzzle.h"
 #include "puzzles/NumberPuzzle.h"
@@ -97,9 +98,10 @@ TEST(StoryTest, TheWorldCanBePlayedToItsEnd) {
   EXPECT_EQ(p.Node(), 1u);
   ASSERT_TRUE(p.TakeHotspotTo(2));
   ASSERT_NE(p.Puzzle<DialPuzzle>(), nullptr);
-  const int xs[4] = {319, 403, 487, 569}, ys[3] = {277, 385, 497};
-  for (int k : {3, 1, 4, 1, 5, 9, 2, 11}) {
-    p.ClickPicture(xs[k % 4] + 40, ys[k / 4] + 50);
+  std::vector<int> keys(DialPuzzle::kCombination.begin(), DialPuzzle::kCombination.begin() + 7);
+  keys.push_back(11);  // enter
+  for (int k : keys) {
+    p.ClickPicture(layout::kDialKeyX[k % 4] + 40, layout::kDialKeyY[k / 4] + 50);
     p.Frames(320);
   }
   EXPECT_EQ(p.Flag(2), 1u);

@@ -1,0 +1,47 @@
+#pragma once
+// Where each puzzle's pieces lie, in panorama picture coordinates (hit areas) and screen pixels (where pictures are
+// drawn). One home for the puzzles, the world generator that paints the boards, and the tests: a layout changed here
+// moves the painted board and the hit areas together.
+#include <utility>
+
+namespace velmora::layout {
+
+// Dial: twelve keys in rows of four (0-9 digits, 10 delete, 11 enter); a key is hit from its corner over
+// kDialKeyW x kDialKeyH pixels, bounds included.
+inline constexpr int kDialKeyX[4] = {319, 403, 487, 569};
+inline constexpr int kDialKeyY[3] = {277, 385, 497};
+inline constexpr int kDialKeyW = 83, kDialKeyH = 105;
+inline constexpr int kDialDigitX = 320, kDialDigitStep = 27, kDialDigitY = 180;  // the entered digits
+
+// Pegs: a hexagon of 37 holes in rows of 4, 5, 6, 7, 6, 5 and 4; a hole is hit over kPegHit pixels from its corner.
+inline constexpr int kPegRowSize[7] = {4, 5, 6, 7, 6, 5, 4};
+inline constexpr int kPegRowY[7] = {93, 190, 285, 383, 473, 565, 650};
+inline constexpr int kPegX[37] = {305, 420, 527, 643, 253, 363, 473, 583, 693, 195, 305, 419, 523,
+                                  635, 747, 147, 255, 362, 470, 577, 690, 797, 200, 310, 415, 523,
+                                  630, 740, 262, 365, 467, 573, 677, 311, 417, 517, 620};
+inline constexpr int kPegHit = 64;
+inline constexpr int PegY(int hole, int row) { return hole == 9 || hole == 14 ? 290 : kPegRowY[row]; }
+// The middle link of each outer edge of the hexagon is missing.
+inline constexpr std::pair<int, int> kPegAbsentLinks[6] = {{1, 2}, {4, 9}, {8, 14}, {22, 28}, {27, 32}, {34, 35}};
+
+// Numbers: four hidden cells, four rows of four guesses, a score per row, and the submit button.
+inline constexpr int kNumberHiddenX[4] = {300, 389, 477, 569};
+inline constexpr int kNumberHiddenY = 180;
+inline constexpr int kNumberGuessX[4] = {301, 390, 475, 565};
+inline constexpr int kNumberRowY[4] = {320, 410, 505, 595};
+inline constexpr int kNumberScoreX = 655;
+inline constexpr int kNumberCellHit = 64;
+inline constexpr int kSubmitLeft = 483, kSubmitTop = 705, kSubmitRight = 539, kSubmitBottom = 745;
+
+// Counters: an 8 x 8 board; a cell is hit over kCounterHit pixels from its corner; the waiting row below.
+inline constexpr int kCounterX[8] = {292, 343, 395, 449, 501, 555, 607, 659};
+inline constexpr int kCounterY[8] = {200, 249, 302, 354, 405, 460, 510, 565};
+inline constexpr int kCounterHit = 64;
+inline constexpr int kWaitingX = 250, kWaitingStep = 64, kWaitingY = 650;
+
+// Memory squares: a 4 x 4 grid; a square is hit over kSquareHit pixels from its corner.
+inline constexpr int kSquareX[4] = {288, 392, 495, 598};
+inline constexpr int kSquareTop = 180, kSquareStep = 105;
+inline constexpr int kSquareHit = 128;
+
+}  // namespace velmora::layout
