@@ -117,15 +117,10 @@ HRESULT Game::Draw() {
   menu_->Draw();
   bottomBar_->Draw();
   if (screen_) {
-    if (std::unique_ptr<HotspotEntry> link = screen_->GetExitLink()) {
-      const HotspotRecord* r = link->Record();
-      if (r != nullptr && !r->PassFile.empty()) {
-        if (r->Tag != 0) {
-          if (!LoadFromSlot(r->PassFile.c_str())) ReportFailedSlot(r->PassFile.c_str(), false);
-        } else if (!SaveToSlot(r->PassFile.c_str()))
-          ReportFailedSlot(r->PassFile.c_str(), true);
-      }
-      link.reset();  // only the entry; its record belongs to the screen
+    if (const std::optional<ScreenResult> result = screen_->GetExitLink()) {
+      const char* slot = result->slotFile.c_str();
+      if (result->action == ScreenResult::Action::LoadSlot && !LoadFromSlot(slot)) ReportFailedSlot(slot, false);
+      if (result->action == ScreenResult::Action::SaveSlot && !SaveToSlot(slot)) ReportFailedSlot(slot, true);
       screen_.reset();
       screenOpen_ = 0;
     } else {
@@ -150,13 +145,19 @@ bool Game::SaveToSlot(const char* slotFile) {
   if (file == nullptr || file->CurrentNode() == nullptr || view == nullptr || file->Header() == nullptr) return false;
   const float position = view->Position();
   const uint32_t look = position >= 0.0f && position < 4294967296.0f ? static_cast<uint32_t>(std::trunc(position)) : 0;
-  return WriteSaveGame(slotFile, file->Header()->FileName.c_str(), file->CurrentNode()->Record()->NodeID, look,
-                       *flags_);
+  return WriteSaveGame(slotFile,
+                       PlaceToSave(file->Header()->FileName, file->CurrentNode()->Record()->NodeID, look, *flags_));
 }
 
 bool Game::LoadFromSlot(const char* slotFile) {
   if (!location_ || !flags_) return false;
-  return ReadSaveGame(slotFile, *flags_, *location_);
+  const std::optional<std::vector<SavedPlace>> saved = ReadSaveGame(slotFile);
+  if (!saved) return false;
+  for (const SavedPlace& place : *saved) {  // each place's flags, then the move to it
+    RestoreFlags(place, *flags_);
+    location_->Load(place.scene.c_str(), place.camera, place.look);
+  }
+  return true;
 }
 
 }  // namespace velmora

@@ -12,6 +12,7 @@
 #include "puzzles/Puzzle.h"
 #include "ui/InterfaceAssets.h"
 #include "ui/MainMenu.h"
+#include "ui/Screens.h"
 
 namespace velmora {
 
@@ -32,7 +33,7 @@ class Game : public ShellGame {
   MouseDevice* Mouse() { return mouse_.get(); }
   Location* GetLocation() { return location_.get(); }
   MainMenu* Menu() { return menu_.get(); }
-  Puzzle* Screen() { return screen_.get(); }
+  velmora::Screen* Screen() { return screen_.get(); }
   bool ScreenOpen() const { return screenOpen_ != 0; }
 
  private:
@@ -51,7 +52,7 @@ class Game : public ShellGame {
   std::unique_ptr<MainMenu> menu_;
   std::unique_ptr<ScreenQuad> bottomBar_;
   std::unique_ptr<GameFlags> flags_;
-  std::unique_ptr<Puzzle> screen_;
+  std::unique_ptr<velmora::Screen> screen_;
   uint32_t screenOpen_ = 0;
 };
 

@@ -73,10 +73,8 @@ void Location::Update() {
   switch (state_) {
     case LocationState::Idle:
       if (puzzle_) {
-        if (std::unique_ptr<HotspotEntry> link = puzzle_->GetExitLink()) {
-          const HotspotRecord* r = link->Record();
-          const uint32_t node = r ? r->PassNode : 0, view = r ? r->PassView : 0;
-          GoToNode(node, view);  // destroys the puzzle; the link is ours and goes with this scope
+        if (const std::optional<PuzzleExit> exit = puzzle_->GetExitLink()) {
+          GoToNode(exit->node, exit->view);  // destroys the puzzle
         } else {
           puzzle_->Draw();
         }

@@ -12,7 +12,6 @@
 #include "panorama/PanoramaView.h"
 #include "platform/MediaGraph.h"
 #include "puzzles/Puzzle.h"
-#include "save/SaveGame.h"
 #include "sound/SoundSet.h"
 
 namespace velmora {
@@ -20,17 +19,17 @@ namespace velmora {
 enum class LocationState : uint32_t { Idle = 0, Fading = 1, Waiting = 2 };
 enum class FadePhase : uint32_t { FadeIn = 1, FadeOut = 2 };
 
-class Location : public SavedPlaceTarget {
+class Location {
  public:
   Location(RenderDevice* device, Window* notifyWindow, GameFlags* flags, AudioBackend* audio);
-  ~Location() override;
+  ~Location();
 
   void SetTurnEdges(uint32_t left, uint32_t right) {
     leftEdge_ = left;
     rightEdge_ = right;
   }
   // Replaces the location; a move still waiting for a delay or a fade-out is cancelled (a fade under way finishes).
-  HRESULT Load(const char* fileName, uint32_t nodeId, uint32_t viewPosition) override;
+  HRESULT Load(const char* fileName, uint32_t nodeId, uint32_t viewPosition);
   void GoToNode(uint32_t nodeId, uint32_t viewPosition);
   void OnMouse(MouseDevice& mouse);
   void Update();

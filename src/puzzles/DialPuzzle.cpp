@@ -22,9 +22,9 @@ HRESULT DialPuzzle::Load() {
   return S_OK;
 }
 
-std::unique_ptr<HotspotEntry> DialPuzzle::GetExitLink() {
-  if (!solved_) return nullptr;
-  return std::move(exitLink_);
+std::optional<PuzzleExit> DialPuzzle::GetExitLink() {
+  if (!solved_) return std::nullopt;
+  return std::exchange(exit_, std::nullopt);
 }
 
 HRESULT DialPuzzle::Draw() {

@@ -14,7 +14,7 @@ class DialPuzzle : public PuzzleBase {
   HRESULT Load() override;
   HRESULT Draw() override;
   HRESULT Update(MouseDevice& mouse) override;
-  std::unique_ptr<HotspotEntry> GetExitLink() override;
+  std::optional<PuzzleExit> GetExitLink() override;
 
   const std::array<int, 10>& Entered() const { return entered_; }
   int Highlighted() const { return highlighted_; }

@@ -32,7 +32,7 @@ class PegPuzzle : public PuzzleBase {
   HRESULT Load() override;
   HRESULT Draw() override;
   HRESULT Update(MouseDevice& mouse) override;
-  std::unique_ptr<HotspotEntry> GetExitLink() override { return nullptr; }
+  std::optional<PuzzleExit> GetExitLink() override { return std::nullopt; }
   bool OwnsCursor() override { return true; }
 
   const PegBoard* Board() const { return board_.get(); }

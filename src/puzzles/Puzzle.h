@@ -1,9 +1,9 @@
 #pragma once
-// The contract between a node and its puzzle, also used by the menu's screens.
+// The contract between a node and its puzzle.
 #include <cstdint>
 #include <memory>
+#include <optional>
 
-#include "content/LocationFile.h"
 #include "platform/Types.h"
 
 namespace velmora {
@@ -14,14 +14,20 @@ class PanoramaView;
 class SoundSet;
 class GameFlags;
 
+// Where a solved puzzle sends the player inside its location file.
+struct PuzzleExit {
+  uint32_t node = 0, view = 0;
+  bool operator==(const PuzzleExit&) const = default;
+};
+
 class Puzzle {
  public:
   virtual ~Puzzle() = default;
   virtual HRESULT Load() = 0;
   virtual HRESULT Draw() = 0;
   virtual HRESULT Update(MouseDevice& mouse) = 0;
-  // Once offered, the link belongs to the caller; its record stays with the puzzle.
-  virtual std::unique_ptr<HotspotEntry> GetExitLink() = 0;
+  // None until the puzzle is solved; then its exit, handed over once.
+  virtual std::optional<PuzzleExit> GetExitLink() = 0;
   virtual bool OwnsCursor() = 0;
 };
 

@@ -4,7 +4,11 @@
 #include <cstdint>
 #include <vector>
 
+#include "puzzles/Puzzle.h"
+
 namespace velmora::assets {
+
+using velmora::PuzzleExit;
 
 inline constexpr const char* kDialDigits[10] = {
     "dial_number_00.dds", "dial_number_01.dds", "dial_number_02.dds", "dial_number_03.dds", "dial_number_04.dds",
@@ -65,10 +69,7 @@ inline PuzzleFiles FilesOfPuzzle(uint32_t nodeType) {
   return f;
 }
 
-// Where a solved puzzle sends the player inside its location file.
-struct PuzzleExit {
-  uint32_t node = 0, view = 0;  // node 0: the puzzle never sends the player anywhere
-};
+// Where each solved puzzle sends the player (node 0: the puzzle never does).
 inline constexpr PuzzleExit kDialExit{3, 1019};
 inline constexpr PuzzleExit kBoardExit{6, 5300};  // the number, counter and memory-square puzzles
 

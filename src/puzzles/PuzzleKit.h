@@ -2,6 +2,7 @@
 // What every puzzle shares: its four borrowed references, pictures drawn over the panorama, its exit link.
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "state/GameFlags.h"
@@ -20,7 +21,7 @@ class PuzzleBase : public Puzzle {
   PuzzleBase(RenderDevice* device, PanoramaView* view, SoundSet* sounds, GameFlags* flags)
       : device_(device), view_(view), sounds_(sounds), flags_(flags) {}
   bool OwnsCursor() override { return false; }
-  std::unique_ptr<HotspotEntry> GetExitLink() override { return std::move(exitLink_); }
+  std::optional<PuzzleExit> GetExitLink() override { return std::exchange(exit_, std::nullopt); }
 
  protected:
   static bool NewPress(const MouseDevice& m) { return m.ButtonChanged() && m.IsButtonDown(0); }
@@ -57,20 +58,14 @@ class PuzzleBase : public Puzzle {
     p->LoadFile(file);
     return p;
   }
-  void OfferExit(assets::PuzzleExit exit) {
-    exitRecord_ = HotspotRecord{};
-    exitRecord_.PassNode = exit.node;
-    exitRecord_.PassView = exit.view;
-    exitLink_ = std::make_unique<HotspotEntry>(&exitRecord_);
-  }
+  void OfferExit(PuzzleExit exit) { exit_ = exit; }
 
   RenderDevice* device_;
   PanoramaView* view_;
   SoundSet* sounds_;
   GameFlags* flags_;
   std::unique_ptr<SpriteRenderer> sprite_;
-  HotspotRecord exitRecord_;
-  std::unique_ptr<HotspotEntry> exitLink_;
+  std::optional<PuzzleExit> exit_;
   Vector2 spot_;
 };
 

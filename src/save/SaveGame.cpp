@@ -45,9 +45,19 @@ std::string UpperCaseName(const std::string& path) {
 
 }  // namespace
 
-bool WriteSaveGame(const char* fileName, const char* sceneName, uint32_t cameraId, uint32_t lookAtPos,
-                   const GameFlags& flags) {
-  if (fileName == nullptr || sceneName == nullptr) return false;
+SavedPlace PlaceToSave(std::string scene, uint32_t camera, uint32_t look, const GameFlags& flags) {
+  SavedPlace place{std::move(scene), camera, look, {}};
+  place.flags.reserve(flags.Size());
+  for (const GameFlag& f : flags) place.flags.emplace_back(f.id, f.value);
+  return place;
+}
+
+void RestoreFlags(const SavedPlace& place, GameFlags& flags) {
+  for (const auto& [id, value] : place.flags) flags.Set(id, value);
+}
+
+bool WriteSaveGame(const char* fileName, const SavedPlace& place) {
+  if (fileName == nullptr) return false;
   XTemplateRegistry registry;
   registry.RegisterTemplates(StandardTemplates());
   if (!registry.RegisterTemplates(kSaveTemplates)) return false;
@@ -55,11 +65,11 @@ bool WriteSaveGame(const char* fileName, const char* sceneName, uint32_t cameraI
   const XTemplate* flag = registry.Find(kFlagInfo);
   if (info == nullptr || flag == nullptr) return false;
 
-  auto root = MakeXData(*info, "SaveGameData", {XString(sceneName), XDWord(cameraId), XDWord(lookAtPos)});
+  auto root = MakeXData(*info, "SaveGameData", {XString(place.scene), XDWord(place.camera), XDWord(place.look)});
   if (!root) return false;
-  for (const GameFlag& f : flags) {
+  for (const auto& [id, value] : place.flags) {
     XChild child;
-    child.data = MakeXData(*flag, "SaveGameData", {XDWord(f.id), XDWord(f.value)});
+    child.data = MakeXData(*flag, "SaveGameData", {XDWord(id), XDWord(value)});
     if (child.data) root->children.push_back(std::move(child));
   }
   XTextWriter writer;
@@ -77,16 +87,16 @@ bool WriteSaveGame(const char* fileName, const char* sceneName, uint32_t cameraI
   return true;
 }
 
-bool ReadSaveGame(const char* fileName, GameFlags& flags, SavedPlaceTarget& location) {
-  // A save that cannot be read whole changes nothing and reports false, so the player can be told.
-  if (fileName == nullptr) return false;
+std::optional<std::vector<SavedPlace>> ReadSaveGame(const char* fileName) {
+  // A save that cannot be read whole gives nothing, so the game changes nothing and can tell the player.
+  if (fileName == nullptr) return std::nullopt;
   const std::string path = FindFileNoCase(fileName);
-  if (path.empty()) return false;
+  if (path.empty()) return std::nullopt;
   XTemplateRegistry registry;
   registry.RegisterTemplates(StandardTemplates());
   auto file = ReadXFromFile(path.c_str(), registry);
-  if (!file || !file->ok) return false;
-  bool loaded = false;
+  if (!file || !file->ok) return std::nullopt;
+  std::vector<SavedPlace> places;
   for (const auto& object : file->objects) {
     if (!(object->type == kSaveInfo)) continue;
     const char* scene = nullptr;
@@ -96,15 +106,16 @@ bool ReadSaveGame(const char* fileName, GameFlags& flags, SavedPlaceTarget& loca
       ReportRefusedOnce("saved place", scene, "names a place outside the data folder");
       continue;
     }
+    SavedPlace place{scene, camera, look, {}};
     for (const XChild& child : object->children) {
       if (!child.data || !(child.data->type == kFlagInfo)) continue;
       uint32_t id, value;
-      if (child.data->GetDWord(0, id) && child.data->GetDWord(1, value)) flags.Set(id, value);
+      if (child.data->GetDWord(0, id) && child.data->GetDWord(1, value)) place.flags.emplace_back(id, value);
     }
-    location.Load(scene, camera, look);
-    loaded = true;
+    places.push_back(std::move(place));
   }
-  return loaded;
+  if (places.empty()) return std::nullopt;
+  return places;
 }
 
 }  // namespace velmora

@@ -1,24 +1,32 @@
 #pragma once
-// Saved games: where the player stands and every flag, as a small .X text file.
+// Saved games: where the player stands and every flag, as a small .X text file. This module only reads and
+// writes the value; the game applies it.
 #include <cstdint>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "state/GameFlags.h"
-#include "platform/Types.h"
 
 namespace velmora {
 
-// What reading a save moves: the Location's Load.
-class SavedPlaceTarget {
- public:
-  virtual ~SavedPlaceTarget() = default;
-  virtual HRESULT Load(const char* fileName, uint32_t nodeId, uint32_t viewPosition) = 0;
+struct SavedPlace {
+  std::string scene;  // the location file
+  uint32_t camera = 0, look = 0;
+  std::vector<std::pair<uint32_t, uint32_t>> flags;  // (id, value) in file order; restored before the move
+  bool operator==(const SavedPlace&) const = default;
 };
 
+// The place where the player stands now, with every flag.
+SavedPlace PlaceToSave(std::string scene, uint32_t camera, uint32_t look, const GameFlags& flags);
+// Sets each saved flag (the first flag of that id, or a new one at the end), in linear time.
+void RestoreFlags(const SavedPlace& place, GameFlags& flags);
+
 // True when the whole file was written; a failed save leaves the old slot untouched.
-bool WriteSaveGame(const char* fileName, const char* sceneName, uint32_t cameraId, uint32_t lookAtPos,
-                   const GameFlags& flags);
-// Restores the flags, then moves the location to the saved place. False, with nothing changed, when the file is
-// missing, unreadable or holds no saved place.
-bool ReadSaveGame(const char* fileName, GameFlags& flags, SavedPlaceTarget& location);
+bool WriteSaveGame(const char* fileName, const SavedPlace& place);
+// Every saved place of the file, in file order (a save the game writes holds one). None when the file is missing,
+// unreadable or holds no usable place; a place outside the data folder is refused and named.
+std::optional<std::vector<SavedPlace>> ReadSaveGame(const char* fileName);
 
 }  // namespace velmora

@@ -26,20 +26,16 @@ void BlendOn(RenderDevice* d) {
   d->SetRenderState(RenderState::DestBlend, static_cast<uint32_t>(Blend::InvSrcAlpha));
 }
 
-// A finished screen hands its link over once; the record stays with the screen.
-std::unique_ptr<HotspotEntry> TakeLink(bool done, bool& given, std::unique_ptr<HotspotEntry>& link,
-                                       const HotspotRecord& record) {
-  if (!done || given) return nullptr;
+// A finished screen hands its result over once.
+std::optional<ScreenResult> TakeResult(bool done, bool& given, const ScreenResult& result) {
+  if (!done || given) return std::nullopt;
   given = true;
-  if (!link) link = std::make_unique<HotspotEntry>(&record);
-  return std::move(link);
+  return result;
 }
 
 }  // namespace
 
-SaveLoadScreen::SaveLoadScreen(RenderDevice* device, uint8_t mode) : device_(device), mode_(mode) {
-  record_.Tag = mode == kLoadMode ? 1 : 0;
-}
+SaveLoadScreen::SaveLoadScreen(RenderDevice* device, uint8_t mode) : device_(device), mode_(mode) {}
 
 HRESULT SaveLoadScreen::Load() {
   if (device_ == nullptr) return E_FAIL;
@@ -77,8 +73,7 @@ HRESULT SaveLoadScreen::Update(MouseDevice& mouse) {
       done_ = true;  // an empty slot: nothing to load
       return 0;
     }
-    record_.PassFile = s.file;
-    link_ = std::make_unique<HotspotEntry>(&record_);
+    result_ = {mode_ == kLoadMode ? ScreenResult::Action::LoadSlot : ScreenResult::Action::SaveSlot, s.file};
     done_ = true;
     return 0;
   }
@@ -86,7 +81,7 @@ HRESULT SaveLoadScreen::Update(MouseDevice& mouse) {
   return 0;
 }
 
-std::unique_ptr<HotspotEntry> SaveLoadScreen::GetExitLink() { return TakeLink(done_, linkGiven_, link_, record_); }
+std::optional<ScreenResult> SaveLoadScreen::GetExitLink() { return TakeResult(done_, resultGiven_, result_); }
 
 HRESULT PictureScreen::Load() {
   if (device_ == nullptr) return E_FAIL;
@@ -104,10 +99,7 @@ HRESULT PictureScreen::Draw() {
   return 0;
 }
 
-std::unique_ptr<HotspotEntry> PictureScreen::GetExitLink() {
-  std::unique_ptr<HotspotEntry> none;
-  return TakeLink(done_, linkGiven_, none, record_);
-}
+std::optional<ScreenResult> PictureScreen::GetExitLink() { return TakeResult(done_, resultGiven_, ScreenResult{}); }
 
 HRESULT ExitScreen::Update(MouseDevice& mouse) {
   if (done_ || !NewPress(mouse)) return 0;

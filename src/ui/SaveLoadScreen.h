@@ -3,15 +3,14 @@
 #include <array>
 #include <memory>
 
-#include "input/MouseDevice.h"
-#include "content/LocationFile.h"
 #include "graphics/Pictures.h"
-#include "puzzles/Puzzle.h"
+#include "input/MouseDevice.h"
 #include "ui/InterfaceAssets.h"
+#include "ui/Screens.h"
 
 namespace velmora {
 
-class SaveLoadScreen : public Puzzle {
+class SaveLoadScreen : public Screen {
  public:
   static constexpr uint8_t kLoadMode = 0;
   static constexpr uint8_t kSaveMode = 1;
@@ -20,8 +19,7 @@ class SaveLoadScreen : public Puzzle {
   HRESULT Load() override;
   HRESULT Draw() override;
   HRESULT Update(MouseDevice& mouse) override;
-  std::unique_ptr<HotspotEntry> GetExitLink() override;
-  bool OwnsCursor() override { return false; }
+  std::optional<ScreenResult> GetExitLink() override;
 
   bool SlotUsable(int slot) const { return slotUsable_[static_cast<size_t>(slot)]; }
   bool Done() const { return done_; }
@@ -35,21 +33,19 @@ class SaveLoadScreen : public Puzzle {
   bool done_ = false;
   uint8_t mode_;
   std::array<bool, 4> slotUsable_{true, true, true, true};
-  std::unique_ptr<HotspotEntry> link_;
-  bool linkGiven_ = false;
-  HotspotRecord record_;
+  bool resultGiven_ = false;
+  ScreenResult result_;  // Close until a slot is chosen
   Vector2 panelPosition_{256.0f, 128.0f};
   Vector2 markerPosition_;
 };
 
 // A screen of one picture at (256, 128) that finishes on a press; the subclass decides which press.
-class PictureScreen : public Puzzle {
+class PictureScreen : public Screen {
  public:
   PictureScreen(RenderDevice* device, const char* picture) : device_(device), file_(picture) {}
   HRESULT Load() override;
   HRESULT Draw() override;
-  std::unique_ptr<HotspotEntry> GetExitLink() override;
-  bool OwnsCursor() override { return false; }
+  std::optional<ScreenResult> GetExitLink() override;
 
  protected:
   bool done_ = false;
@@ -59,8 +55,7 @@ class PictureScreen : public Puzzle {
   std::unique_ptr<SpriteTexture> picture_;
   RenderDevice* device_;
   const char* file_;
-  bool linkGiven_ = false;
-  HotspotRecord record_;
+  bool resultGiven_ = false;
   Vector2 position_{256.0f, 128.0f};
 };
 

@@ -4,7 +4,7 @@
 
 namespace velmora {
 
-std::unique_ptr<Puzzle> CreateScreen(ScreenKind kind, RenderDevice* device, Window* window) {
+std::unique_ptr<Screen> CreateScreen(ScreenKind kind, RenderDevice* device, Window* window) {
   switch (kind) {
     case ScreenKind::About: return std::make_unique<AboutScreen>(device);
     case ScreenKind::Exit: return std::make_unique<ExitScreen>(device, window);

@@ -166,7 +166,7 @@ void PointAt(WorldFixture& f, int32_t x, int32_t y) {
 enum class Opened { Nothing, Load, Save, About, Exit };
 
 Opened WhatIsOpen(Game& game) {
-  Puzzle* s = game.Screen();
+  Screen* s = game.Screen();
   if (s == nullptr) return Opened::Nothing;
   if (auto* sl = dynamic_cast<SaveLoadScreen*>(s))
     return sl->Mode() == SaveLoadScreen::kLoadMode ? Opened::Load : Opened::Save;
@@ -209,7 +209,7 @@ TEST(GameTest, AHeldButtonOpensOneScreenAndTheLocationHearsNothingWhileItIsOpen)
   PointAt(f, 100, 10);
   f.platform.mouse.Press();
   Step(f);
-  const Puzzle* first = f.game->Screen();
+  const Screen* first = f.game->Screen();
   ASSERT_EQ(WhatIsOpen(*f.game), Opened::Save);
   PointAt(f, 10, 10);  // dragged over Open with the button still down
   for (int i = 0; i < 5; ++i) Step(f);

@@ -250,7 +250,7 @@ struct PuzzleLog {
   bool offerExit = false;
   bool ownsCursor = false;
   ManualAudio* audio = nullptr;
-  HotspotRecord exitRecord;
+  PuzzleExit exit;
 };
 PuzzleLog g_log;
 
@@ -263,11 +263,11 @@ class FakePuzzle : public Puzzle {
   }
   HRESULT Draw() override { return ++g_log.draws, S_OK; }
   HRESULT Update(MouseDevice&) override { return ++g_log.updates, S_OK; }
-  std::unique_ptr<HotspotEntry> GetExitLink() override {
+  std::optional<PuzzleExit> GetExitLink() override {
     ++g_log.exitAsks;
-    if (!g_log.offerExit) return nullptr;
+    if (!g_log.offerExit) return std::nullopt;
     g_log.offerExit = false;
-    return std::make_unique<HotspotEntry>(&g_log.exitRecord);
+    return g_log.exit;
   }
   bool OwnsCursor() override { return g_log.ownsCursor; }
 };
@@ -341,8 +341,7 @@ TEST(LocationPuzzleTest, ExitIsTakenOnTheFirstFrameAndNothingRunsDuringADelay) {
   EXPECT_EQ(f.Node(), 7u);
 
   f.loc->GoToNode(2, 512);
-  g_log.exitRecord.PassNode = 3;
-  g_log.exitRecord.PassView = 1019;
+  g_log.exit = {3, 1019};
   g_log.offerExit = true;
   const int before = g_log.draws;
   f.Frame(16);  // the exit is followed at once and the puzzle is not drawn in that frame

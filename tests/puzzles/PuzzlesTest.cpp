@@ -24,7 +24,6 @@ struct PuzzleFixture : test::InputFixture {
   SoundSet sounds{nullptr, &platform.audio};
   GameFlags flags;
   std::unique_ptr<PanoramaView> view;
-  std::unique_ptr<HotspotEntry> taken;  // a screen's result, once handed over
 
   PuzzleFixture() {
     for (uint32_t id = 2; id <= 10; ++id) flags.Append(id, id == 7 ? 1 : 0);
@@ -121,7 +120,7 @@ TEST(DialPuzzleTest, TheRightSevenDigitsOpenTheDoor) {
   PuzzleFixture f;
   DialPuzzle dial(f.device.get(), f.view.get(), &f.sounds, &f.flags);
   ASSERT_EQ(dial.Load(), S_OK);
-  EXPECT_EQ(dial.GetExitLink(), nullptr);
+  EXPECT_EQ(dial.GetExitLink(), std::nullopt);
   for (int k : {3, 1, 4, 1, 5, 9, 2, 7}) PressKey(f, dial, k);
   PressKey(f, dial, 11);  // a digit too many: not the combination
   EXPECT_FALSE(dial.Solved());
@@ -133,10 +132,7 @@ TEST(DialPuzzleTest, TheRightSevenDigitsOpenTheDoor) {
   EXPECT_EQ(f.Flag(2), 1u);
   EXPECT_EQ(f.Plays("electronicdoor.wav"), 1);
   EXPECT_EQ(f.Plays("buzzer5.wav"), 11);
-  auto link = dial.GetExitLink();
-  ASSERT_NE(link, nullptr);
-  EXPECT_EQ(link->Record()->PassNode, 3u);
-  EXPECT_EQ(link->Record()->PassView, 1019u);
+  EXPECT_EQ(dial.GetExitLink(), (PuzzleExit{3, 1019}));
 }
 
 TEST(DialPuzzleTest, KeysRestForThreeHundredMillisecondsAndOverlapsGoToTheLowerKey) {
@@ -211,7 +207,7 @@ TEST(PegPuzzleTest, PickUpJumpAndPutBack) {
   f.Press(pegs, 900, 700);  // the next press puts it back
   EXPECT_EQ(pegs.Held(), -1);
   EXPECT_TRUE(pegs.Board()->holes[0].peg);
-  EXPECT_EQ(pegs.GetExitLink(), nullptr);
+  EXPECT_EQ(pegs.GetExitLink(), std::nullopt);
 }
 
 TEST(NumberPuzzleTest, RowsScoreAndTheSolvedGameOpensAtStageTwo) {
@@ -233,16 +229,14 @@ TEST(NumberPuzzleTest, RowsScoreAndTheSolvedGameOpensAtStageTwo) {
     EXPECT_TRUE(p.Solved());
     EXPECT_EQ(p.CurrentRow(), 4);
     EXPECT_EQ(b.score[0].value, 4);
-    EXPECT_EQ(p.GetExitLink(), nullptr);
+    EXPECT_EQ(p.GetExitLink(), std::nullopt);
     f.Click(p, 10, 100);  // anywhere
     auto link = p.GetExitLink();
     if (stage == 2) {
-      ASSERT_NE(link, nullptr);
-      EXPECT_EQ(link->Record()->PassNode, 6u);
-      EXPECT_EQ(link->Record()->PassView, 5300u);
+      EXPECT_EQ(link, (PuzzleExit{6, 5300}));
       EXPECT_EQ(f.Flag(4), 1u);
     } else {
-      EXPECT_EQ(link, nullptr);  // at another stage the next click starts a new game
+      EXPECT_EQ(link, std::nullopt);  // at another stage the next click starts a new game
       EXPECT_EQ(p.CurrentRow(), 0);
       EXPECT_EQ(f.Flag(4), 0u);
       EXPECT_EQ(f.Plays("lasersword2.wav"), 1);
@@ -307,10 +301,10 @@ TEST(CounterPuzzleTest, EightWithoutAttackSolveOnlyAtStageOne) {
     }
     auto link = p.GetExitLink();
     if (stage == 1) {
-      ASSERT_NE(link, nullptr);
+      EXPECT_EQ(link, (PuzzleExit{6, 5300}));
       EXPECT_EQ(f.Flag(5), 1u);
     } else {
-      EXPECT_EQ(link, nullptr);
+      EXPECT_EQ(link, std::nullopt);
       EXPECT_EQ(p.Remaining(), 8);
       EXPECT_EQ(f.Plays("lasersword2.wav"), 1);
     }
@@ -341,14 +335,11 @@ TEST(MemorySquarePuzzleTest, RepeatsTheSequenceLevelByLevel) {
     if (stage == 3) {
       EXPECT_EQ(p.Phase(), MemoryPhase::Finished);
       EXPECT_EQ(f.Flag(6), 1u);
-      auto link = p.GetExitLink();
-      ASSERT_NE(link, nullptr);
-      EXPECT_EQ(link->Record()->PassNode, 6u);
-      EXPECT_EQ(link->Record()->PassView, 5300u);
+      EXPECT_EQ(p.GetExitLink(), (PuzzleExit{6, 5300}));
     } else {
       EXPECT_EQ(p.Phase(), MemoryPhase::Pause);  // started again instead
       EXPECT_EQ(f.Flag(6), 0u);
-      EXPECT_EQ(p.GetExitLink(), nullptr);
+      EXPECT_EQ(p.GetExitLink(), std::nullopt);
     }
   }
 }
@@ -378,6 +369,24 @@ TEST(MemorySquarePuzzleTest, WrongSquareRestartsAndEarlyClicksAreIgnored) {
 }
 
 
+// Drives a screen through the same steps as a puzzle; remembers that it finished (its result is handed over once).
+class ScreenDriver : public Puzzle {
+ public:
+  explicit ScreenDriver(std::unique_ptr<Screen> screen) : screen_(std::move(screen)) {}
+  HRESULT Load() override { return screen_->Load(); }
+  HRESULT Draw() override { return screen_->Draw(); }
+  HRESULT Update(MouseDevice& mouse) override { return screen_->Update(mouse); }
+  std::optional<PuzzleExit> GetExitLink() override {
+    finished |= screen_->GetExitLink().has_value();
+    return std::nullopt;
+  }
+  bool OwnsCursor() override { return false; }
+  bool finished = false;
+
+ private:
+  std::unique_ptr<Screen> screen_;
+};
+
 // Every puzzle and screen acts on a new press only: not on a press that began before it existed, not while the
 // button stays down, not on release (the peg puzzle's release is its drop, and drops nothing without a peg).
 TEST(PuzzlePressTest, OnlyANewPressActs) {
@@ -390,9 +399,10 @@ TEST(PuzzlePressTest, OnlyANewPressActs) {
   };
   auto plays = [](const char* file) { return [file](PuzzleFixture& f, Puzzle&) { return f.Plays(file); }; };
   auto nothing = [](PuzzleFixture&, Puzzle&) {};
-  auto linkOffered = [](PuzzleFixture& f, Puzzle& p) {
-    if (auto link = p.GetExitLink()) f.taken = std::move(link);  // handed over once; remember that it was
-    return f.taken != nullptr ? 1 : 0;
+  auto linkOffered = [](PuzzleFixture&, Puzzle& p) {
+    auto& screen = static_cast<ScreenDriver&>(p);
+    screen.GetExitLink();
+    return screen.finished ? 1 : 0;
   };
   const Case cases[] = {
       {"dial",
@@ -428,9 +438,15 @@ TEST(PuzzlePressTest, OnlyANewPressActs) {
        392 + 60, 285 + 60,
        [](PuzzleFixture& f, Puzzle&) { return f.Plays("splat.wav") - 1; }},  // one lit while shown
       {"save screen",
-       [](PuzzleFixture& f) { return std::make_unique<SaveLoadScreen>(f.device.get(), SaveLoadScreen::kSaveMode); },
+       [](PuzzleFixture& f) {
+         return std::make_unique<ScreenDriver>(
+             std::make_unique<SaveLoadScreen>(f.device.get(), SaveLoadScreen::kSaveMode));
+       },
        nothing, 500, 420, linkOffered},
-      {"about screen", [](PuzzleFixture& f) { return CreateScreen(ScreenKind::About, f.device.get(), nullptr); },
+      {"about screen",
+       [](PuzzleFixture& f) {
+         return std::make_unique<ScreenDriver>(CreateScreen(ScreenKind::About, f.device.get(), nullptr));
+       },
        nothing, 500, 420, linkOffered},
   };
   for (const Case& c : cases) {
@@ -650,21 +666,11 @@ TEST(PuzzlePiecesTest, MemorySquareShowsForTwoSecondsAndOverlapsGoToTheFirstCell
   EXPECT_EQ(f.Plays("splat.wav"), 2);
 }
 
-// The link's record lives in the puzzle: look at it while the puzzle exists.
-void ExpectExitTo(const char* name, const std::unique_ptr<HotspotEntry>& link, uint32_t node, uint32_t view) {
-  ASSERT_NE(link, nullptr) << name;
-  HotspotRecord want;
-  want.PassNode = node;
-  want.PassView = view;
-  const HotspotRecord& got = *link->Record();
-  EXPECT_EQ(std::tie(got.Tag, got.PassSound, got.FailSound, got.PassFile, got.PassNode, got.PassView, got.FailFile,
-                     got.FailNode, got.FailView, got.Left, got.Top, got.Bottom, got.Right, got.Cursor, got.PassDelay,
-                     got.FailDelay),
-            std::tie(want.Tag, want.PassSound, want.FailSound, want.PassFile, want.PassNode, want.PassView,
-                     want.FailFile, want.FailNode, want.FailView, want.Left, want.Top, want.Bottom, want.Right,
-                     want.Cursor, want.PassDelay, want.FailDelay))
-      << name;
-  EXPECT_TRUE(link->Rules().empty()) << name;
+// A solved puzzle's exit, handed over once.
+template <typename P>
+void ExpectExitTo(const char* name, P& puzzle, PuzzleExit exit) {
+  EXPECT_EQ(puzzle.GetExitLink(), exit) << name;
+  EXPECT_EQ(puzzle.GetExitLink(), std::nullopt) << name;
 }
 
 TEST(PuzzlePiecesTest, SolvedPuzzlesLeaveForTheirOwnNodeAndView) {
@@ -673,7 +679,7 @@ TEST(PuzzlePiecesTest, SolvedPuzzlesLeaveForTheirOwnNodeAndView) {
     DialPuzzle dial(f.device.get(), f.view.get(), &f.sounds, &f.flags);
     dial.Load();
     for (int k : {3, 1, 4, 1, 5, 9, 2, 11}) PressKey(f, dial, k);
-    ExpectExitTo("dial", dial.GetExitLink(), 3, 1019);
+    ExpectExitTo("dial", dial, {3, 1019});
   }
   {
     PuzzleFixture f;
@@ -684,7 +690,7 @@ TEST(PuzzlePiecesTest, SolvedPuzzlesLeaveForTheirOwnNodeAndView) {
       const CounterCell& cell = p.Board()->cells[static_cast<size_t>(r)][static_cast<size_t>(queens[r])];
       f.Click(p, cell.x + 25, cell.y + 25);
     }
-    ExpectExitTo("counters", p.GetExitLink(), 6, 5300);
+    ExpectExitTo("counters", p, {6, 5300});
   }
   {
     PuzzleFixture f;
@@ -694,7 +700,7 @@ TEST(PuzzlePiecesTest, SolvedPuzzlesLeaveForTheirOwnNodeAndView) {
     for (auto& h : p.Board()->hidden) h.value = 1;
     f.Click(p, 510, 725);
     f.Click(p, 10, 10);
-    ExpectExitTo("numbers", p.GetExitLink(), 6, 5300);
+    ExpectExitTo("numbers", p, {6, 5300});
   }
 }
 

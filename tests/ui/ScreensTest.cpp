@@ -10,7 +10,7 @@ namespace {
 struct ScreenFixture : test::InputFixture {
   test::TempDir dir;
   test::ScopedCwd cwd{dir.path};
-  void PressAt(Puzzle& screen, int32_t x, int32_t y) {
+  void PressAt(Screen& screen, int32_t x, int32_t y) {
     platform.mouse.Move(x - mouse->X(), y - mouse->Y());
     mouse->Poll();
     screen.Update(*mouse);
@@ -44,13 +44,13 @@ TEST(ScreensTest, SlotRowsAndEdges) {
     SaveLoadScreen screen(f.device.get(), SaveLoadScreen::kSaveMode);
     ASSERT_EQ(screen.Load(), S_OK);
     f.PressAt(screen, c.x, c.y);
-    auto link = screen.GetExitLink();
-    EXPECT_EQ(link != nullptr, c.done) << c.x << "," << c.y;
-    if (link) {
-      EXPECT_EQ(link->Record()->PassFile, c.file) << c.x << "," << c.y;
-      EXPECT_EQ(link->Record()->Tag, 0u);
+    const auto result = screen.GetExitLink();
+    EXPECT_EQ(result.has_value(), c.done) << c.x << "," << c.y;
+    if (result) {
+      const ScreenResult want{*c.file ? ScreenResult::Action::SaveSlot : ScreenResult::Action::Close, c.file};
+      EXPECT_EQ(*result, want) << c.x << "," << c.y;
     }
-    EXPECT_EQ(screen.GetExitLink(), nullptr);  // handed over once
+    EXPECT_EQ(screen.GetExitLink(), std::nullopt);  // handed over once
   }
 }
 
@@ -69,17 +69,12 @@ TEST(ScreensTest, LoadModeMarksOnlySlotsThatExist) {
   EXPECT_EQ(f.device->GetRenderState(RenderState::AlphaBlendEnable), 0u);
 
   f.PressAt(screen, 500, 470);  // slot 1: no file, closes with nothing chosen
-  auto link = screen.GetExitLink();
-  ASSERT_NE(link, nullptr);
-  EXPECT_TRUE(link->Record()->PassFile.empty());
-  EXPECT_EQ(link->Record()->Tag, 1u);
+  EXPECT_EQ(screen.GetExitLink(), ScreenResult{});  // closes with nothing to load
 
   SaveLoadScreen again(f.device.get(), SaveLoadScreen::kLoadMode);
   again.Load();
   f.PressAt(again, 500, 520);  // slot 2 exists, in whatever case
-  link = again.GetExitLink();
-  ASSERT_NE(link, nullptr);
-  EXPECT_EQ(link->Record()->PassFile, "SAVEGAME02.X");
+  EXPECT_EQ(again.GetExitLink(), (ScreenResult{ScreenResult::Action::LoadSlot, "SAVEGAME02.X"}));
 }
 
 TEST(ScreensTest, ExitAndAboutAnswers) {
@@ -100,18 +95,18 @@ TEST(ScreensTest, ExitAndAboutAnswers) {
     screen.Load();
     f.PressAt(screen, c.x, c.y);
     EXPECT_EQ(destroys, c.quits ? 1 : 0) << c.x << "," << c.y;
-    auto link = screen.GetExitLink();
-    EXPECT_EQ(link != nullptr, c.closes) << c.x << "," << c.y;
-    if (link) {
-      EXPECT_TRUE(link->Record()->PassFile.empty());
+    const auto result = screen.GetExitLink();
+    EXPECT_EQ(result.has_value(), c.closes) << c.x << "," << c.y;
+    if (result) {
+      EXPECT_EQ(*result, ScreenResult{});  // only closes: quitting went to the window
     }
   }
   ScreenFixture f;
   AboutScreen about(f.device.get());
   about.Load();
-  EXPECT_EQ(about.GetExitLink(), nullptr);
+  EXPECT_EQ(about.GetExitLink(), std::nullopt);
   f.PressAt(about, 5, 700);
-  EXPECT_NE(about.GetExitLink(), nullptr);
+  EXPECT_EQ(about.GetExitLink(), ScreenResult{});
 }
 
 }  // namespace
