@@ -17,10 +17,11 @@ Location::~Location() {
 }
 
 void Location::Clear() {
+  // Borrowers first: the puzzle holds the view and the sounds.
+  puzzle_.reset();
+  sounds_.reset();  // every sound of the old location stops, the ambient one too
   view_.reset();
   file_.reset();
-  sounds_.reset();  // every sound of the old location stops, the ambient one too
-  puzzle_.reset();
 }
 
 HRESULT Location::Load(const char* fileName, uint32_t nodeId, uint32_t viewPosition) {

@@ -67,5 +67,40 @@ TEST(ShellGameTest, SoundMessagesReachTheLocationsSoundsAndTheBarIsDrawnThroughT
   EXPECT_EQ(probe.row767, 0xFF000000u);
 }
 
+// The shell releases the device before the game (its fixed order): nothing the game owns may touch the device
+// on the way out, with a puzzle (its pictures and sprite) and a screen open. The sanitizer build watches.
+class ScriptedGame : public Game {
+ public:
+  ScriptedGame(RenderDevice* d, Window* w, HeadlessPlatform* p) : Game(d, w, p), platform_(p), window_(w) {}
+  HRESULT Update() override {
+    ++updates;
+    if (updates == 3) platform_->mouse.Move(160 - Mouse()->X(), 20 - Mouse()->Y());  // over About
+    if (updates == 4) platform_->mouse.Press();
+    if (updates == 6) PostMessage(window_, WM_CHAR, 27, 0);
+    return Game::Update();
+  }
+  int updates = 0;
+  ~ScriptedGame() override { EXPECT_NE(Screen(), nullptr); }
+
+ private:
+  HeadlessPlatform* platform_;
+  Window* window_;
+};
+
+TEST(ShellGameTest, ShutdownWithAPuzzleAndAScreenOpenTouchesNoReleasedDevice) {
+  test::TempDir dir;
+  test::ScopedCwd cwd(dir.path);
+  test::WriteDdsArgb("pano.dds", 2048, 770, [](uint32_t, uint32_t) { return 0xFF808080u; });
+  std::ofstream(kStartFile) << "xof 0303txt 0032\n"
+                            << LocationTemplatesText() << "LocationRecord { \"AncientRoom.X\"; \"\";\n"
+                            << " NodeRecord { \"pano.dds\"; 7; 2; }\n NodeRecord { \"pano.dds\"; 3; 0; }\n}\n";
+  HeadlessPlatform platform;
+  Shell shell(platform, [](RenderDevice& d, Window& w, Platform& p) -> std::unique_ptr<ShellGame> {
+    return std::make_unique<ScriptedGame>(&d, &w, static_cast<HeadlessPlatform*>(&p));
+  });
+  EXPECT_EQ(shell.Run(), 0);
+  EXPECT_EQ(shell.CleanupCount(), 1);
+}
+
 }  // namespace
 }  // namespace velmora

@@ -12,7 +12,6 @@ struct Journal {
   int draws = 0;
   int loads = 0;
   int destroyed = 0;
-  bool deviceAliveAtDestruction = false;
 };
 
 class FakeGame : public ShellGame {
