@@ -1,0 +1,104 @@
+#include <cmath>
+#include <functional>
+#include <memory>
+
+#include "Paint.h"
+#include "Pictures.h"
+#include "Places.h"
+#include "Sounds.h"
+#include "platform/Picture.h"
+#include "puzzles/PuzzleAssets.h"
+
+namespace world {
+
+namespace assets = velmora::assets;
+using velmora::PixelBuffer;
+
+namespace {
+
+// ---- The courtyard under the sky, where the ways end ----------------------------------------------------
+
+constexpr Box3 kFountain{{-2.2f, 0, 1.8f}, {2.2f, 2.2f, 6.2f}};
+constexpr Box3 kPlaque{{-1.5f, 0.8f, 11.3f}, {1.5f, 2.3f, 11.5f}};
+constexpr Box3 kGate{{-1.5f, 0, -11.9f}, {1.5f, 3.2f, -11.3f}};
+
+Scene CourtyardScene(const PixelBuffer& words) {
+  Scene s;
+  const int grass = s.AddMaterial(Mat(Pattern::Grass, 0x4E7A34, 1.5f));
+  const int path = s.AddMaterial(Mat(Pattern::Tiles, 0xA49A88));
+  const int wall = s.AddMaterial(Mat(Pattern::Blocks, 0xB8AA90, 1.1f));
+  const int stone = s.AddMaterial(Mat(Pattern::Stone, 0xBDB4A2, 0.8f));
+  const int water = s.AddMaterial(Mat(Pattern::Water, 0x3A6A8A, 0.5f, 1.2f));
+  const int bark = s.AddMaterial(Mat(Pattern::Wood, 0x4A3424, 0.3f));
+  const int leaves = s.AddMaterial(Mat(Pattern::Leaves, 0x3E6A2A, 0.8f));
+  const int wood = s.AddMaterial(Mat(Pattern::Wood, 0x5A3A22, 0.8f));
+  Material plaque = Mat(Pattern::Stone, 0xD8CCB0, 0.6f);
+  plaque.decal = &words;
+  plaque.decalMin = {-1.4f, 0.9f, 11.3f}, plaque.decalMax = {1.4f, 2.2f, 11.3f}, plaque.decalNormal = {0, 0, -1};
+  const int plaqueMat = s.AddMaterial(plaque);
+
+  s.Plane(0, grass);
+  s.Box({-1.3f, 0, -12}, {1.3f, 0.03f, 11.3f}, path);
+  s.Box({-12, 0, 11.5f}, {12, 2.4f, 12.2f}, wall);
+  s.Box({-12, 0, -12.2f}, {12, 2.4f, -11.5f}, wall);
+  s.Box({-12.2f, 0, -12}, {-11.5f, 2.4f, 12}, wall);
+  s.Box({11.5f, 0, -12}, {12.2f, 2.4f, 12}, wall);
+  s.Box(kGate.min, kGate.max, wood, 30);
+  s.Cylinder({0, 0, 4}, 2.2f, 0.6f, stone, 31);
+  s.Cylinder({0, 0, 4}, 2.0f, 0.62f, water, 31);
+  s.Cylinder({0, 0, 4}, 0.3f, 1.7f, stone, 31);
+  s.Cone({0, 1.7f, 4}, 0.3f, 0.35f, 0.8f, stone, 31);
+  for (V3 t : {V3{-7, 0, 2}, V3{7, 0, 2}, V3{-6.5f, 0, 8.5f}, V3{6.5f, 0, 8.5f}, V3{-7.5f, 0, -6}, V3{7.5f, 0, -6}}) {
+    s.Cylinder(t, 0.22f, 2.6f, bark);
+    s.Sphere({t.x, 3.5f, t.z}, 1.5f, leaves);
+    s.Sphere({t.x + 0.6f, 3.0f, t.z - 0.4f}, 1.0f, leaves);
+  }
+  s.Box(kPlaque.min, kPlaque.max, plaqueMat, 32);
+  s.lights.push_back({{0.45f, 0.75f, -0.5f}, {2.6f, 2.4f, 2.0f}, 0.01f, true});
+  s.ambient = {0.32f, 0.36f, 0.42f};
+  s.skyTop = {0.2f, 0.42f, 0.85f};
+  s.skyHorizon = {0.78f, 0.86f, 0.95f};
+  s.fogColour = {0.7f, 0.78f, 0.88f};
+  s.fogDensity = 0.004f;
+  s.exposure = 0.95f;
+  return s;
+}
+
+}  // namespace
+
+bool Sanctum(Builder& b) {
+  PixelBuffer words = TextBlock(
+      900, 420, {"HERE THE WAYS OF VELMORA END", "you have found its heart", "", "thank you for walking its rooms"}, 52,
+      velmora::kSerifBoldFont);
+  const Scene yard = CourtyardScene(words);
+  LocationPlan loc{"Sanctum.X", "courtyard.wav", {}};
+  bool ok = true;
+  {
+    Camera cam{{0, 1.6f, -8.0f}, 0, 2048, 512};
+    NodePlan n{"sanctum_1.jpg", 1, 0, {}};
+    AddHotspots(n, cam, kFountain, Go(2, 512));
+    AddHotspots(n, cam, kGate, Fade("GreatHall.X", 6, 2600, "creak.wav"));
+    for (auto& h : n.hotspots)
+      if (h.passFile == "GreatHall.X") h.cursor = kBackwards;
+    ok &= b.Picture(n.panorama, yard, cam);
+    loc.nodes.push_back(n);
+  }
+  {
+    Camera cam{{0, 1.6f, 7.6f}, 0, 2048, 512};
+    NodePlan n{"sanctum_2.jpg", 2, 0, {}};
+    AddHotspots(n, cam, kPlaque, Go(3, 512, ""));
+    AddBackArea(n, cam, 1536, 380, Go(1, 512));
+    ok &= b.Picture(n.panorama, yard, cam);
+    loc.nodes.push_back(n);
+  }
+  {
+    Camera cam{{0, 1.6f, 9.6f}, 0, 2048, 512, true, 60.0f, 0.0f};
+    NodePlan n{"sanctum_3_plaque.jpg", 3, 1, {}};
+    AddBottomBand(n, Go(2, 512, ""));
+    ok &= b.Picture(n.panorama, yard, cam);
+    loc.nodes.push_back(n);
+  }
+  return ok && WriteLocationFile(b.Dir(), loc);
+}
+
+}  // namespace world

@@ -1,0 +1,232 @@
+#include <cmath>
+#include <functional>
+#include <memory>
+
+#include "Paint.h"
+#include "Pictures.h"
+#include "Places.h"
+#include "Sounds.h"
+#include "platform/Picture.h"
+#include "puzzles/PuzzleAssets.h"
+
+namespace world {
+
+namespace assets = velmora::assets;
+using velmora::PixelBuffer;
+
+namespace {
+
+// ---- The pillared hall of the three fires ----------------------------------------------------------------
+
+const V3 kBrazier[3] = {{-3.0f, 0, 19.0f}, {0, 0, 20.0f}, {3.0f, 0, 19.0f}};
+constexpr Box3 kSealDoor{{-2.3f, 0, 23.4f}, {2.3f, 5.2f, 24.0f}};
+constexpr Box3 kCounterPanel{{-7.99f, 1.0f, 5.0f}, {-7.8f, 2.6f, 6.8f}};
+constexpr Box3 kNumberPanel{{7.8f, 1.0f, 5.0f}, {7.99f, 2.6f, 6.8f}};
+constexpr Box3 kMemoryPanel{{7.8f, 1.0f, 14.0f}, {7.99f, 2.6f, 15.8f}};
+
+Box3 BrazierBox(int k) {
+  const V3 c = kBrazier[k];
+  return {{c.x - 0.5f, 0, c.z - 0.5f}, {c.x + 0.5f, 1.35f, c.z + 0.5f}};
+}
+
+struct HallDecals {
+  PixelBuffer counters, runes, grid, seals;
+};
+
+Material Panel(const PixelBuffer& decal, Box3 box, V3 normal) {
+  Material m = Mat(Pattern::Wood, 0x5A3A22, 0.6f);
+  m.decal = &decal;
+  const float face = normal.x > 0 ? box.max.x : box.min.x;
+  m.decalMin = {face, box.min.y + 0.1f, box.min.z + 0.1f};
+  m.decalMax = {face, box.max.y - 0.1f, box.max.z - 0.1f};
+  m.decalNormal = normal;
+  m.decalInk = {0.9f, 0.8f, 0.55f};
+  return m;
+}
+
+Scene HallScene(const HallDecals& d, int litMask) {
+  Scene s;
+  const int floor = s.AddMaterial(Mat(Pattern::Tiles, 0x8C8272, 1.2f));
+  const int wall = s.AddMaterial(Mat(Pattern::Blocks, 0xB09A7C, 1.1f));
+  const int stone = s.AddMaterial(Mat(Pattern::Stone, 0xBCAA8C, 0.8f));
+  const int dark = s.AddMaterial(Mat(Pattern::Stone, 0x5E574E));
+  const int bronze = s.AddMaterial(Mat(Pattern::Bronze, 0x9A6A2A, 0.4f, 0.8f));
+  const int gold = s.AddMaterial(Mat(Pattern::Gold, 0xD8B050, 0.4f, 1.0f));
+  const int window = s.AddMaterial(Glow({1.5f, 1.6f, 1.75f}));
+  Material fire = Glow({3.2f, 0, 0});
+  fire.pattern = Pattern::Flame;
+  fire.scale = 0.3f;
+  fire.decalMin = {0, 1.2f, 0}, fire.decalMax = {0, 1.95f, 0};  // the flame's height range
+  const int flame = s.AddMaterial(fire);
+  const int arch = s.AddMaterial(Mat(Pattern::Plain, 0x14110E));
+  Material door = Mat(Pattern::Metal, 0x4A3A2C, 0.5f, 0.4f);
+  door.decal = &d.seals;
+  door.decalMin = {-1.75f, 0.3f, 23.5f}, door.decalMax = {1.75f, 3.3f, 23.5f}, door.decalNormal = {0, 0, -1};
+  door.decalInk = {0.95f, 0.82f, 0.5f};
+  const int doorMat = s.AddMaterial(door);
+  const int counterMat = s.AddMaterial(Panel(d.counters, kCounterPanel, {1, 0, 0}));
+  const int numberMat = s.AddMaterial(Panel(d.runes, kNumberPanel, {-1, 0, 0}));
+  const int memoryMat = s.AddMaterial(Panel(d.grid, kMemoryPanel, {-1, 0, 0}));
+
+  s.Box({-8, 0, 0}, {8, 7.5f, 24}, wall, 0, true);
+  s.Plane(0.002f, floor);
+  for (float x : {-5.0f, 5.0f})
+    for (float z : {4.0f, 8.0f, 12.0f, 16.0f, 20.0f}) {
+      s.Cylinder({x, 0, z}, 0.5f, 0.4f, dark);
+      s.Cylinder({x, 0.4f, z}, 0.42f, 7.1f, stone);
+    }
+  for (float x : {-7.99f, 7.9f})
+    for (float z : {3.0f, 9.5f, 16.0f})
+      s.objects.push_back({Shape::Box, {x, 4.2f, z}, {x + 0.09f, 6.4f, z + 1.6f}, window, false, 0, false});
+  s.Box({-1.3f, 0, 0.01f}, {1.3f, 3.2f, 0.12f}, arch, 7);
+  // The great door and its three seals.
+  s.Box({-2.3f, 0, 23.6f}, {-1.8f, 5.2f, 24}, dark, 8);
+  s.Box({1.8f, 0, 23.6f}, {2.3f, 5.2f, 24}, dark, 8);
+  s.Box({-2.3f, 4.6f, 23.6f}, {2.3f, 5.2f, 24}, dark, 8);
+  s.Box({-1.8f, 0, 23.5f}, {1.8f, 4.6f, 23.7f}, doorMat, 8);
+  for (int k = 0; k < 3; ++k) s.Sphere({-1.0f + k, 3.9f, 23.5f}, 0.26f, (litMask >> k) & 1 ? gold : bronze, 8);
+  // The three braziers.
+  for (int k = 0; k < 3; ++k) {
+    const V3 c = kBrazier[k];
+    s.Cylinder({c.x, 0, c.z}, 0.28f, 0.08f, bronze, 10 + k);
+    s.Cylinder({c.x, 0, c.z}, 0.1f, 1.0f, bronze, 10 + k);
+    s.Cone({c.x, 1.0f, c.z}, 0.18f, 0.32f, 0.46f, bronze, 10 + k);
+    if ((litMask >> k) & 1) {
+      // Three tongues of fire, the middle one tallest.
+      s.objects.push_back({Shape::Cone, {c.x, 1.22f, c.z}, {0.3f, 0.7f, 0.02f}, flame, false, 10 + k, false});
+      s.objects.push_back(
+          {Shape::Cone, {c.x - 0.17f, 1.22f, c.z + 0.05f}, {0.16f, 0.42f, 0.01f}, flame, false, 10 + k, false});
+      s.objects.push_back(
+          {Shape::Cone, {c.x + 0.15f, 1.22f, c.z - 0.06f}, {0.15f, 0.36f, 0.01f}, flame, false, 10 + k, false});
+      s.lights.push_back({{c.x, 2.05f, c.z - 0.2f}, {3.6f, 1.8f, 0.6f}, 0.25f, false});
+    }
+  }
+  s.Box(kCounterPanel.min, kCounterPanel.max, counterMat, 20);
+  s.Box(kNumberPanel.min, kNumberPanel.max, numberMat, 21);
+  s.Box(kMemoryPanel.min, kMemoryPanel.max, memoryMat, 22);
+  s.lights.push_back({{-0.55f, 0.6f, 0.35f}, {1.9f, 1.75f, 1.5f}, 0.012f, true});  // sun through the high windows
+  s.lights.push_back({{0, 6.5f, 12.0f}, {1.2f, 1.15f, 1.05f}, 1.5f, false});
+  s.ambient = {0.13f, 0.125f, 0.12f};
+  s.exposure = 1.05f;
+  return s;
+}
+
+HallDecals MakeHallDecals() {
+  HallDecals d;
+  d.counters = Canvas(320, 320);
+  for (int i = 0; i < 8; ++i)
+    for (int j = 0; j < 8; ++j)
+      if ((i + j) % 2) FillRect(d.counters, 16 + 36 * j, 16 + 36 * i, 52 + 36 * j, 52 + 36 * i, Rgba{1, 1, 1, 1});
+  d.runes = TextBlock(320, 320, {"1 2 3 4 5", "? ? ? ?"}, 44, velmora::kSerifBoldFont);
+  d.grid = Canvas(320, 320);
+  for (int i = 0; i < 4; ++i)
+    for (int j = 0; j < 4; ++j)
+      FillRect(d.grid, 24 + 72 * j, 24 + 72 * i, 80 + 72 * j, 80 + 72 * i, Rgba{1, 1, 1, 0.85f});
+  d.seals =
+      TextBlock(900, 770, {"COUNTERS   NUMBERS   MEMORY", "kindle the three fires", "each in its turn", "", "", ""}, 44,
+                velmora::kSerifBoldFont);
+  return d;
+}
+
+}  // namespace
+
+bool GreatHall(Builder& b) {
+  const HallDecals decals = MakeHallDecals();
+  LocationPlan loc{"GreatHall.X", "hall.wav", {}};
+  bool ok = true;
+  const Scene cold = HallScene(decals, 0);
+
+  {  // 1: the entrance from the passage
+    Camera cam{{0, 1.6f, 2.5f}, 0, 2048, 512};
+    NodePlan n{"hall_1.jpg", 1, 0, {}};
+    AddHotspots(n, cam, kCounterPanel, Go(14, 512, ""));
+    AddHotspots(n, cam, kNumberPanel, Go(15, 512, ""));
+    HotspotPlan back = Fade("AncientRoom.X", 3, 2043);
+    back.cursor = kBackwards;
+    AddHotspots(n, cam, {{-1.3f, 0, 0}, {1.3f, 3.2f, 0.2f}}, back);
+    AddHotspots(n, cam, {{-2.5f, 0, 9.0f}, {2.5f, 2.2f, 14.0f}}, Go(6, 5300));
+    ok &= b.Picture(n.panorama, cold, cam);
+    loc.nodes.push_back(n);
+  }
+  {  // 6: the middle of the hall, facing the fires; every puzzle returns here
+    Camera cam{{0, 1.6f, 11.5f}, 0, 5400, 5300};
+    NodePlan n{"hall_6.jpg", 6, 0, {}};
+    for (int k = 0; k < 3; ++k) {
+      HotspotPlan look = Go(21 + static_cast<uint32_t>(k), 512, "");
+      look.failNode = 11 + static_cast<uint32_t>(k);
+      look.rules.push_back({0, velmora::story::kFireLit[k], 1});  // lit already?
+      AddHotspots(n, cam, BrazierBox(k), look);
+    }
+    HotspotPlan door = Fade("Sanctum.X", 1, 512, assets::kDoorSound);
+    door.passDelay = 1500;
+    door.failFile = "";
+    door.failNode = 24;
+    door.failSound = "lockeddoor.wav";
+    door.rules.push_back({0, 10, 1});
+    AddHotspots(n, cam, kSealDoor, door);
+    AddHotspots(n, cam, kMemoryPanel, Go(16, 512, ""));
+    AddHotspots(n, cam, kCounterPanel, Go(14, 512, ""));
+    AddHotspots(n, cam, kNumberPanel, Go(15, 512, ""));
+    AddBackArea(n, cam, 5300 - 2700, 500, Go(1, 1536));
+    ok &= b.Picture(n.panorama, cold, cam);
+    loc.nodes.push_back(n);
+  }
+  // The braziers up close: cold (11..13), where a solved puzzle's fire can be kindled, and lit (21..23).
+  const uint32_t solvedFlag[3] = {kCounterSolved, kNumberSolved, kMemorySolved};
+  for (int k = 0; k < 3; ++k) {
+    const V3 c = kBrazier[k];
+    Camera cam{{c.x, 1.95f, c.z - 1.7f}, 0, 2048, 512, true, 56.0f, -0.32f};
+    NodePlan coldNode{"hall_brazier_" + std::to_string(k + 1) + "_cold.jpg", 11u + static_cast<uint32_t>(k), 1, {}};
+    HotspotPlan kindle = Go(21u + static_cast<uint32_t>(k), 512, "kindle.wav");
+    kindle.failNode = coldNode.id;
+    kindle.failSound = assets::kCycleSound;
+    kindle.rules.push_back({0, solvedFlag[k], 1});
+    kindle.rules.push_back({1, velmora::story::kFireLit[k], 1});
+    const uint32_t nextStage[2] = {velmora::story::kNumberStage, velmora::story::kMemoryStage};
+    if (k < 2) kindle.rules.push_back({1, kStage, nextStage[k]});  // the next puzzle's turn
+    AddHotspots(coldNode, cam, BrazierBox(k), kindle);
+    AddBottomBand(coldNode, Go(6, 5300, ""));
+    ok &= b.Picture(coldNode.panorama, cold, cam);
+    loc.nodes.push_back(coldNode);
+
+    const Scene lit = HallScene(decals, 1 << k);
+    NodePlan litNode{"hall_brazier_" + std::to_string(k + 1) + "_lit.jpg", 21u + static_cast<uint32_t>(k), 1, {}};
+    AddBottomBand(litNode, Go(6, 5300, ""));
+    ok &= b.Picture(litNode.panorama, lit, cam);
+    loc.nodes.push_back(litNode);
+  }
+  {  // 24: the great door with its three seals
+    Camera cam{{0, 2.3f, 19.8f}, 0, 2048, 512, true, 64.0f, 0.16f};
+    NodePlan n{"hall_door.jpg", 24, 1, {}};
+    AddBottomBand(n, Go(6, 5300, ""));
+    ok &= b.Picture(n.panorama, cold, cam);
+    loc.nodes.push_back(n);
+  }
+  struct PuzzleNode {
+    uint32_t id, type;
+    const char* picture;
+    PixelBuffer (*paint)();
+  } const puzzles[3] = {{14, 5, "hall_counters.jpg", CounterBoard},
+                        {15, 4, "hall_numbers.jpg", NumberBoard},
+                        {16, 6, "hall_memory.jpg", MemoryBoard}};
+  for (const PuzzleNode& p : puzzles) {
+    NodePlan n{p.picture, p.id, p.type, {}};
+    if (p.type == 4) {
+      // The number board's button reaches row 745: the way back is the lowest rows and the far sides.
+      AddBottomBand(n, Go(6, 5300, ""), 750);
+      HotspotPlan side = Go(6, 5300, "");
+      side.cursor = kBackwards;
+      side.left = 0, side.right = 180, side.top = 90, side.bottom = 769;
+      n.hotspots.push_back(side);
+      side.left = 860, side.right = 1024;
+      n.hotspots.push_back(side);
+    } else {
+      AddBottomBand(n, Go(6, 5300, ""));
+    }
+    ok &= b.SaveJpg(n.panorama, p.paint());
+    loc.nodes.push_back(n);
+  }
+  return ok && WriteLocationFile(b.Dir(), loc);
+}
+
+}  // namespace world

@@ -1,0 +1,83 @@
+#include "Places.h"
+
+#include "Paint.h"
+
+namespace world {
+
+using velmora::PixelBuffer;
+
+void AddHotspots(NodePlan& node, const Camera& cam, Box3 box, const HotspotPlan& branch) {
+  for (const PictureRect& r : ProjectBox(cam, box.min, box.max)) {
+    HotspotPlan h = branch;
+    h.left = r.left, h.top = r.top, h.right = r.right, h.bottom = r.bottom;
+    node.hotspots.push_back(h);
+  }
+}
+
+void AddBackArea(NodePlan& node, const Camera& cam, int column, int halfWidth, const HotspotPlan& branch) {
+  HotspotPlan h = branch;
+  h.cursor = kBackwards;
+  const int w = cam.width;
+  const int left = column - halfWidth, right = column + halfWidth;
+  h.top = 470, h.bottom = 769;
+  if (left < 0) {
+    h.left = left + w, h.right = w - 1;
+    node.hotspots.push_back(h);
+    h.left = 0, h.right = right;
+  } else if (right >= w) {
+    h.left = left, h.right = w - 1;
+    node.hotspots.push_back(h);
+    h.left = 0, h.right = right - w;
+  } else {
+    h.left = left, h.right = right;
+  }
+  node.hotspots.push_back(h);
+}
+
+// The way back from a fixed node or a puzzle: the band along the bottom of the view, below anything the node's
+void AddBottomBand(NodePlan& node, const HotspotPlan& branch, int top) {
+  HotspotPlan h = branch;
+  h.cursor = kBackwards;
+  h.left = 0, h.right = 1024, h.top = top, h.bottom = 769;
+  node.hotspots.push_back(h);
+}
+
+HotspotPlan Go(uint32_t node, uint32_t view, const char* sound) {
+  HotspotPlan h;
+  h.passNode = node, h.passView = view, h.passSound = sound;
+  h.failNode = node, h.failView = view;
+  return h;
+}
+
+HotspotPlan Fade(const char* file, uint32_t node, uint32_t view, const char* sound) {
+  HotspotPlan h = Go(node, view, sound);
+  h.passFile = file;
+  h.failFile = file;
+  return h;
+}
+
+PixelBuffer TextBlock(int w, int h, const std::vector<std::string>& lines, int size, const char* font) {
+  PixelBuffer px = Canvas(static_cast<uint32_t>(w), static_cast<uint32_t>(h));
+  const float step = static_cast<float>(h) / static_cast<float>(lines.size() + 1);
+  for (size_t i = 0; i < lines.size(); ++i)
+    DrawText(px, font, size, lines[i], w / 2.0f, step * static_cast<float>(i + 1), Rgba{1, 1, 1, 1}, true);
+  return px;
+}
+
+Material Mat(Pattern p, uint32_t rgb, float scale, float shine) {
+  Material m;
+  m.pattern = p;
+  m.colour = {((rgb >> 16) & 0xFF) / 255.0f, ((rgb >> 8) & 0xFF) / 255.0f, (rgb & 0xFF) / 255.0f};
+  m.scale = scale;
+  m.shine = shine;
+  return m;
+}
+
+Material Glow(V3 emission) {
+  Material m = Mat(Pattern::Plain, 0x000000);
+  m.emission = emission;
+  return m;
+}
+
+
+}  // namespace world

@@ -1,0 +1,66 @@
+#pragma once
+// What the world's three places share: writing node pictures, placing hotspots over what was rendered, materials.
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "Files.h"
+#include "Render.h"
+#include "Text.h"
+#include "World.h"
+#include "platform/Surface.h"
+#include "state/StoryFlags.h"
+
+namespace world {
+
+inline constexpr float kPi = 3.14159265f;
+enum Cursor : uint32_t { kNeutral = 0, kForward = 3, kBackwards = 5 };
+using velmora::story::kCounterSolved, velmora::story::kDialSolved, velmora::story::kMemorySolved,
+    velmora::story::kNumberSolved, velmora::story::kStage;
+
+struct Box3 {
+  V3 min, max;
+};
+
+class Builder {
+ public:
+  Builder(std::string dir, const WorldOptions& o) : dir_(std::move(dir)), opt_(o) {}
+
+  // Renders a node's picture and writes it as JPEG.
+  bool Picture(const std::string& name, const Scene& scene, Camera cam) {
+    velmora::PixelBuffer px = RenderPanorama(scene, cam, opt_.threads, opt_.quick);
+    return SaveJpg(name, px);
+  }
+  bool SaveJpg(const std::string& name, const velmora::PixelBuffer& px) {
+    const bool ok = velmora::SaveJpg((dir_ + "/" + name).c_str(), px.Data(), px.Width(), px.Height(), px.Pitch(), 88);
+    if (!ok) std::fprintf(stderr, "velmora-world: cannot write %s\n", name.c_str());
+    return ok;
+  }
+  const WorldOptions& Options() const { return opt_; }
+  const std::string& Dir() const { return dir_; }
+
+ private:
+  std::string dir_;
+  WorldOptions opt_;
+};
+
+// Hotspots covering what a camera sees of a box; one per piece when it straddles the seam.
+void AddHotspots(NodePlan& node, const Camera& cam, Box3 box, const HotspotPlan& branch);
+// The way back from a panorama node: the lower part of the view behind the player.
+void AddBackArea(NodePlan& node, const Camera& cam, int column, int halfWidth, const HotspotPlan& branch);
+// The way back from a fixed node or a puzzle: the band along the bottom of the view, below anything the node's
+// puzzle takes clicks on (hotspots are tested before the puzzle).
+void AddBottomBand(NodePlan& node, const HotspotPlan& branch, int top = 712);
+HotspotPlan Go(uint32_t node, uint32_t view, const char* sound = "footsteps.wav");
+HotspotPlan Fade(const char* file, uint32_t node, uint32_t view, const char* sound = "footsteps.wav");
+velmora::PixelBuffer TextBlock(int w, int h, const std::vector<std::string>& lines, int size, const char* font);
+Material Mat(Pattern p, uint32_t rgb, float scale = 1.0f, float shine = 0.0f);
+Material Glow(V3 emission);
+
+// The three places, each writing its location file and its nodes' pictures.
+bool AncientRoom(Builder& b);  // the domed chamber where the player wakes
+bool GreatHall(Builder& b);    // the pillared hall of the three fires
+bool Sanctum(Builder& b);      // the courtyard under the sky, where the ways end
+
+}  // namespace world
