@@ -10,10 +10,10 @@
 #include <vector>
 
 #include "Text.h"
-#include "platform/Files.h"
-#include "graphics/ScreenQuad.h"
 #include "graphics/Pictures.h"
+#include "graphics/ScreenQuad.h"
 #include "panorama/PanoramaView.h"
+#include "platform/Files.h"
 #include "platform/Picture.h"
 
 using namespace velmora;

@@ -6,9 +6,9 @@
 #include <memory>
 #include <string>
 
+#include "doubles/HeadlessPlatform.h"
 #include "input/MouseDevice.h"
 #include "platform/Clock.h"
-#include "doubles/HeadlessPlatform.h"
 #include "platform/RenderDevice.h"
 
 namespace velmora::test {

@@ -7,8 +7,8 @@
 
 #include "app/Game.h"
 #include "app/Shell.h"
-#include "platform/Clock.h"
 #include "doubles/HeadlessPlatform.h"
+#include "platform/Clock.h"
 #include "platform/Picture.h"
 
 namespace velmora {
@@ -75,7 +75,9 @@ class ReplayPlatform : public HeadlessPlatform {
 class Runner {
  public:
   Runner(std::string shotDir, std::vector<uint64_t>* frameHashes)
-      : shotDir_(std::move(shotDir)), frameHashes_(frameHashes), shell_(platform_, [](RenderDevice& d, Window& w, Platform& p) {
+      : shotDir_(std::move(shotDir)),
+        frameHashes_(frameHashes),
+        shell_(platform_, [](RenderDevice& d, Window& w, Platform& p) {
           return std::unique_ptr<ShellGame>(std::make_unique<Game>(&d, &w, &p));
         }) {
     clock::UseManual(1000);

@@ -65,8 +65,8 @@ class Checker {
       NeedPicture(b.cold, "interface picture");
       NeedPicture(b.hot, "interface picture");
     }
-    for (const char* p : {assets::kSavePanel, assets::kLoadPanel, assets::kExitPanel, assets::kAboutPanel,
-                          assets::kSlotMarker})
+    for (const char* p :
+         {assets::kSavePanel, assets::kLoadPanel, assets::kExitPanel, assets::kAboutPanel, assets::kSlotMarker})
       NeedPicture(p, "interface picture");
     report_.locationFiles = static_cast<int>(files_.size());
     return report_;

@@ -30,7 +30,6 @@ int Scene::Plane(float height, int mat, int id) {
 
 namespace detail {
 
-
 bool IntersectBox(const Object& o, const Ray& r, float tmax, Hit& h) {
   float t0 = -kInf, t1 = kInf;
   int axis0 = 0, axis1 = 0;

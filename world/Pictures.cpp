@@ -4,8 +4,8 @@
 
 #include "Files.h"
 #include "Paint.h"
-#include "platform/Picture.h"
 #include "Text.h"
+#include "platform/Picture.h"
 #include "puzzles/BoardLayouts.h"
 #include "puzzles/PuzzleAssets.h"
 #include "ui/InterfaceAssets.h"
@@ -263,7 +263,8 @@ bool WriteInterfacePictures(const std::string& dir) {
   ok &= Save(dir, assets::kNumberValues[0], Stone(64, 64, 32, 22, 19, Col(0x6E6A62), "?", Col(0xD8D0C0), 20));
   for (int v = 1; v <= 5; ++v) {
     const uint32_t tints[5] = {0xB04A3A, 0xC9A040, 0x4A8A4A, 0x3A6AB0, 0x8A4AA0};
-    ok &= Save(dir, assets::kNumberValues[v], Stone(64, 64, 32, 22, 19, Col(tints[v - 1]), std::to_string(v), Col(0xFFF6E0), 20));
+    ok &= Save(dir, assets::kNumberValues[v],
+               Stone(64, 64, 32, 22, 19, Col(tints[v - 1]), std::to_string(v), Col(0xFFF6E0), 20));
   }
   for (int s = 0; s <= 4; ++s) {
     PixelBuffer score = Canvas(64, 64);
@@ -403,7 +404,8 @@ PixelBuffer MemoryBoard() {
   for (int r = 0; r < 4; ++r)
     for (int c = 0; c < 4; ++c) {
       const float cx = xs[c] + 50.0f,
-                  cy = static_cast<float>(velmora::layout::kSquareTop + velmora::layout::kSquareStep * r) + 20.0f + 50.0f;
+                  cy = static_cast<float>(velmora::layout::kSquareTop + velmora::layout::kSquareStep * r) + 20.0f +
+                       50.0f;
       Plaque(px, cx, cy, 46, 46, 10, Col(0x4A4E58), 4);
     }
   return px;

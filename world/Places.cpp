@@ -79,5 +79,4 @@ Material Glow(V3 emission) {
   return m;
 }
 
-
 }  // namespace world

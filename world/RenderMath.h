@@ -16,7 +16,9 @@ inline uint32_t Hash(int32_t x, int32_t y, int32_t z) {
   h = (h ^ (h >> 13)) * 1274126177u;
   return h ^ (h >> 16);
 }
-inline float Hash01(int32_t x, int32_t y, int32_t z) { return static_cast<float>(Hash(x, y, z) & 0xFFFFFF) / 16777215.0f; }
+inline float Hash01(int32_t x, int32_t y, int32_t z) {
+  return static_cast<float>(Hash(x, y, z) & 0xFFFFFF) / 16777215.0f;
+}
 inline float Smooth(float t) { return t * t * (3 - 2 * t); }
 inline float Fract(float x) { return x - std::floor(x); }
 inline float Mix(float a, float b, float t) { return a + (b - a) * t; }

@@ -6,8 +6,8 @@
 #include <filesystem>
 
 #include "save/SaveGame.h"
-#include "ui/Screens.h"
 #include "state/StoryFlags.h"
+#include "ui/Screens.h"
 
 namespace velmora {
 

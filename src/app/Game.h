@@ -4,12 +4,12 @@
 #include <memory>
 #include <string>
 
-#include "state/GameFlags.h"
-#include "graphics/ScreenQuad.h"
 #include "app/Shell.h"
+#include "graphics/ScreenQuad.h"
 #include "input/MouseDevice.h"
 #include "location/Location.h"
 #include "puzzles/Puzzle.h"
+#include "state/GameFlags.h"
 #include "ui/InterfaceAssets.h"
 #include "ui/MainMenu.h"
 #include "ui/Screens.h"

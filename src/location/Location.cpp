@@ -168,8 +168,7 @@ bool Location::TestsPass(const HotspotEntry& hotspot) const {
 
 void Location::Act() {
   if (!pending_.active) return;
-  if (!pending_.sound.empty() && sounds_ && InFolder(pending_.sound, "sound"))
-    sounds_->Play(pending_.sound.c_str(), 0);
+  if (!pending_.sound.empty() && sounds_ && InFolder(pending_.sound, "sound")) sounds_->Play(pending_.sound.c_str(), 0);
   if (!pending_.file.empty()) {
     fader_->StopFade();
     fader_->Fade(0, 0, 0, ToOpaque, 500);

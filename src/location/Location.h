@@ -5,14 +5,14 @@
 #include <string>
 #include <vector>
 
-#include "state/GameFlags.h"
+#include "content/LocationFile.h"
 #include "graphics/ScreenQuad.h"
 #include "input/MouseDevice.h"
-#include "content/LocationFile.h"
 #include "panorama/PanoramaView.h"
 #include "platform/MediaGraph.h"
 #include "puzzles/Puzzle.h"
 #include "sound/SoundSet.h"
+#include "state/GameFlags.h"
 
 namespace velmora {
 

@@ -17,8 +17,8 @@
 #include <atomic>
 
 #include "platform/ContentCheck.h"
-#include "platform/Files.h"
 #include "platform/Diagnostics.h"
+#include "platform/Files.h"
 #include "platform/MediaGraph.h"
 #include "platform/Picture.h"
 

@@ -14,7 +14,6 @@ using xfile::HexDigit;
 using xfile::Lexer;
 using xfile::Parser;
 
-
 bool Guid::operator==(const Guid& o) const {
   return data1 == o.data1 && data2 == o.data2 && data3 == o.data3 && std::memcmp(data4, o.data4, 8) == 0;
 }

@@ -11,7 +11,7 @@ void Parser::ResolveReferences() {
 }
 
 void Parser::Index(const XData& o, std::unordered_map<std::string_view, const XData*>& byName,
-           std::vector<const XData*>& all) {
+                   std::vector<const XData*>& all) {
   all.push_back(&o);
   if (!o.name.empty()) byName.emplace(o.name, &o);
   for (const XChild& c : o.children)
@@ -19,7 +19,7 @@ void Parser::Index(const XData& o, std::unordered_map<std::string_view, const XD
 }
 
 void Parser::Resolve(XData& o, const std::unordered_map<std::string_view, const XData*>& byName,
-             const std::vector<const XData*>& all) {
+                     const std::vector<const XData*>& all) {
   for (XChild& c : o.children) {
     if (c.data) {
       Resolve(*c.data, byName, all);

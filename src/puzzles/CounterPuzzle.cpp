@@ -1,17 +1,17 @@
-#include "puzzles/BoardLayouts.h"
 #include "puzzles/CounterPuzzle.h"
-#include "puzzles/PuzzleAssets.h"
 
 #include "platform/Clock.h"
+#include "puzzles/BoardLayouts.h"
+#include "puzzles/PuzzleAssets.h"
 
 namespace velmora {
-namespace {
-}  // namespace
+namespace {}  // namespace
 
 CounterBoard::CounterBoard() {
   for (int i = 0; i < 8; ++i)
     for (int j = 0; j < 8; ++j)
-      cells[static_cast<size_t>(i)][static_cast<size_t>(j)] = {false, false, layout::kCounterX[j], layout::kCounterY[i], i, j};
+      cells[static_cast<size_t>(i)][static_cast<size_t>(j)] = {false, false, layout::kCounterX[j], layout::kCounterY[i],
+                                                               i,     j};
 }
 
 HRESULT CounterPuzzle::Load() {
@@ -49,7 +49,8 @@ HRESULT CounterPuzzle::Draw() {
       if (c.highlighted) DrawAt(highlight_.get(), static_cast<float>(c.x), static_cast<float>(c.y));
       if (c.counter) DrawAt(counter_.get(), static_cast<float>(c.x), static_cast<float>(c.y));
     }
-  for (int k = 0; k < remaining_; ++k) DrawAt(counter_.get(), static_cast<float>(layout::kWaitingX + layout::kWaitingStep * k),
+  for (int k = 0; k < remaining_; ++k)
+    DrawAt(counter_.get(), static_cast<float>(layout::kWaitingX + layout::kWaitingStep * k),
            static_cast<float>(layout::kWaitingY));
   BlendOff();
   return 0;

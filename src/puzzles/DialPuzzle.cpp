@@ -1,10 +1,10 @@
-#include "puzzles/BoardLayouts.h"
 #include "puzzles/DialPuzzle.h"
-#include "puzzles/PuzzleAssets.h"
 
 #include <cstdio>
 
 #include "platform/Clock.h"
+#include "puzzles/BoardLayouts.h"
+#include "puzzles/PuzzleAssets.h"
 
 namespace velmora {
 namespace {
@@ -36,7 +36,8 @@ HRESULT DialPuzzle::Draw() {
   }
   for (int i = 0; i < 10; ++i)
     if (entered_[static_cast<size_t>(i)] >= 0)
-      DrawAt(digits_[static_cast<size_t>(entered_[static_cast<size_t>(i)])].get(), static_cast<float>(layout::kDialDigitX + layout::kDialDigitStep * i),
+      DrawAt(digits_[static_cast<size_t>(entered_[static_cast<size_t>(i)])].get(),
+             static_cast<float>(layout::kDialDigitX + layout::kDialDigitStep * i),
              static_cast<float>(layout::kDialDigitY));
   if (highlighted_ >= 0)
     DrawAt(highlight_.get(), static_cast<float>(KeyX(highlighted_)), static_cast<float>(KeyY(highlighted_)));

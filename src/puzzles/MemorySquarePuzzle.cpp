@@ -1,20 +1,20 @@
-#include "puzzles/BoardLayouts.h"
 #include "puzzles/MemorySquarePuzzle.h"
-#include "puzzles/PuzzleAssets.h"
 
 #include <cstdlib>
 
 #include "platform/Clock.h"
+#include "puzzles/BoardLayouts.h"
+#include "puzzles/PuzzleAssets.h"
 
 namespace velmora {
-namespace {
-}  // namespace
+namespace {}  // namespace
 
 void MemorySquarePuzzle::MakeBoard() {
   board_ = std::make_unique<MemoryBoard>();
   for (int r = 0; r < 4; ++r)
     for (int c = 0; c < 4; ++c)
-      board_->cells[static_cast<size_t>(r)][static_cast<size_t>(c)] = {layout::kSquareX[c], layout::kSquareTop + layout::kSquareStep * r, r, c, false};
+      board_->cells[static_cast<size_t>(r)][static_cast<size_t>(c)] = {
+          layout::kSquareX[c], layout::kSquareTop + layout::kSquareStep * r, r, c, false};
   std::srand(timeGetTime());
   for (auto& s : board_->sequence) {
     const int row = std::rand() % 4;

@@ -1,15 +1,14 @@
-#include "puzzles/BoardLayouts.h"
 #include "puzzles/NumberPuzzle.h"
-#include "puzzles/PuzzleAssets.h"
 
 #include <cstdio>
 #include <cstdlib>
 
 #include "platform/Clock.h"
+#include "puzzles/BoardLayouts.h"
+#include "puzzles/PuzzleAssets.h"
 
 namespace velmora {
-namespace {
-}  // namespace
+namespace {}  // namespace
 
 void NumberPuzzle::MakeBoard() {
   board_ = std::make_unique<NumberBoard>();
@@ -18,7 +17,8 @@ void NumberPuzzle::MakeBoard() {
     board_->hidden[static_cast<size_t>(i)] = {std::rand() % 5 + 1, layout::kNumberHiddenX[i], layout::kNumberHiddenY};
     board_->score[static_cast<size_t>(i)] = {0, layout::kNumberScoreX, layout::kNumberRowY[i]};
     for (int j = 0; j < 4; ++j)
-      board_->guess[static_cast<size_t>(i)][static_cast<size_t>(j)] = {0, layout::kNumberGuessX[j], layout::kNumberRowY[i]};
+      board_->guess[static_cast<size_t>(i)][static_cast<size_t>(j)] = {0, layout::kNumberGuessX[j],
+                                                                       layout::kNumberRowY[i]};
   }
 }
 

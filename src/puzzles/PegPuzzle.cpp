@@ -1,8 +1,9 @@
-#include "puzzles/BoardLayouts.h"
 #include "puzzles/PegPuzzle.h"
-#include "puzzles/PuzzleAssets.h"
 
 #include <utility>
+
+#include "puzzles/BoardLayouts.h"
+#include "puzzles/PuzzleAssets.h"
 
 namespace velmora {
 namespace {

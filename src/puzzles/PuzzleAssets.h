@@ -17,8 +17,8 @@ inline constexpr const char* kDialHighlight = "dial_highlight.dds";
 inline constexpr const char* kPeg = "peg.dds";
 // By cell value: 0 is also the picture of a hidden value.
 inline constexpr const char* kNumberValues[6] = {"0q.dds", "01.dds", "02.dds", "03.dds", "04.dds", "05.dds"};
-inline constexpr const char* kNumberScores[5] = {"Number_00.dds", "Number_01.dds", "Number_02.dds",
-                                                 "Number_03.dds", "Number_04.dds"};
+inline constexpr const char* kNumberScores[5] = {"Number_00.dds", "Number_01.dds", "Number_02.dds", "Number_03.dds",
+                                                 "Number_04.dds"};
 inline constexpr const char* kCounter = "counter.dds";
 inline constexpr const char* kCounterHighlight = "highlight.dds";
 inline constexpr const char* kMemorySquare = "MemorySquare.dds";
@@ -63,8 +63,7 @@ inline PuzzleFiles FilesOfPuzzle(uint32_t nodeType) {
       f.pictures = {kMemorySquare};
       f.sounds = {kLightSound, kDoorSound, kStartOverSound};
       break;
-    default:
-      break;
+    default: break;
   }
   return f;
 }

@@ -5,14 +5,14 @@
 #include <utility>
 #include <vector>
 
-#include "state/GameFlags.h"
-#include "state/StoryFlags.h"
-#include "input/MouseDevice.h"
 #include "graphics/Pictures.h"
+#include "input/MouseDevice.h"
 #include "panorama/PanoramaView.h"
 #include "puzzles/Puzzle.h"
 #include "puzzles/PuzzleAssets.h"
 #include "sound/SoundSet.h"
+#include "state/GameFlags.h"
+#include "state/StoryFlags.h"
 
 namespace velmora {
 

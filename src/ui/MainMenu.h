@@ -4,9 +4,9 @@
 #include <memory>
 #include <vector>
 
+#include "graphics/Pictures.h"
 #include "graphics/ScreenQuad.h"
 #include "input/MouseDevice.h"
-#include "graphics/Pictures.h"
 #include "ui/Screens.h"
 
 namespace velmora {

@@ -1,7 +1,7 @@
 #include "TestSupport.h"
 #include "app/Game.h"
-#include "graphics/ScreenQuad.h"
 #include "doubles/HeadlessPlatform.h"
+#include "graphics/ScreenQuad.h"
 
 namespace velmora {
 namespace {

@@ -1,6 +1,6 @@
 #include "TestSupport.h"
-#include "input/MouseDevice.h"
 #include "doubles/HeadlessPlatform.h"
+#include "input/MouseDevice.h"
 
 namespace velmora {
 namespace {

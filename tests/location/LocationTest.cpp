@@ -2,8 +2,8 @@
 #include <fstream>
 
 #include "TestSupport.h"
-#include "location/Location.h"
 #include "doubles/HeadlessPlatform.h"
+#include "location/Location.h"
 
 namespace velmora {
 namespace {
@@ -230,7 +230,7 @@ TEST(LocationTest, MissingFileOrNodeLeavesTheGameRunning) {
   EXPECT_EQ(f.loc->File()->CurrentNode(), nullptr);
   EXPECT_EQ(f.loc->View(), nullptr);
   f.MoveTo(300, 300);
-  f.Frame(16);  // nothing to draw or react to, and nothing breaks
+  f.Frame(16);                    // nothing to draw or react to, and nothing breaks
   f.loc->Load("Room.X", 7, 512);  // and the next good file plays as usual
   EXPECT_EQ(f.Node(), 7u);
   ASSERT_NE(f.loc->View(), nullptr);

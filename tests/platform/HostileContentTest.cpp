@@ -6,8 +6,8 @@
 
 #include "TestSupport.h"
 #include "Text.h"
-#include "platform/Files.h"
 #include "platform/ContentCheck.h"
+#include "platform/Files.h"
 #include "platform/MediaGraph.h"
 #include "platform/Picture.h"
 
@@ -185,10 +185,20 @@ TEST(HostileContentTest, NamesStayInTheDataFolder) {
   struct Case {
     const char* name;
     bool stays;
-  } cases[] = {{"Room.X", true},         {"sub/room.jpg", true},   {"a..b.wav", true},   {"..wav", true},
-               {"", true},               {"../Room.X", false},     {"sub/../x", false},  {"..", false},
-               {"sub/..", false},        {"/etc/passwd", false},   {"\\share\\x", false}, {"sub\\..\\x", false},
-               {"C:\\game\\x.X", false}, {"c:x.X", false}};
+  } cases[] = {{"Room.X", true},
+               {"sub/room.jpg", true},
+               {"a..b.wav", true},
+               {"..wav", true},
+               {"", true},
+               {"../Room.X", false},
+               {"sub/../x", false},
+               {"..", false},
+               {"sub/..", false},
+               {"/etc/passwd", false},
+               {"\\share\\x", false},
+               {"sub\\..\\x", false},
+               {"C:\\game\\x.X", false},
+               {"c:x.X", false}};
   for (const Case& c : cases) EXPECT_EQ(NameStaysInFolder(c.name), c.stays) << c.name;
 }
 

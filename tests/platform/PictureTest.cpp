@@ -1,8 +1,8 @@
 #include <cstdlib>
 
 #include "TestSupport.h"
-#include "platform/Files.h"
 #include "Text.h"
+#include "platform/Files.h"
 #include "platform/Picture.h"
 
 namespace velmora {

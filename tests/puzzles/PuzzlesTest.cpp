@@ -368,7 +368,6 @@ TEST(MemorySquarePuzzleTest, WrongSquareRestartsAndEarlyClicksAreIgnored) {
   EXPECT_EQ(p.Phase(), MemoryPhase::Showing);
 }
 
-
 // Drives a screen through the same steps as a puzzle; remembers that it finished (its result is handed over once).
 class ScreenDriver : public Puzzle {
  public:
@@ -406,14 +405,10 @@ TEST(PuzzlePressTest, OnlyANewPressActs) {
   };
   const Case cases[] = {
       {"dial",
-       [](PuzzleFixture& f) {
-         return std::make_unique<DialPuzzle>(f.device.get(), f.view.get(), &f.sounds, &f.flags);
-       },
+       [](PuzzleFixture& f) { return std::make_unique<DialPuzzle>(f.device.get(), f.view.get(), &f.sounds, &f.flags); },
        nothing, 440, 320, plays("buzzer5.wav")},
       {"pegs",
-       [](PuzzleFixture& f) {
-         return std::make_unique<PegPuzzle>(f.device.get(), f.view.get(), &f.sounds, &f.flags);
-       },
+       [](PuzzleFixture& f) { return std::make_unique<PegPuzzle>(f.device.get(), f.view.get(), &f.sounds, &f.flags); },
        nothing, 583 + 32, 190 + 32,
        [](PuzzleFixture&, Puzzle& p) { return static_cast<PegPuzzle&>(p).Held() == 7 ? 1 : 0; }},
       {"numbers",
@@ -435,8 +430,7 @@ TEST(PuzzlePressTest, OnlyANewPressActs) {
          f.Frame(p, 0);
          f.Frame(p, 2001);
        },
-       392 + 60, 285 + 60,
-       [](PuzzleFixture& f, Puzzle&) { return f.Plays("splat.wav") - 1; }},  // one lit while shown
+       392 + 60, 285 + 60, [](PuzzleFixture& f, Puzzle&) { return f.Plays("splat.wav") - 1; }},  // one lit while shown
       {"save screen",
        [](PuzzleFixture& f) {
          return std::make_unique<ScreenDriver>(
@@ -527,8 +521,8 @@ TEST(PuzzlePiecesTest, PegCursorBandsAtTheirEdges) {
   struct Case {
     int32_t x, y;
     uint32_t cursor;
-  } cases[] = {{500, 689, CursorNeutral}, {500, 690, CursorBackwards}, {101, 300, CursorNeutral},
-               {100, 300, CursorBackwards}, {894, 300, CursorNeutral}, {895, 300, CursorBackwards},
+  } cases[] = {{500, 689, CursorNeutral},   {500, 690, CursorBackwards}, {101, 300, CursorNeutral},
+               {100, 300, CursorBackwards}, {894, 300, CursorNeutral},   {895, 300, CursorBackwards},
                {894, 689, CursorNeutral}};
   for (const Case& c : cases) {
     f.MoveToScreen(pegs, c.x, c.y);
@@ -551,9 +545,7 @@ TEST(PuzzlePiecesTest, NumbersScoreOnlyRightPlacesAndRevealTheHiddenValuesAtTheE
               {{2, 3, 4, 1}, 0},   // all four values, none in place
               {{1, 3, 2, 4}, 2},   // two in place, two swapped
               {{5, 5, 5, 4}, 1}};  // a cell cycled past 5 back to 1 and on
-  auto drawn = [&](const NumberCell& c) {
-    return f.Pixel(static_cast<uint32_t>(c.x), static_cast<uint32_t>(c.y));
-  };
+  auto drawn = [&](const NumberCell& c) { return f.Pixel(static_cast<uint32_t>(c.x), static_cast<uint32_t>(c.y)); };
   for (int r = 0; r < 4; ++r) {
     for (int j = 0; j < 4; ++j) {
       const NumberCell& c = b.guess[static_cast<size_t>(r)][static_cast<size_t>(j)];

@@ -141,8 +141,8 @@ TEST(SaveGameTest, CorruptOrMissingSavesChangeNothingAndSaySo) {
   // A saved place outside the data folder is refused like a corrupt save.
   ASSERT_TRUE(WriteSaveGame(dir.File("SAVEGAME05.X").c_str(), Place("../AncientRoom.X", 3, 100, start)));
   ASSERT_TRUE(WriteSaveGame(dir.File("SAVEGAME06.X").c_str(), Place("/etc/AncientRoom.X", 3, 100, start)));
-  for (const char* slot : {"SAVEGAME02.X", "SAVEGAME03.X", "SAVEGAME04.X", "SAVEGAME00.X", "SAVEGAME05.X",
-                           "SAVEGAME06.X"}) {
+  for (const char* slot :
+       {"SAVEGAME02.X", "SAVEGAME03.X", "SAVEGAME04.X", "SAVEGAME00.X", "SAVEGAME05.X", "SAVEGAME06.X"}) {
     EXPECT_EQ(ReadSaveGame(dir.File(slot).c_str()), std::nullopt) << slot;
   }
 }
@@ -179,7 +179,8 @@ TEST(SaveGameTest, AnOldSlotThatCannotBeRemovedDoesNotStopTheSave) {
   const std::string old = "'" + dir.File("savegame01.x") + "'";
   if (std::system(("chattr +i " + old + " 2>/dev/null").c_str()) != 0) GTEST_SKIP() << "no immutable files here";
   bool saved = false;
-  EXPECT_NO_THROW(saved = WriteSaveGame(dir.File("SAVEGAME01.X").c_str(), Place("AncientRoom.X", 7, 512, StartFlags())));
+  EXPECT_NO_THROW(saved =
+                      WriteSaveGame(dir.File("SAVEGAME01.X").c_str(), Place("AncientRoom.X", 7, 512, StartFlags())));
   EXPECT_EQ(std::system(("chattr -i " + old).c_str()), 0);
   EXPECT_TRUE(saved);
   EXPECT_TRUE(std::filesystem::exists(dir.File("SAVEGAME01.X")));

@@ -68,7 +68,7 @@ TEST(ScreensTest, LoadModeMarksOnlySlotsThatExist) {
   EXPECT_EQ(f.Pixel(435, 375), 0xFF0000FFu);
   EXPECT_EQ(f.device->GetRenderState(RenderState::AlphaBlendEnable), 0u);
 
-  f.PressAt(screen, 500, 470);  // slot 1: no file, closes with nothing chosen
+  f.PressAt(screen, 500, 470);                      // slot 1: no file, closes with nothing chosen
   EXPECT_EQ(screen.GetExitLink(), ScreenResult{});  // closes with nothing to load
 
   SaveLoadScreen again(f.device.get(), SaveLoadScreen::kLoadMode);

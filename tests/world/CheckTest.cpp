@@ -95,8 +95,7 @@ TEST(CheckTest, NamesEachWayAWorldCanTrapItsPlayer) {
          WriteGarden(d, "slow.wav", " NodeRecord { \"garden.dds\"; 1; 0; }\n");
        },
        "Garden.X: sound \"slow.wav\" cannot be played: WAV sample rate outside"},
-      {"puzzle sound",
-       [](const test::TempDir& d) { WriteGarden(d, "", " NodeRecord { \"garden.dds\"; 1; 3; }\n"); },
+      {"puzzle sound", [](const test::TempDir& d) { WriteGarden(d, "", " NodeRecord { \"garden.dds\"; 1; 3; }\n"); },
        "Garden.X: node 1: its puzzle: sound \"Clickfast.wav\" is missing or unreadable"},
   };
   auto findings = [](const test::TempDir& d) { return CheckWorld(d.path.string()).findings; };

@@ -5,8 +5,8 @@
 #include "TestSupport.h"
 #include "app/Game.h"
 #include "doubles/HeadlessPlatform.h"
-#include "puzzles/CounterPuzzle.h"
 #include "puzzles/BoardLayouts.h"
+#include "puzzles/CounterPuzzle.h"
 #include "puzzles/DialPuzzle.h"
 #include "puzzles/MemorySquarePuzzle.h"
 #include "puzzles/NumberPuzzle.h"
@@ -59,7 +59,8 @@ class Player {
     for (const auto& h : Loc().File()->CurrentNode()->Hotspots()) {
       const HotspotRecord& r = *h->Record();
       if (r.PassNode != node || r.PassFile != file) continue;
-      const int32_t cx = static_cast<int32_t>((r.Left + r.Right) / 2), cy = static_cast<int32_t>((r.Top + r.Bottom) / 2);
+      const int32_t cx = static_cast<int32_t>((r.Left + r.Right) / 2),
+                    cy = static_cast<int32_t>((r.Top + r.Bottom) / 2);
       if (Loc().File()->CurrentNode()->Record()->Type == 0) {
         const int32_t width = static_cast<int32_t>(Loc().View()->Picture().Width());
         Loc().View()->SetPosition(static_cast<float>((cx + 212) % width));  // as if the player had turned
@@ -136,7 +137,8 @@ TEST(StoryTest, TheWorldCanBePlayedToItsEnd) {
   ASSERT_NE(numbers, nullptr);
   for (int j = 0; j < 4; ++j) {
     const NumberCell& cell = numbers->Board()->guess[0][static_cast<size_t>(j)];
-    while (cell.value != numbers->Board()->hidden[static_cast<size_t>(j)].value) p.ClickPicture(cell.x + 30, cell.y + 30);
+    while (cell.value != numbers->Board()->hidden[static_cast<size_t>(j)].value)
+      p.ClickPicture(cell.x + 30, cell.y + 30);
   }
   p.ClickPicture(511, 725);  // try
   p.ClickPicture(700, 400);  // and once more to leave

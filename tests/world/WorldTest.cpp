@@ -8,9 +8,9 @@
 
 #include "ReplayRunner.h"
 #include "TestSupport.h"
-#include "platform/Files.h"
 #include "WorldCheck.h"
 #include "content/LocationFile.h"
+#include "platform/Files.h"
 #include "platform/Picture.h"
 
 namespace velmora {
