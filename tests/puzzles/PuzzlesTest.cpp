@@ -259,6 +259,15 @@ TEST(NumberPuzzleTest, OnlyRightPlacesCountAndFourMissesEndTheGame) {
   EXPECT_EQ(c.value, 1);
 }
 
+// Eight counters, none attacking another.
+void PlaceEightWithoutAttack(PuzzleFixture& f, CounterPuzzle& p) {
+  const int queens[8] = {0, 4, 7, 5, 2, 6, 1, 3};
+  for (int r = 0; r < 8; ++r) {
+    const CounterCell& cell = p.Board()->cells[static_cast<size_t>(r)][static_cast<size_t>(queens[r])];
+    f.Click(p, cell.x + 25, cell.y + 25);  // past the overlap of the cells before it
+  }
+}
+
 TEST(CounterPuzzleTest, AttacksFlashThenTheOlderCountersReturn) {
   PuzzleFixture f;
   CounterPuzzle p(f.device.get(), f.view.get(), &f.sounds, &f.flags);
@@ -294,11 +303,7 @@ TEST(CounterPuzzleTest, EightWithoutAttackSolveOnlyAtStageOne) {
     f.flags.Set(7, stage);
     CounterPuzzle p(f.device.get(), f.view.get(), &f.sounds, &f.flags);
     p.Load();
-    const int queens[8] = {0, 4, 7, 5, 2, 6, 1, 3};
-    for (int r = 0; r < 8; ++r) {
-      const CounterCell& cell = p.Board()->cells[static_cast<size_t>(r)][static_cast<size_t>(queens[r])];
-      f.Click(p, cell.x + 25, cell.y + 25);
-    }
+    PlaceEightWithoutAttack(f, p);
     auto link = p.GetExitLink();
     if (stage == 1) {
       EXPECT_EQ(link, (PuzzleExit{6, 5300}));
@@ -677,11 +682,7 @@ TEST(PuzzlePiecesTest, SolvedPuzzlesLeaveForTheirOwnNodeAndView) {
     PuzzleFixture f;
     CounterPuzzle p(f.device.get(), f.view.get(), &f.sounds, &f.flags);
     p.Load();
-    const int queens[8] = {0, 4, 7, 5, 2, 6, 1, 3};
-    for (int r = 0; r < 8; ++r) {
-      const CounterCell& cell = p.Board()->cells[static_cast<size_t>(r)][static_cast<size_t>(queens[r])];
-      f.Click(p, cell.x + 25, cell.y + 25);
-    }
+    PlaceEightWithoutAttack(f, p);
     ExpectExitTo("counters", p, {6, 5300});
   }
   {
