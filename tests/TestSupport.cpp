@@ -5,6 +5,8 @@
 #include <atomic>
 #include <cstdlib>
 
+#include "platform/DdsFormat.h"
+
 // Every test process runs without a sound card and keeps quiet about the system libraries' own leaks.
 namespace {
 const int kQuietAudio = setenv("SDL_AUDIODRIVER", "dummy", 0);
@@ -38,26 +40,11 @@ namespace velmora::test {
 
 std::vector<uint8_t> DdsHeader(uint32_t width, uint32_t height, uint32_t pfFlags, uint32_t fourCC, uint32_t bitCount,
                                uint32_t r, uint32_t g, uint32_t b, uint32_t a) {
-  std::vector<uint8_t> h(128, 0);
-  auto put = [&h](size_t at, uint32_t v) {
-    for (int i = 0; i < 4; ++i) h[at + i] = static_cast<uint8_t>(v >> (8 * i));
-  };
-  h[0] = 'D', h[1] = 'D', h[2] = 'S', h[3] = ' ';
-  put(4, 124);
-  put(8, 0x1007);
-  put(12, height);
-  put(16, width);
-  put(28, 1);
-  put(76, 32);
-  put(80, pfFlags);
-  put(84, fourCC);
-  put(88, bitCount);
-  put(92, r);
-  put(96, g);
-  put(100, b);
-  put(104, a);
-  put(108, 0x1000);
-  return h;
+  dds::Header h;
+  h.width = width, h.height = height;
+  h.pixelFormatFlags = pfFlags, h.fourCC = fourCC, h.bitCount = bitCount;
+  h.masks[0] = r, h.masks[1] = g, h.masks[2] = b, h.masks[3] = a;
+  return dds::Encode(h);
 }
 
 void WriteBytes(const std::string& path, const std::vector<uint8_t>& bytes) {
@@ -67,7 +54,7 @@ void WriteBytes(const std::string& path, const std::vector<uint8_t>& bytes) {
 
 void WriteDdsArgb(const std::string& path, uint32_t width, uint32_t height,
                   const std::function<uint32_t(uint32_t, uint32_t)>& colour) {
-  std::vector<uint8_t> bytes = DdsHeader(width, height, 0x41, 0, 32, 0xFF0000, 0xFF00, 0xFF, 0xFF000000u);
+  std::vector<uint8_t> bytes = dds::Encode(dds::Argb32(width, height));
   bytes.reserve(bytes.size() + static_cast<size_t>(width) * height * 4);
   for (uint32_t y = 0; y < height; ++y)
     for (uint32_t x = 0; x < width; ++x) {

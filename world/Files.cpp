@@ -3,6 +3,7 @@
 #include <fstream>
 
 #include "content/LocationFile.h"
+#include "platform/DdsFormat.h"
 #include "platform/XFile.h"
 
 namespace world {
@@ -51,16 +52,12 @@ bool WriteLocationFile(const std::string& dir, const LocationPlan& plan) {
 }
 
 bool WriteDds(const std::string& path, const velmora::PixelBuffer& px) {
-  std::vector<uint8_t> h(128, 0);
-  auto put = [&h](size_t at, uint32_t v) {
-    for (int i = 0; i < 4; ++i) h[at + i] = static_cast<uint8_t>(v >> (8 * i));
-  };
-  h[0] = 'D', h[1] = 'D', h[2] = 'S', h[3] = ' ';
-  put(4, 124), put(8, 0x100F), put(12, px.Height()), put(16, px.Width()), put(20, px.Width() * 4), put(28, 1);
-  put(76, 32), put(80, 0x41), put(88, 32), put(92, 0xFF0000), put(96, 0xFF00), put(100, 0xFF), put(104, 0xFF000000u);
-  put(108, 0x1000);
+  velmora::dds::Header header = velmora::dds::Argb32(px.Width(), px.Height());
+  header.flags = velmora::dds::kPitchFlags;
+  header.pitch = px.Width() * 4;
+  const std::vector<uint8_t> h = velmora::dds::Encode(header);
   std::ofstream f(path, std::ios::binary);
-  f.write(reinterpret_cast<const char*>(h.data()), 128);
+  f.write(reinterpret_cast<const char*>(h.data()), static_cast<std::streamsize>(h.size()));
   for (uint32_t y = 0; y < px.Height(); ++y)
     f.write(reinterpret_cast<const char*>(px.Row(y)), static_cast<std::streamsize>(px.Width() * 4));
   return static_cast<bool>(f);

@@ -100,7 +100,7 @@ HRESULT Game::Update() {
 }
 
 void Game::MenuRowTest() {
-  if (!mouse_ || !mouse_->ButtonChanged() || !mouse_->IsButtonDown(0) || mouse_->Y() >= 64) return;
+  if (!mouse_ || !mouse_->NewPress() || mouse_->Y() >= 64) return;
   // The press opens the button the menu shows under the pointer; the zones' shared edges (x = 64, 128,
   // 192, 256 inclusive on both sides) would open a neighbour, or a screen where no button is.
   const MenuButton* button = menu_ ? menu_->ButtonAt(mouse_->X(), mouse_->Y()) : nullptr;

@@ -3,6 +3,7 @@
 #include <memory>
 #include <string>
 
+#include "graphics/Blend.h"
 #include "platform/Picture.h"
 #include "platform/RenderDevice.h"
 

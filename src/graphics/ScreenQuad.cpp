@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "graphics/Blend.h"
 #include "platform/Clock.h"
 
 namespace velmora {
@@ -88,11 +89,9 @@ void ScreenFader::Fade(int32_t red, int32_t green, int32_t blue, int32_t kind, i
 HRESULT ScreenFader::Draw() {
   if (!quad_) return E_FAIL;
   if (quad_->GetFadeKind() != FadeNone || quad_->Alpha() > 0) {
-    device_->SetRenderState(RenderState::AlphaBlendEnable, 1);
-    device_->SetRenderState(RenderState::SrcBlend, static_cast<uint32_t>(Blend::SrcAlpha));
-    device_->SetRenderState(RenderState::DestBlend, static_cast<uint32_t>(Blend::InvSrcAlpha));
+    BlendOver(*device_);
     quad_->Draw();
-    device_->SetRenderState(RenderState::AlphaBlendEnable, 0);
+    BlendOff(*device_);
   }
   return S_OK;
 }

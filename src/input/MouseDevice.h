@@ -39,6 +39,8 @@ class MouseDevice {
   bool IsButtonDown(int index) const { return index >= 0 && index < 4 && (state_.buttons[index] & 0x80) != 0; }
   bool HasMoved() const { return moved_; }
   bool ButtonChanged() const { return buttonChanged_; }
+  // A new press of the left button in this poll: changed and now down. Held or released is no press.
+  bool NewPress() const { return buttonChanged_ && IsButtonDown(0); }
 
   HRESULT AddCursor(const char* fileName, uint32_t hotspotX, uint32_t hotspotY, uint32_t id);
   bool SetCursor(int32_t id);

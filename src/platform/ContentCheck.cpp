@@ -2,12 +2,14 @@
 
 #include <cstring>
 
+#include "platform/Bytes.h"
+
 namespace velmora {
 namespace {
 
-uint32_t Le32(const uint8_t* p) { return p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<uint32_t>(p[3]) << 24); }
-uint16_t Le16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
-uint32_t Be32(const uint8_t* p) { return (static_cast<uint32_t>(p[0]) << 24) | (p[1] << 16) | (p[2] << 8) | p[3]; }
+using bytes::Be32;
+using bytes::Le16;
+using bytes::Le32;
 
 bool Fail(std::string& why, const char* text) {
   why = text;

@@ -9,15 +9,12 @@
 #include <filesystem>
 #include <memory>
 
+#include "platform/Bytes.h"
+
 namespace velmora {
 namespace {
 
-bool SameNoCase(const std::string& a, const std::string& b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i)
-    if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i]))) return false;
-  return true;
-}
+using bytes::EqualNoCase;
 
 }  // namespace
 
@@ -41,7 +38,7 @@ std::string FindFileNoCase(const std::string& path) {
   const fs::path dir = p.has_parent_path() ? p.parent_path() : fs::path(".");
   const std::string wanted = p.filename().string();
   for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
-    if (SameNoCase(it->path().filename().string(), wanted) && it->is_regular_file(ec))
+    if (EqualNoCase(it->path().filename().string(), wanted) && it->is_regular_file(ec))
       return p.has_parent_path() ? it->path().string() : it->path().filename().string();
   }
   return {};

@@ -8,17 +8,19 @@
 #include <cstring>
 #include <memory>
 
+#include "platform/Bytes.h"
 #include "platform/ContentCheck.h"
+#include "platform/DdsFormat.h"
 #include "platform/Diagnostics.h"
 #include "platform/Files.h"
 
 namespace velmora {
 namespace {
 
-uint32_t Le32(const uint8_t* p) { return p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<uint32_t>(p[3]) << 24); }
-uint16_t Le16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
-uint32_t Be32(const uint8_t* p) { return (static_cast<uint32_t>(p[0]) << 24) | (p[1] << 16) | (p[2] << 8) | p[3]; }
-uint16_t Be16(const uint8_t* p) { return static_cast<uint16_t>((p[0] << 8) | p[1]); }
+using bytes::Be16;
+using bytes::Be32;
+using bytes::Le16;
+using bytes::Le32;
 
 bool SaneSize(uint32_t w, uint32_t h) { return w > 0 && h > 0 && w <= kMaxPictureSide && h <= kMaxPictureSide; }
 
@@ -29,18 +31,20 @@ struct DdsLayout {
   uint32_t masks[4];  // r, g, b, a
 };
 
-constexpr uint32_t DDPF_ALPHAPIXELS = 0x1, DDPF_ALPHA = 0x2, DDPF_FOURCC = 0x4, DDPF_RGB = 0x40,
-                   DDPF_LUMINANCE = 0x20000;
+constexpr uint32_t DDPF_ALPHAPIXELS = dds::kAlphaPixels, DDPF_ALPHA = dds::kAlpha, DDPF_FOURCC = dds::kFourCCFlag,
+                   DDPF_RGB = dds::kRgb, DDPF_LUMINANCE = dds::kLuminance;
 
 bool ParseDds(const uint8_t* d, size_t n, DdsLayout& out) {
-  if (n < 128 || std::memcmp(d, "DDS ", 4) != 0 || Le32(d + 4) != 124 || Le32(d + 76) != 32) return false;
-  out.height = Le32(d + 12);
-  out.width = Le32(d + 16);
-  out.mipCount = Le32(d + 28);
-  out.pfFlags = Le32(d + 80);
-  out.fourCC = Le32(d + 84);
-  out.bitCount = Le32(d + 88);
-  for (int i = 0; i < 4; ++i) out.masks[i] = Le32(d + 92 + 4 * i);
+  if (n < dds::kHeaderBytes || std::memcmp(d, "DDS ", 4) != 0 || Le32(d + dds::kSize) != dds::kHeaderSize ||
+      Le32(d + dds::kPixelFormatSize) != dds::kPixelFormatBytes)
+    return false;
+  out.height = Le32(d + dds::kHeight);
+  out.width = Le32(d + dds::kWidth);
+  out.mipCount = Le32(d + dds::kMipCount);
+  out.pfFlags = Le32(d + dds::kPixelFormatFlags);
+  out.fourCC = Le32(d + dds::kFourCC);
+  out.bitCount = Le32(d + dds::kBitCount);
+  for (size_t i = 0; i < 4; ++i) out.masks[i] = Le32(d + dds::kMasks + 4 * i);
   return SaneSize(out.width, out.height);
 }
 

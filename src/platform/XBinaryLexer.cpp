@@ -5,14 +5,14 @@ namespace velmora::xfile {
 
 bool Lexer::Read16(uint16_t& v) {
   if (s_.size() - pos_ < 2) return false;
-  v = static_cast<uint16_t>(static_cast<uint8_t>(s_[pos_]) | (static_cast<uint8_t>(s_[pos_ + 1]) << 8));
+  v = bytes::Le16(reinterpret_cast<const uint8_t*>(s_.data() + pos_));
   pos_ += 2;
   return true;
 }
 
 bool Lexer::Read32(uint32_t& v) {
   if (s_.size() - pos_ < 4) return false;
-  std::memcpy(&v, s_.data() + pos_, 4);
+  v = bytes::Le32(reinterpret_cast<const uint8_t*>(s_.data() + pos_));  // the file's order, not the machine's
   pos_ += 4;
   return true;
 }
@@ -36,7 +36,7 @@ Token Lexer::NextBinary() {
       }
     } else {
       uint32_t v;
-      std::memcpy(&v, s_.data() + pos_, 4);
+      v = bytes::Le32(reinterpret_cast<const uint8_t*>(s_.data() + pos_));  // the file's order, not the machine's
       pos_ += 4;
       t.kind = Tok::Int;
       t.ival = v;

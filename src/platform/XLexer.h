@@ -6,20 +6,12 @@
 #include <string>
 #include <string_view>
 
+#include "platform/Bytes.h"
 #include "platform/XFile.h"
 
 namespace velmora::xfile {
 
-inline bool EqualNoCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    char x = a[i], y = b[i];
-    if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
-    if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
-    if (x != y) return false;
-  }
-  return true;
-}
+using bytes::EqualNoCase;
 
 inline int HexDigit(char c) {
   if (c >= '0' && c <= '9') return c - '0';

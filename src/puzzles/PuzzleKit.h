@@ -24,13 +24,9 @@ class PuzzleBase : public Puzzle {
   std::optional<PuzzleExit> GetExitLink() override { return std::exchange(exit_, std::nullopt); }
 
  protected:
-  static bool NewPress(const MouseDevice& m) { return m.ButtonChanged() && m.IsButtonDown(0); }
-  void BlendOn() const {
-    device_->SetRenderState(RenderState::AlphaBlendEnable, 1);
-    device_->SetRenderState(RenderState::SrcBlend, static_cast<uint32_t>(Blend::SrcAlpha));
-    device_->SetRenderState(RenderState::DestBlend, static_cast<uint32_t>(Blend::InvSrcAlpha));
-  }
-  void BlendOff() const { device_->SetRenderState(RenderState::AlphaBlendEnable, 0); }
+  static bool NewPress(const MouseDevice& m) { return m.NewPress(); }
+  void BlendOn() const { BlendOver(*device_); }
+  void BlendOff() const { velmora::BlendOff(*device_); }
   void Play(const char* file) const {
     if (sounds_ != nullptr) sounds_->Play(file, 0);
   }

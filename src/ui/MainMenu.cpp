@@ -87,12 +87,10 @@ void MainMenu::Update(MouseDevice& mouse) {
 void MainMenu::Draw() {
   if (!cover_ || !backdrop_) return;
   backdrop_->Draw();
-  device_->SetRenderState(RenderState::AlphaBlendEnable, 1);
-  device_->SetRenderState(RenderState::SrcBlend, static_cast<uint32_t>(Blend::SrcAlpha));
-  device_->SetRenderState(RenderState::DestBlend, static_cast<uint32_t>(Blend::InvSrcAlpha));
+  BlendOver(*device_);
   for (const auto& b : buttons_) sprite_->Draw(&b->Current());
   cover_->Draw();
-  device_->SetRenderState(RenderState::AlphaBlendEnable, 0);
+  BlendOff(*device_);
 }
 
 }  // namespace velmora

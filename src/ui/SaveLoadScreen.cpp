@@ -18,14 +18,6 @@ constexpr SlotPlace kSlots[4] = {
     {435, 525, 560, 600, "SAVEGAME03.X", "savegame03.x"},
 };
 
-bool NewPress(const MouseDevice& mouse) { return mouse.ButtonChanged() && mouse.IsButtonDown(0); }
-
-void BlendOn(RenderDevice* d) {
-  d->SetRenderState(RenderState::AlphaBlendEnable, 1);
-  d->SetRenderState(RenderState::SrcBlend, static_cast<uint32_t>(Blend::SrcAlpha));
-  d->SetRenderState(RenderState::DestBlend, static_cast<uint32_t>(Blend::InvSrcAlpha));
-}
-
 // A finished screen hands its result over once.
 std::optional<ScreenResult> TakeResult(bool done, bool& given, const ScreenResult& result) {
   if (!done || given) return std::nullopt;
@@ -53,19 +45,19 @@ HRESULT SaveLoadScreen::Draw() {
   if (!sprite_ || !panel_ || !slot_ || device_ == nullptr) return 0;
   panel_->SetPosition(&panelPosition_);
   sprite_->Draw(panel_.get());
-  BlendOn(device_);
+  BlendOver(*device_);
   for (int i = 0; i < 4; ++i) {
     if (!slotUsable_[static_cast<size_t>(i)]) continue;
     markerPosition_ = {kSlots[i].markerX, kSlots[i].markerY};
     slot_->SetPosition(&markerPosition_);
     sprite_->Draw(slot_.get());
   }
-  device_->SetRenderState(RenderState::AlphaBlendEnable, 0);
+  BlendOff(*device_);
   return 0;
 }
 
 HRESULT SaveLoadScreen::Update(MouseDevice& mouse) {
-  if (done_ || !NewPress(mouse)) return 0;
+  if (done_ || !mouse.NewPress()) return 0;
   const int32_t x = mouse.X(), y = mouse.Y();
   for (const SlotPlace& s : kSlots) {
     if (x < 450 || x > 650 || y < s.top || y > s.bottom) continue;
@@ -102,7 +94,7 @@ HRESULT PictureScreen::Draw() {
 std::optional<ScreenResult> PictureScreen::GetExitLink() { return TakeResult(done_, resultGiven_, ScreenResult{}); }
 
 HRESULT ExitScreen::Update(MouseDevice& mouse) {
-  if (done_ || !NewPress(mouse)) return 0;
+  if (done_ || !mouse.NewPress()) return 0;
   const int32_t x = mouse.X(), y = mouse.Y();
   // Both answers are tested; where they overlap a press quits.
   if (x >= 326 && x <= 541 && y >= 498 && y <= 921) {
@@ -114,7 +106,7 @@ HRESULT ExitScreen::Update(MouseDevice& mouse) {
 }
 
 HRESULT AboutScreen::Update(MouseDevice& mouse) {
-  if (NewPress(mouse)) done_ = true;
+  if (mouse.NewPress()) done_ = true;
   return 0;
 }
 
