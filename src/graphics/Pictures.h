@@ -18,6 +18,7 @@ class SurfaceImage {
   HRESULT WrapBackBuffer();
   HRESULT CopyFrom(const SurfaceImage* source, const Rect* sourceRect, int32_t x, int32_t y);
   uint32_t Width() const { return info_.width; }
+  uint32_t Height() const { return info_.height; }
   Surface* GetSurface() const { return surface_; }
   const ImageInfo& Info() const { return info_; }
 

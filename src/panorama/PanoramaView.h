@@ -1,10 +1,15 @@
 #pragma once
 // A node's wide picture wrapped around the player: scrolled, turned and mapped to picture coordinates.
 #include <cstdint>
+#include <vector>
 
 #include "graphics/Pictures.h"
 
 namespace velmora {
+
+// Flat shows each picture column as one screen column (exact, the default). Perspective looks along each screen
+// column's own angle into the cylinder the picture was made for, so straight lines stay straight.
+enum class Projection { Flat, Perspective };
 
 class PanoramaView {
  public:
@@ -19,6 +24,10 @@ class PanoramaView {
   void StopTurn();
   HRESULT Draw();
   void ScreenToImage(int32_t x, int32_t y, int32_t& pictureX, int32_t& pictureY) const;
+  // Perspective needs a picture wide enough for the view to span under 140 degrees; a narrower one stays flat.
+  void SetProjection(Projection projection);
+  Projection GetProjection() const { return projection_; }
+  bool DrawsInPerspective() const;
 
   const SurfaceImage& Picture() const { return picture_; }
 
@@ -26,6 +35,10 @@ class PanoramaView {
   float W() const { return static_cast<float>(picture_.Width()); }
   float H() const { return static_cast<float>(right_ - left_) / 2.0f; }
   void CopyColumns(int32_t from, int32_t to, int32_t x);
+  void PrepareWarp() const;
+  HRESULT DrawWarped();
+  // Where screen pixel (x, y) of the view looks in the picture, before wrapping and clamping.
+  void WarpPoint(int32_t x, int32_t y, float& pictureX, float& pictureY) const;
 
   RenderDevice* device_;
   SurfaceImage picture_;
@@ -38,6 +51,13 @@ class PanoramaView {
   int32_t turnDuration_ = 0;
   float turnFrom_ = 0.0f;
   float turnTo_ = 0.0f;
+  Projection projection_ = Projection::Flat;
+  // The warp's table, made once per picture width: per screen column, the picture column offset from the view's
+  // position and the row scale.
+  mutable uint32_t warpWidth_ = 0;
+  mutable std::vector<float> warpColumn_, warpScale_;
+  std::vector<int32_t> columnX_;   // per frame: each screen column's left source column
+  std::vector<uint32_t> columnF_;  // and its weight, in 1/256
 };
 
 }  // namespace velmora

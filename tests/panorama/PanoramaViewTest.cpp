@@ -1,3 +1,5 @@
+#include <functional>
+
 #include "TestSupport.h"
 #include "panorama/PanoramaView.h"
 
@@ -205,6 +207,78 @@ TEST(PanoramaViewTest, ShortPictureLeavesPiecesUndrawn) {
   view.SetPosition(1000);
   view.Draw();
   EXPECT_EQ(f.Pixel(500, 400), 0xFF0000FFu);
+}
+
+// A picture of thin lines: green on every eighth column, red on every eighth row. Blended by the warp, a screen pixel
+// is more than half green exactly when the picture column nearest its sample is a green one.
+uint32_t Lines(uint32_t x, uint32_t y) { return 0xFF000000u | (y % 8 == 0 ? 0xFF0000u : 0) | (x % 8 == 0 ? 0xFF00u : 0); }
+
+struct PerspectiveFixture : DeviceFixture {
+  TempDir dir;
+  std::unique_ptr<PanoramaView> view;
+  explicit PerspectiveFixture(const std::function<uint32_t(uint32_t, uint32_t)>& colour, uint32_t width = 6000) {
+    test::WriteDdsArgb(dir.File("pano.dds"), width, 770, colour);
+    view = std::make_unique<PanoramaView>(device.get(), 1024.0f, 700.0f, 0.0f, 50.0f);
+    EXPECT_EQ(view->LoadImage(dir.File("pano.dds").c_str()), S_OK);
+    view->SetProjection(Projection::Perspective);
+  }
+};
+
+TEST(PanoramaViewTest, PerspectiveCentreIsTheFlatCentre) {
+  PerspectiveFixture f(Coded, 4000);
+  ASSERT_TRUE(f.view->DrawsInPerspective());
+  for (float position : {0.0f, 1234.0f, 3999.0f}) {
+    f.view->SetPosition(position);
+    int32_t px = -1, py = -1;
+    f.view->ScreenToImage(512, 400, px, py);
+    EXPECT_EQ(px, static_cast<int32_t>(position));
+    EXPECT_EQ(py, 420);
+    f.view->Draw();
+    EXPECT_EQ(f.Pixel(512, 400), Coded(static_cast<uint32_t>(position), 420));
+    f.view->SetProjection(Projection::Flat);
+    int32_t fx = -1, fy = -1;
+    f.view->ScreenToImage(512, 400, fx, fy);
+    EXPECT_EQ(std::make_pair(fx, fy), std::make_pair(px, py));
+    f.view->SetProjection(Projection::Perspective);
+  }
+  // Away from the centre the view is no longer the flat one: columns bunch up towards the edges.
+  int32_t left = 0, right = 0, y = 0;
+  f.view->SetPosition(2000);
+  f.view->ScreenToImage(0, 400, left, y);
+  f.view->ScreenToImage(1023, 400, right, y);
+  EXPECT_EQ(right - left, 1023);  // the same angle as the flat view
+  int32_t top = 0, x = 0;
+  f.view->ScreenToImage(512, 50, x, top);
+  EXPECT_LT(top, 70);  // the centre column is magnified a little
+}
+
+TEST(PanoramaViewTest, PerspectiveScreenToImageNamesThePixelDrawnThereAcrossTheSeam) {
+  PerspectiveFixture f(Lines);
+  for (float position : {3000.0f, 100.0f, 5950.0f}) {
+    f.view->SetPosition(position);
+    f.device->Clear(0xFF0000FF);
+    f.view->Draw();
+    int wrong = 0;
+    for (int32_t y = 50; y < 750; ++y)
+      for (int32_t x = 0; x < 1024; ++x) {
+        int32_t px = -1, py = -1;
+        f.view->ScreenToImage(x, y, px, py);
+        const uint32_t drawn = f.Pixel(static_cast<uint32_t>(x), static_cast<uint32_t>(y));
+        const uint32_t green = (drawn >> 8) & 0xFF, red = (drawn >> 16) & 0xFF;
+        // Exactly half-way between two columns either may be named.
+        if (green != 127 && green != 128 && (px % 8 == 0) != (green > 128)) ++wrong;
+        if (red != 127 && red != 128 && (py % 8 == 0) != (red > 128)) ++wrong;
+      }
+    EXPECT_EQ(wrong, 0) << "at view " << position;
+  }
+}
+
+TEST(PanoramaViewTest, NarrowPicturesStayFlat) {
+  PerspectiveFixture f(Coded, 2048);  // the view would span 180 degrees
+  EXPECT_FALSE(f.view->DrawsInPerspective());
+  f.view->SetPosition(1000);
+  f.view->Draw();
+  EXPECT_EQ(f.Pixel(0, 50), Coded(1000 - 512, 70));
 }
 
 }  // namespace
