@@ -121,6 +121,22 @@ void BM_ComposeFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_ComposeFrame)->Unit(benchmark::kMicrosecond);
 
+// The warp alone: the panorama of the frame above drawn in perspective, across the seam.
+void BM_PerspectiveWarp(benchmark::State& state) {
+  MakeFiles();
+  RenderDevice device(std::make_unique<NullPresenter>());
+  PanoramaView view(&device, 1024, 700, 0, 50);
+  view.LoadImage((kDir / "pano.jpg").c_str());
+  view.SetPosition(5800);
+  view.SetProjection(Projection::Perspective);
+  if (!view.DrawsInPerspective()) state.SkipWithError("the picture is too narrow for perspective");
+  for (auto _ : state) {
+    view.Draw();
+    benchmark::DoNotOptimize(device.BackBuffer().Pixels().Data());
+  }
+}
+BENCHMARK(BM_PerspectiveWarp)->Unit(benchmark::kMicrosecond);
+
 void BM_MemcpyFrame(benchmark::State& state) {
   PixelBuffer a(1024, 768), b(1024, 768);
   for (auto _ : state) {

@@ -23,7 +23,7 @@ struct MouseRecord {
   uint32_t time = 0;
   int32_t dx = 0, dy = 0;
   bool down = false;
-  std::vector<uint64_t> charsAfter;
+  std::vector<std::pair<uint32_t, uint64_t>> keysAfter;  // messages posted after the read: WM_CHAR or WM_KEYDOWN
 };
 
 // Serves each journalled read to the read it was recorded from (the game's first read happens while it loads,
@@ -50,8 +50,8 @@ class JournalMouse : public MouseSource {
       if (r.down != down_) r.down ? inner_.Press() : inner_.Release();
       down_ = r.down;
       const HRESULT hr = inner_.GetDeviceState(state);
-      for (uint64_t c : r.charsAfter)
-        if (window_ != nullptr) PostMessage(window_, WM_CHAR, c, 0);
+      for (const auto& [message, key] : r.keysAfter)
+        if (window_ != nullptr) PostMessage(window_, message, key, 0);
       return hr;
     }
     return inner_.GetDeviceState(state);
@@ -155,7 +155,7 @@ class Runner {
 
   bool ReadJournal(const std::vector<std::pair<int, std::string>>& lines) {
     std::vector<MouseRecord> records;
-    std::vector<uint64_t> charsFirst;  // characters before the first read: posted with the first record's
+    std::vector<std::pair<uint32_t, uint64_t>> keysFirst;  // keys before the first read: posted with the first record's
     for (size_t i = 1; i < lines.size(); ++i) {
       std::istringstream w(lines[i].second);
       std::string cmd;
@@ -168,16 +168,16 @@ class Runner {
         r.time = t;
         r.down = b != 0;
         records.push_back(std::move(r));
-      } else if (cmd == "k") {
+      } else if (cmd == "k" || cmd == "v") {
         uint64_t c;
         if (!(w >> t >> c)) return Fail(lines[i].first, "malformed journal record").ok;
-        (records.empty() ? charsFirst : records.back().charsAfter).push_back(c);
+        (records.empty() ? keysFirst : records.back().keysAfter).emplace_back(cmd == "k" ? WM_CHAR : WM_KEYDOWN, c);
       } else {
         return Fail(lines[i].first, "unknown journal record \"" + cmd + "\"").ok;
       }
     }
     if (records.empty()) return Fail(0, "the journal holds no mouse read").ok;
-    records[0].charsAfter.insert(records[0].charsAfter.begin(), charsFirst.begin(), charsFirst.end());
+    records[0].keysAfter.insert(records[0].keysAfter.begin(), keysFirst.begin(), keysFirst.end());
     platform_.journal.Feed(std::move(records));
     return true;
   }
@@ -210,6 +210,11 @@ class Runner {
       uint64_t c;
       if (!(w >> c)) return Fail(line, "key needs a character code").ok;
       PostMessage(shell_.GetWindow(), WM_CHAR, c, 0);
+      Frame();
+    } else if (cmd == "keydown") {
+      uint64_t vk;
+      if (!(w >> vk)) return Fail(line, "keydown needs a virtual key code").ok;
+      PostMessage(shell_.GetWindow(), WM_KEYDOWN, vk, 0);
       Frame();
     } else if (cmd == "shot") {
       std::string name;

@@ -34,6 +34,7 @@ HRESULT Game::Load(const char* sceneFile, uint32_t startNode, uint32_t startView
 
   location_ = std::make_unique<Location>(device_, window_, flags_.get(), instance_ ? instance_->Audio() : nullptr);
   location_->SetTurnEdges(100, 896);
+  location_->SetProjection(projection_);
   location_->Load(sceneFile, startNode, startView);
   if (location_->File() == nullptr || location_->File()->Header() == nullptr) ReportMissingStart(sceneFile);
 
@@ -136,6 +137,16 @@ HRESULT Game::OnSoundEvent() {
   if (device_ == nullptr || !location_) return E_FAIL;
   location_->OnSoundEvent();
   return S_OK;
+}
+
+void Game::OnKey(uint64_t virtualKey) {
+  if (virtualKey == VK_F5)
+    SetProjection(projection_ == Projection::Flat ? Projection::Perspective : Projection::Flat);
+}
+
+void Game::SetProjection(Projection projection) {
+  projection_ = projection;
+  if (location_) location_->SetProjection(projection);
 }
 
 bool Game::SaveToSlot(const char* slotFile) {

@@ -25,6 +25,10 @@ class Game : public ShellGame {
   HRESULT Update() override;
   HRESULT Draw() override;
   HRESULT OnSoundEvent() override;
+  // F5 switches the panoramas between the flat and the perspective view.
+  void OnKey(uint64_t virtualKey) override;
+  // How panoramas are shown; set before Load or at any time after.
+  void SetProjection(Projection projection);
   bool SaveToSlot(const char* slotFile);
   bool LoadFromSlot(const char* slotFile);
 
@@ -54,6 +58,7 @@ class Game : public ShellGame {
   std::unique_ptr<GameFlags> flags_;
   std::unique_ptr<velmora::Screen> screen_;
   uint32_t screenOpen_ = 0;
+  Projection projection_ = Projection::Flat;
 };
 
 // The float whose bits are C3A6F4DF: the top edge of the bottom bar in the 2D view.

@@ -119,6 +119,9 @@ int64_t Shell::WindowProc(Window*, uint32_t message, uint64_t wParam, int64_t) {
     case WM_CHAR:
       if (wParam == 27) Quit();  // Escape; every other character is swallowed
       return 0;
+    case WM_KEYDOWN:
+      if (game_) game_->OnKey(wParam);
+      return 0;
     case WM_APP + 1:
       if (game_) game_->OnSoundEvent();
       return 0;

@@ -17,6 +17,8 @@ class ShellGame {
   virtual HRESULT Update() = 0;
   virtual HRESULT Draw() = 0;
   virtual HRESULT OnSoundEvent() = 0;
+  // A key without a character (WM_KEYDOWN's virtual key); games that use none ignore it.
+  virtual void OnKey(uint64_t) {}
 };
 
 using GameFactory = std::function<std::unique_ptr<ShellGame>(RenderDevice& device, Window& window, Platform& platform)>;

@@ -52,8 +52,20 @@ bool Location::InFolder(const std::string& name, const char* kind) {
   return false;
 }
 
+void Location::SetProjection(Projection projection) {
+  projection_ = projection;
+  const NodeEntry* node = file_ ? file_->CurrentNode() : nullptr;
+  if (view_ && node != nullptr) view_->SetProjection(ProjectionFor(*node));
+}
+
+Projection Location::ProjectionFor(const NodeEntry& node) const {
+  // Close-ups and puzzles stay flat: their boards are painted to line up with the puzzles' hit areas.
+  return node.Record()->Type == 0 ? projection_ : Projection::Flat;
+}
+
 void Location::GoToNode(uint32_t nodeId, uint32_t viewPosition) {
   if (!file_) return;
+  puzzle_.reset();  // it borrows the view
   if (NodeEntry* node = file_->SelectNode(nodeId)) {
     view_.reset();
     view_ = std::make_unique<PanoramaView>(device_, 1024.0f, 700.0f, 0.0f, 50.0f);
@@ -61,8 +73,8 @@ void Location::GoToNode(uint32_t nodeId, uint32_t viewPosition) {
     if (InFolder(panorama, "picture") && Failed(view_->LoadImage(panorama.c_str())))
       ReportUnreadableOnce("picture", panorama);
     view_->SetPosition(static_cast<float>(viewPosition));
+    view_->SetProjection(ProjectionFor(*node));
   }
-  puzzle_.reset();
   if (NodeEntry* current = file_->CurrentNode()) {
     puzzle_ = CreatePuzzle(current->Record()->Type, device_, view_.get(), sounds_.get(), flags_);
     if (puzzle_) puzzle_->Load();

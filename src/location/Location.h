@@ -31,6 +31,9 @@ class Location {
   // Replaces the location; a move still waiting for a delay or a fade-out is cancelled (a fade under way finishes).
   HRESULT Load(const char* fileName, uint32_t nodeId, uint32_t viewPosition);
   void GoToNode(uint32_t nodeId, uint32_t viewPosition);
+  // How panorama nodes (type 0) are shown from now on; every other node is shown flat.
+  void SetProjection(Projection projection);
+  Projection GetProjection() const { return projection_; }
   void OnMouse(MouseDevice& mouse);
   void Update();
   void OnSoundEvent();
@@ -62,6 +65,7 @@ class Location {
   void Act();
   void FadeStep();
   void Select(MouseDevice& mouse, int32_t cursor);
+  Projection ProjectionFor(const NodeEntry& node) const;
 
   RenderDevice* device_;
   Window* notifyWindow_;
@@ -77,6 +81,7 @@ class Location {
   LocationState state_ = LocationState::Idle;
   FadePhase fadePhase_ = FadePhase::FadeIn;
   uint32_t waitStart_ = 0, waitLength_ = 0;
+  Projection projection_ = Projection::Flat;
 };
 
 }  // namespace velmora

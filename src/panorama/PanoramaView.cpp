@@ -18,6 +18,23 @@ inline uint32_t Lerp(uint32_t a, uint32_t b, uint32_t f) {  // f in 1/256, per c
   const uint32_t ag = ((((a >> 8) & 0x00FF00FFu) * (256 - f) + ((b >> 8) & 0x00FF00FFu) * f)) & 0xFF00FF00u;
   return rb | ag;
 }
+// One row of the warp: each screen column blends its two source columns on its two source rows. Plain 32-bit
+// arithmetic over arrays, so the AVX2 clone gathers eight pixels at a time.
+__attribute__((target_clones("avx2", "default"))) void WarpRow(
+    uint32_t* __restrict out, const uint32_t* __restrict pixels, int32_t pitch, int32_t n,
+    const int32_t* __restrict x0s, const int32_t* __restrict x1s, const uint32_t* __restrict fxs,
+    const int32_t* __restrict rows, int32_t lastFixed, int32_t lastRow) {
+  for (int32_t i = 0; i < n; ++i) {
+    const int32_t sy = std::clamp(rows[i], 0, lastFixed);  // the picture's edge rows repeat
+    const int32_t y0 = sy >> 16, y1 = std::min(y0 + 1, lastRow);
+    const uint32_t fy = static_cast<uint32_t>(sy >> 8) & 0xFF, fx = fxs[i];
+    // 32-bit indices: the gathers want them so (a picture is at most 16384 x 16384).
+    const int32_t row0 = y0 * pitch, row1 = y1 * pitch;
+    const uint32_t a = pixels[row0 + x0s[i]], b = pixels[row0 + x1s[i]];
+    const uint32_t c = pixels[row1 + x0s[i]], d = pixels[row1 + x1s[i]];
+    out[i] = Lerp(Lerp(a, b, fx), Lerp(c, d, fx), fy) | 0xFF000000u;
+  }
+}
 }  // namespace
 
 PanoramaView::PanoramaView(RenderDevice* device, float width, float height, float x, float y)
@@ -113,19 +130,24 @@ void PanoramaView::PrepareWarp() const {
   const size_t columns = static_cast<size_t>(right_ - left_);
   warpColumn_.resize(columns);
   warpScale_.resize(columns);
+  warpStep_.resize(columns);
+  warpBase_.resize(columns);
   for (size_t i = 0; i < columns; ++i) {
     const double dx = static_cast<double>(i) - h;
     warpColumn_[i] = static_cast<float>(r * std::atan(dx / f));
     warpScale_[i] = static_cast<float>(r / std::sqrt(f * f + dx * dx));
+    warpStep_[i] = static_cast<int32_t>(std::lround(warpScale_[i] * 65536.0f));
+    // The source row of the view's top row, in 16.16; each row below adds the step, in drawing and in mapping alike.
+    const double cy = (bottom_ - top_) / 2.0;
+    warpBase_[i] = static_cast<int32_t>(std::lround((sourceTop_ + cy - cy * warpScale_[i]) * 65536.0));
   }
 }
 
-void PanoramaView::WarpPoint(int32_t x, int32_t y, float& pictureX, float& pictureY) const {
+void PanoramaView::WarpPoint(int32_t x, int32_t y, float& pictureX, int32_t& rowFixed) const {
   PrepareWarp();
-  const float cy = static_cast<float>(bottom_ - top_) / 2.0f;
   const size_t i = static_cast<size_t>(x - left_);
   pictureX = position_ + warpColumn_[i];
-  pictureY = sourceTop_ + cy + (static_cast<float>(y - top_) - cy) * warpScale_[i];
+  rowFixed = warpBase_[i] + (y - top_) * warpStep_[i];
 }
 
 HRESULT PanoramaView::DrawWarped() {
@@ -144,24 +166,20 @@ HRESULT PanoramaView::DrawWarped() {
     columnX_[i] = x0;
     columnF_[i] = static_cast<uint32_t>((sx - fl) * 256.0f);
   }
-  const float cy = static_cast<float>(bottom_ - top_) / 2.0f;
-  const int32_t yEnd = std::min(bottom_, static_cast<int32_t>(dst.Height()));
+  // Rows in 16.16 fixed point: each column's source row moves by that column's scale from one screen row to the next.
+  const int32_t lastFixed = lastRow << 16;
+  const int32_t yStart = std::max(top_, 0), yEnd = std::min(bottom_, static_cast<int32_t>(dst.Height()));
   const int32_t xEnd = std::min<int32_t>(static_cast<int32_t>(columns), static_cast<int32_t>(dst.Width()) - left_);
-  for (int32_t y = std::max(top_, 0); y < yEnd; ++y) {
-    uint32_t* out = dst.Row(static_cast<uint32_t>(y)) + left_;
-    const float dy = static_cast<float>(y - top_) - cy;
-    for (int32_t i = 0; i < xEnd; ++i) {
-      const float sy = sourceTop_ + cy + dy * warpScale_[static_cast<size_t>(i)];
-      const float fl = std::floor(sy);
-      int32_t y0 = static_cast<int32_t>(fl), y1 = y0 + 1;
-      const uint32_t fy = static_cast<uint32_t>((sy - fl) * 256.0f);
-      y0 = std::clamp(y0, 0, lastRow), y1 = std::clamp(y1, 0, lastRow);  // the picture's edge rows repeat
-      const int32_t x0 = columnX_[static_cast<size_t>(i)], x1 = x0 + 1 == w ? 0 : x0 + 1;  // no seam at the wrap
-      const uint32_t fx = columnF_[static_cast<size_t>(i)];
-      const uint32_t* r0 = src.Row(static_cast<uint32_t>(y0));
-      const uint32_t* r1 = src.Row(static_cast<uint32_t>(y1));
-      out[i] = Lerp(Lerp(r0[x0], r0[x1], fx), Lerp(r1[x0], r1[x1], fx), fy) | 0xFF000000u;
-    }
+  columnX1_.resize(columns);
+  rows_.resize(columns);
+  for (size_t i = 0; i < columns; ++i) {
+    columnX1_[i] = columnX_[i] + 1 == w ? 0 : columnX_[i] + 1;  // no seam at the wrap
+    rows_[i] = warpBase_[i] + (yStart - top_) * warpStep_[i];
+  }
+  for (int32_t y = yStart; y < yEnd; ++y) {
+    WarpRow(dst.Row(static_cast<uint32_t>(y)) + left_, src.Data(), static_cast<int32_t>(src.Pitch()), xEnd,
+            columnX_.data(), columnX1_.data(), columnF_.data(), rows_.data(), lastFixed, lastRow);
+    for (size_t i = 0; i < columns; ++i) rows_[i] += warpStep_[i];
   }
   return S_OK;
 }
@@ -199,12 +217,14 @@ void PanoramaView::ScreenToImage(int32_t x, int32_t y, int32_t& pictureX, int32_
     return;
   }
   if (DrawsInPerspective()) {
-    float sx, sy;
-    WarpPoint(x, y, sx, sy);
+    float sx;
+    int32_t rowFixed;
+    WarpPoint(x, y, sx, rowFixed);
     const int32_t w = static_cast<int32_t>(picture_.Width()), lastRow = static_cast<int32_t>(picture_.Height()) - 1;
-    pictureX = static_cast<int32_t>(std::floor(sx + 0.5f)) % w;  // the nearer of the two columns blended there
+    // The nearer of the two columns and of the two rows blended there.
+    pictureX = static_cast<int32_t>(std::floor(sx + 0.5f)) % w;
     if (pictureX < 0) pictureX += w;
-    pictureY = std::clamp(static_cast<int32_t>(std::floor(sy + 0.5f)), 0, lastRow);
+    pictureY = std::min((std::clamp(rowFixed, 0, lastRow << 16) + 0x8000) >> 16, lastRow);
     return;
   }
   const float dx = static_cast<float>(x - left_), dy = static_cast<float>(y - top_);

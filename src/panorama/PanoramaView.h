@@ -37,8 +37,8 @@ class PanoramaView {
   void CopyColumns(int32_t from, int32_t to, int32_t x);
   void PrepareWarp() const;
   HRESULT DrawWarped();
-  // Where screen pixel (x, y) of the view looks in the picture, before wrapping and clamping.
-  void WarpPoint(int32_t x, int32_t y, float& pictureX, float& pictureY) const;
+  // Where screen pixel (x, y) of the view looks in the picture, before wrapping and clamping (the row in 16.16).
+  void WarpPoint(int32_t x, int32_t y, float& pictureX, int32_t& rowFixed) const;
 
   RenderDevice* device_;
   SurfaceImage picture_;
@@ -56,8 +56,11 @@ class PanoramaView {
   // position and the row scale.
   mutable uint32_t warpWidth_ = 0;
   mutable std::vector<float> warpColumn_, warpScale_;
+  mutable std::vector<int32_t> warpStep_, warpBase_;  // the row scale, and the top row's source row, in 16.16
   std::vector<int32_t> columnX_;   // per frame: each screen column's left source column
   std::vector<uint32_t> columnF_;  // and its weight, in 1/256
+  std::vector<int32_t> columnX1_;  // the next column, wrapped
+  std::vector<int32_t> rows_;      // each column's source row on the row being drawn, in 16.16
 };
 
 }  // namespace velmora

@@ -47,8 +47,11 @@ class RecordingPump : public EventPump {
       observing_ = true;
       // Characters come only from this thread's pump; sound notifications from the audio thread are not logged.
       target.Queue().SetObserver([this](const MSG& m) {
-        if (m.message == WM_CHAR && journal_.f != nullptr)
+        if (journal_.f == nullptr) return;
+        if (m.message == WM_CHAR)
           std::fprintf(journal_.f, "k %u %llu\n", timeGetTime(), static_cast<unsigned long long>(m.wParam));
+        if (m.message == WM_KEYDOWN)
+          std::fprintf(journal_.f, "v %u %llu\n", timeGetTime(), static_cast<unsigned long long>(m.wParam));
       });
     }
     if (inner_) inner_->Pump(target);

@@ -5,6 +5,7 @@
 //   velmora-journal 1
 //   m TIME DX DY BUTTON   a mouse read at clock TIME: motion since the last read, left button 0 or 1
 //   k TIME CHAR           a character message (27 is Escape)
+//   v TIME KEY            a key without a character (WM_KEYDOWN's virtual key, 0x74 is F5)
 #include <memory>
 #include <string>
 

@@ -10,7 +10,10 @@ namespace velmora {
 inline constexpr uint32_t WM_DESTROY = 0x0002;
 inline constexpr uint32_t WM_PAINT = 0x000F;
 inline constexpr uint32_t WM_QUIT = 0x0012;
+inline constexpr uint32_t WM_KEYDOWN = 0x0100;
 inline constexpr uint32_t WM_CHAR = 0x0102;
+// Keys without a character, as WM_KEYDOWN carries them.
+inline constexpr uint64_t VK_F5 = 0x74;
 inline constexpr uint32_t WM_APP = 0x8000;
 
 class Window;

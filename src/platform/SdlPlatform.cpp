@@ -113,6 +113,8 @@ class SdlEventPump : public EventPump {
           SDL_Keycode sym = e.key.keysym.sym;
           if (sym == SDLK_ESCAPE)
             PostMessage(&target, WM_CHAR, 27, 0);
+          else if (sym == SDLK_F5)
+            PostMessage(&target, WM_KEYDOWN, VK_F5, 0);
           else if (sym > 0 && sym < 128)
             PostMessage(&target, WM_CHAR, static_cast<uint64_t>(sym), 0);
           break;

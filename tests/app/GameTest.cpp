@@ -109,6 +109,20 @@ TEST(GameTest, SavesTheTruncatedViewAndLoadsItBack) {
   EXPECT_EQ(f.game->Flags()->Find(4)->value, 1u);
 }
 
+TEST(GameTest, F5SwitchesThePanoramasBetweenFlatAndPerspective) {
+  WorldFixture f;
+  f.game->SetProjection(Projection::Perspective);  // as the command line sets it, before the start
+  ASSERT_EQ(f.game->Load(kStartFile, kStartNode, kStartView), S_OK);
+  EXPECT_EQ(f.game->GetLocation()->GetProjection(), Projection::Perspective);
+  f.game->OnKey(VK_F5);
+  EXPECT_EQ(f.game->GetLocation()->GetProjection(), Projection::Flat);
+  EXPECT_EQ(f.game->GetLocation()->View()->GetProjection(), Projection::Flat);
+  f.game->OnKey(0x75);  // F6: nothing
+  EXPECT_EQ(f.game->GetLocation()->GetProjection(), Projection::Flat);
+  f.game->OnKey(VK_F5);
+  EXPECT_EQ(f.game->GetLocation()->View()->GetProjection(), Projection::Perspective);
+}
+
 TEST(GameTest, MenuRowOpensScreensThatSaveAndLoad) {
   WorldFixture f;
   ASSERT_EQ(f.game->Load(kStartFile, kStartNode, kStartView), S_OK);

@@ -74,7 +74,7 @@ TEST(ReplayTest, JournalReplaysMouseAndKeys) {
       "velmora-journal 1\n"
       "m 1000 0 0 0\n"  // the read while the game loads
       "m 1016 250 330 0\nm 1032 0 0 1\nm 1048 0 0 0\n"
-      "k 1050 27\nm 1064 5 5 0\n");
+      "v 1049 116\nk 1050 27\nm 1064 5 5 0\n");  // F5, then Escape
   ReplayResult r = RunReplay(journal, dir.File("shots"));
   EXPECT_TRUE(r.ok) << r.message;
   EXPECT_EQ(r.frames, 3);  // the Escape ends the run before the last read

@@ -1,4 +1,5 @@
 #include <functional>
+#include <vector>
 
 #include "TestSupport.h"
 #include "app/Shell.h"
@@ -12,6 +13,7 @@ struct Journal {
   int draws = 0;
   int loads = 0;
   int destroyed = 0;
+  std::vector<uint64_t> keys;
 };
 
 class FakeGame : public ShellGame {
@@ -35,6 +37,7 @@ class FakeGame : public ShellGame {
     return S_OK;
   }
   HRESULT OnSoundEvent() override { return S_OK; }
+  void OnKey(uint64_t key) override { j_.keys.push_back(key); }
   Window& window() { return w_; }
   Journal& journal() { return j_; }
 
@@ -46,6 +49,17 @@ class FakeGame : public ShellGame {
 
 GameFactory Factory(Journal& j, std::function<void(FakeGame&)> onUpdate) {
   return [&j, onUpdate](RenderDevice&, Window& w, Platform&) { return std::make_unique<FakeGame>(j, w, onUpdate); };
+}
+
+TEST(ShellTest, KeysWithoutACharacterReachTheGame) {
+  HeadlessPlatform platform;
+  Journal j;
+  Shell shell(platform, Factory(j, [](FakeGame& g) {
+                if (g.journal().updates == 1) PostMessage(&g.window(), WM_KEYDOWN, VK_F5, 0);
+                if (g.journal().updates == 2) PostMessage(&g.window(), WM_CHAR, 27, 0);
+              }));
+  EXPECT_EQ(shell.Run(), 0);
+  EXPECT_EQ(j.keys, std::vector<uint64_t>{VK_F5});
 }
 
 TEST(ShellTest, QueuedEscapesCleanUpOnce) {

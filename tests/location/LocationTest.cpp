@@ -222,6 +222,40 @@ TEST(LocationTest, NamesLeavingTheDataFolderAreRefused) {
   EXPECT_EQ(f.Node(), 7u);
 }
 
+// In perspective a click acts on the hotspot whose pixels are drawn under the pointer; close-ups stay flat.
+TEST(LocationTest, PerspectiveClicksLandWhereTheHotspotIsDrawn) {
+  LocationFixture f;
+  test::WriteDdsArgb("wide.dds", 6000, 770, Coded);
+  const std::string decl = "xof 0303txt 0032\n" + LocationTemplatesText();
+  // A hotspot over picture columns 3300..3400 of node 1, seen at view 3000.
+  std::ofstream("Wide.X") << decl << "LocationRecord { \"Wide.X\"; \"\";\n NodeRecord { \"wide.dds\"; 1; 0;\n"
+                          << Hot(3300, 100, 3400, 700, 3, 2) << " }\n NodeRecord { \"wide.dds\"; 2; 1; }\n}\n";
+  f.loc->SetProjection(Projection::Perspective);
+  f.loc->Load("Wide.X", 1, 3000);
+  ASSERT_TRUE(f.loc->View()->DrawsInPerspective());
+  f.device->Clear(0);
+  f.loc->Update();
+  // Find the screen columns on row 400 that show picture columns 3300 and 3400, as drawn.
+  int32_t first = -1, last = -1;
+  for (int32_t x = 0; x < 1024; ++x) {
+    const uint32_t column = (f.Pixel(static_cast<uint32_t>(x), 400) >> 12) & 0xFFF;
+    if (first < 0 && column >= 3301) first = x;
+    if (column <= 3399) last = x;
+  }
+  ASSERT_GT(first, 0);
+  EXPECT_NE(first, 3301 - 3000 + 512);  // not where the flat view would show it
+  f.Click(last + 2, 400);  // just right of the drawn hotspot: nothing
+  f.Frame(16);
+  EXPECT_EQ(f.Node(), 1u);
+  f.Click(first + 1, 400);  // inside what is drawn
+  f.Frame(16);
+  EXPECT_EQ(f.Node(), 2u);
+  EXPECT_FALSE(f.loc->View()->DrawsInPerspective());  // a close-up
+  f.loc->SetProjection(Projection::Flat);
+  f.loc->GoToNode(1, 3000);
+  EXPECT_FALSE(f.loc->View()->DrawsInPerspective());
+}
+
 TEST(LocationTest, MissingFileOrNodeLeavesTheGameRunning) {
   LocationFixture f;
   f.loc->GoToNode(42, 0);  // unknown node: node and view stay
