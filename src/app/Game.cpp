@@ -140,8 +140,9 @@ HRESULT Game::OnSoundEvent() {
 }
 
 void Game::OnKey(uint64_t virtualKey) {
-  if (virtualKey == VK_F5)
-    SetProjection(projection_ == Projection::Flat ? Projection::Perspective : Projection::Flat);
+  if (virtualKey != VK_F5) return;
+  SetProjection(projection_ == Projection::Flat ? Projection::Perspective : Projection::Flat);
+  if (projectionSwitched_) projectionSwitched_(projection_);
 }
 
 void Game::SetProjection(Projection projection) {

@@ -1,6 +1,7 @@
 #pragma once
 // The game controller: owns everything the player interacts with and decides who gets the mouse.
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -29,6 +30,8 @@ class Game : public ShellGame {
   void OnKey(uint64_t virtualKey) override;
   // How panoramas are shown; set before Load or at any time after.
   void SetProjection(Projection projection);
+  // Told whenever the player switches the projection (to remember it).
+  void OnProjectionSwitched(std::function<void(Projection)> listener) { projectionSwitched_ = std::move(listener); }
   bool SaveToSlot(const char* slotFile);
   bool LoadFromSlot(const char* slotFile);
 
@@ -59,6 +62,7 @@ class Game : public ShellGame {
   std::unique_ptr<velmora::Screen> screen_;
   uint32_t screenOpen_ = 0;
   Projection projection_ = Projection::Flat;
+  std::function<void(Projection)> projectionSwitched_;
 };
 
 // The float whose bits are C3A6F4DF: the top edge of the bottom bar in the 2D view.

@@ -119,8 +119,11 @@ TEST(GameTest, F5SwitchesThePanoramasBetweenFlatAndPerspective) {
   EXPECT_EQ(f.game->GetLocation()->View()->GetProjection(), Projection::Flat);
   f.game->OnKey(0x75);  // F6: nothing
   EXPECT_EQ(f.game->GetLocation()->GetProjection(), Projection::Flat);
+  std::vector<Projection> told;
+  f.game->OnProjectionSwitched([&told](Projection now) { told.push_back(now); });
   f.game->OnKey(VK_F5);
   EXPECT_EQ(f.game->GetLocation()->View()->GetProjection(), Projection::Perspective);
+  EXPECT_EQ(told, std::vector<Projection>{Projection::Perspective});  // to be remembered
 }
 
 TEST(GameTest, MenuRowOpensScreensThatSaveAndLoad) {
