@@ -130,12 +130,31 @@ void BM_PerspectiveWarp(benchmark::State& state) {
   view.SetPosition(5800);
   view.SetProjection(Projection::Perspective);
   if (!view.DrawsInPerspective()) state.SkipWithError("the picture is too narrow for perspective");
+  float position = 5800;
   for (auto _ : state) {
+    position = position == 5800 ? 5801 : 5800;  // turning: every frame warps anew
+    view.SetPosition(position);
     view.Draw();
     benchmark::DoNotOptimize(device.BackBuffer().Pixels().Data());
   }
 }
 BENCHMARK(BM_PerspectiveWarp)->Unit(benchmark::kMicrosecond);
+
+// A still view in perspective: the kept warp is copied.
+void BM_PerspectiveStill(benchmark::State& state) {
+  MakeFiles();
+  RenderDevice device(std::make_unique<NullPresenter>());
+  PanoramaView view(&device, 1024, 700, 0, 50);
+  view.LoadImage((kDir / "pano.jpg").c_str());
+  view.SetPosition(5800);
+  view.SetProjection(Projection::Perspective);
+  view.Draw();
+  for (auto _ : state) {
+    view.Draw();
+    benchmark::DoNotOptimize(device.BackBuffer().Pixels().Data());
+  }
+}
+BENCHMARK(BM_PerspectiveStill)->Unit(benchmark::kMicrosecond);
 
 void BM_MemcpyFrame(benchmark::State& state) {
   PixelBuffer a(1024, 768), b(1024, 768);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "platform/Clock.h"
 
@@ -46,7 +47,10 @@ PanoramaView::PanoramaView(RenderDevice* device, float width, float height, floa
   backBuffer_.WrapBackBuffer();
 }
 
-HRESULT PanoramaView::LoadImage(const char* fileName) { return picture_.LoadFile(fileName); }
+HRESULT PanoramaView::LoadImage(const char* fileName) {
+  warpedValid_ = false;
+  return picture_.LoadFile(fileName);
+}
 
 void PanoramaView::SetPosition(float x) {
   const float w = W();
@@ -154,6 +158,19 @@ HRESULT PanoramaView::DrawWarped() {
   PrepareWarp();
   const PixelBuffer& src = picture_.GetSurface()->Pixels();
   PixelBuffer& dst = device_->BackBuffer().Pixels();
+  const int32_t rows = bottom_ - top_;
+  const int32_t yStart = std::max(top_, 0), yEnd = std::min(bottom_, static_cast<int32_t>(dst.Height()));
+  const int32_t xEnd = std::min<int32_t>(right_ - left_, static_cast<int32_t>(dst.Width()) - left_);
+  if (left_ < 0 || xEnd <= 0 || yStart >= yEnd) return S_OK;  // the game's view always lies inside the screen
+  // A view that has not moved shows what it showed: the warp is kept and copied, so a still frame costs a copy.
+  if (warpedValid_ && warpedPosition_ == position_) {
+    for (int32_t y = yStart; y < yEnd; ++y)
+      std::memcpy(dst.Row(static_cast<uint32_t>(y)) + left_, warped_.Row(static_cast<uint32_t>(y - top_)),
+                  static_cast<size_t>(xEnd) * 4);
+    return S_OK;
+  }
+  if (warped_.Width() != static_cast<uint32_t>(right_ - left_) || warped_.Height() != static_cast<uint32_t>(rows))
+    warped_ = PixelBuffer(static_cast<uint32_t>(right_ - left_), static_cast<uint32_t>(rows));  // once per view
   const int32_t w = static_cast<int32_t>(src.Width()), lastRow = static_cast<int32_t>(src.Height()) - 1;
   const size_t columns = warpColumn_.size();
   columnX_.resize(columns);  // sized once; later frames reuse them
@@ -168,8 +185,6 @@ HRESULT PanoramaView::DrawWarped() {
   }
   // Rows in 16.16 fixed point: each column's source row moves by that column's scale from one screen row to the next.
   const int32_t lastFixed = lastRow << 16;
-  const int32_t yStart = std::max(top_, 0), yEnd = std::min(bottom_, static_cast<int32_t>(dst.Height()));
-  const int32_t xEnd = std::min<int32_t>(static_cast<int32_t>(columns), static_cast<int32_t>(dst.Width()) - left_);
   columnX1_.resize(columns);
   rows_.resize(columns);
   for (size_t i = 0; i < columns; ++i) {
@@ -177,10 +192,14 @@ HRESULT PanoramaView::DrawWarped() {
     rows_[i] = warpBase_[i] + (yStart - top_) * warpStep_[i];
   }
   for (int32_t y = yStart; y < yEnd; ++y) {
-    WarpRow(dst.Row(static_cast<uint32_t>(y)) + left_, src.Data(), static_cast<int32_t>(src.Pitch()), xEnd,
-            columnX_.data(), columnX1_.data(), columnF_.data(), rows_.data(), lastFixed, lastRow);
+    uint32_t* cached = warped_.Row(static_cast<uint32_t>(y - top_));
+    WarpRow(cached, src.Data(), static_cast<int32_t>(src.Pitch()), xEnd, columnX_.data(), columnX1_.data(),
+            columnF_.data(), rows_.data(), lastFixed, lastRow);
+    std::memcpy(dst.Row(static_cast<uint32_t>(y)) + left_, cached, static_cast<size_t>(xEnd) * 4);
     for (size_t i = 0; i < columns; ++i) rows_[i] += warpStep_[i];
   }
+  warpedPosition_ = position_;
+  warpedValid_ = true;
   return S_OK;
 }
 

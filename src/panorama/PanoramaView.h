@@ -57,10 +57,13 @@ class PanoramaView {
   mutable uint32_t warpWidth_ = 0;
   mutable std::vector<float> warpColumn_, warpScale_;
   mutable std::vector<int32_t> warpStep_, warpBase_;  // the row scale, and the top row's source row, in 16.16
-  std::vector<int32_t> columnX_;   // per frame: each screen column's left source column
-  std::vector<uint32_t> columnF_;  // and its weight, in 1/256
-  std::vector<int32_t> columnX1_;  // the next column, wrapped
-  std::vector<int32_t> rows_;      // each column's source row on the row being drawn, in 16.16
+  std::vector<int32_t> columnX_;                      // per frame: each screen column's left source column
+  std::vector<uint32_t> columnF_;                     // and its weight, in 1/256
+  std::vector<int32_t> columnX1_;                     // the next column, wrapped
+  std::vector<int32_t> rows_;                         // each column's source row on the row being drawn, in 16.16
+  PixelBuffer warped_;                                // the last warp, shown again while the view stays where it is
+  float warpedPosition_ = 0.0f;
+  bool warpedValid_ = false;
 };
 
 }  // namespace velmora

@@ -211,7 +211,9 @@ TEST(PanoramaViewTest, ShortPictureLeavesPiecesUndrawn) {
 
 // A picture of thin lines: green on every eighth column, red on every eighth row. Blended by the warp, a screen pixel
 // is more than half green exactly when the picture column nearest its sample is a green one.
-uint32_t Lines(uint32_t x, uint32_t y) { return 0xFF000000u | (y % 8 == 0 ? 0xFF0000u : 0) | (x % 8 == 0 ? 0xFF00u : 0); }
+uint32_t Lines(uint32_t x, uint32_t y) {
+  return 0xFF000000u | (y % 8 == 0 ? 0xFF0000u : 0) | (x % 8 == 0 ? 0xFF00u : 0);
+}
 
 struct PerspectiveFixture : DeviceFixture {
   TempDir dir;
@@ -271,6 +273,24 @@ TEST(PanoramaViewTest, PerspectiveScreenToImageNamesThePixelDrawnThereAcrossTheS
       }
     EXPECT_EQ(wrong, 0) << "at view " << position;
   }
+}
+
+// A still view keeps its warp; moving or another picture warps anew.
+TEST(PanoramaViewTest, PerspectiveKeepsTheWarpOnlyWhileNothingChanges) {
+  PerspectiveFixture f(Coded, 4000);
+  f.view->SetPosition(1000);
+  f.view->Draw();
+  const uint32_t first = f.Pixel(300, 300);
+  f.device->Clear(0xFF0000FF);
+  f.view->Draw();
+  EXPECT_EQ(f.Pixel(300, 300), first);  // drawn again from what was kept
+  f.view->SetPosition(1001);
+  f.view->Draw();
+  EXPECT_NE(f.Pixel(300, 300), first);
+  test::WriteDdsArgb(f.dir.File("grey.dds"), 4000, 770, [](uint32_t, uint32_t) { return 0xFF808080u; });
+  ASSERT_EQ(f.view->LoadImage(f.dir.File("grey.dds").c_str()), S_OK);
+  f.view->Draw();
+  EXPECT_EQ(f.Pixel(300, 300), 0xFF808080u);
 }
 
 TEST(PanoramaViewTest, NarrowPicturesStayFlat) {
