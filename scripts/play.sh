@@ -12,4 +12,4 @@ if [ -x "$gen" ] && { [ ! -d "$data" ] || [ "$gen" -nt "$data/.generated" ]; }; 
 fi
 mkdir -p "$data"
 cd "$data"
-exec "$OLDPWD/build/release/velmora"
+exec "$OLDPWD/build/release/velmora" "$@"
