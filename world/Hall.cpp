@@ -184,8 +184,8 @@ bool GreatHall(Builder& b) {
     kindle.rules.push_back({1, velmora::story::kFireLit[k], 1});
     const uint32_t nextStage[2] = {velmora::story::kNumberStage, velmora::story::kMemoryStage};
     if (k < 2) kindle.rules.push_back({1, kStage, nextStage[k]});  // the next puzzle's turn
+    AddBottomBand(coldNode, Go(6, 5300, ""));  // first: the way back wins over the brazier along the bottom
     AddHotspots(coldNode, cam, BrazierBox(k), kindle);
-    AddBottomBand(coldNode, Go(6, 5300, ""));
     ok &= b.Picture(coldNode.panorama, cold, cam);
     loc.nodes.push_back(coldNode);
 

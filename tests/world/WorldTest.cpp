@@ -183,6 +183,35 @@ TEST(WorldTest, GeneratorWritesTheSameBytesEveryRun) {
   EXPECT_GT(files, 60);
 }
 
+// At every close-up the whole visible bottom strip steps back: no other hotspot takes a click there first.
+TEST(WorldTest, BackWorksAcrossTheWholeBottomStripOfEveryCloseUp) {
+  REQUIRE_WORLD();
+  int closeUps = 0;
+  for (const char* name : {"AncientRoom.X", "GreatHall.X", "Sanctum.X"}) {
+    LocationFile file;
+    ASSERT_EQ(file.Load((fs::path(world) / name).c_str()), S_OK) << name;
+    for (const auto& node : file.Nodes()) {
+      if (node->Record()->Type != 1) continue;
+      ++closeUps;
+      // Screen rows 692..717 (above the bottom bar) show picture rows 712..737.
+      for (uint32_t py : {712u, 724u, 737u})
+        for (uint32_t px = 0; px < 1024; ++px) {
+          const HotspotRecord* first = nullptr;
+          for (const auto& h : node->Hotspots()) {
+            const HotspotRecord& r = *h->Record();
+            if (r.Left <= px && px <= r.Right && r.Top <= py && py <= r.Bottom) {
+              first = &r;
+              break;
+            }
+          }
+          ASSERT_TRUE(first != nullptr && first->Cursor == 5)
+              << name << " node " << node->Record()->NodeID << " at picture (" << px << ", " << py << ")";
+        }
+    }
+  }
+  EXPECT_GE(closeUps, 5);
+}
+
 TEST(WorldTest, CheckNamesWhatIsBroken) {
   test::TempDir dir;
   test::WriteSmallWorld(dir.path);
