@@ -121,8 +121,8 @@ void BM_ComposeFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_ComposeFrame)->Unit(benchmark::kMicrosecond);
 
-// The warp alone: the panorama of the frame above drawn in perspective, across the seam.
-void BM_PerspectiveWarp(benchmark::State& state) {
+// The panorama of the frame above in perspective, across the seam; `turning` moves the view every frame.
+void Perspective(benchmark::State& state, bool turning) {
   MakeFiles();
   RenderDevice device(std::make_unique<NullPresenter>());
   PanoramaView view(&device, 1024, 700, 0, 50);
@@ -130,30 +130,20 @@ void BM_PerspectiveWarp(benchmark::State& state) {
   view.SetPosition(5800);
   view.SetProjection(Projection::Perspective);
   if (!view.DrawsInPerspective()) state.SkipWithError("the picture is too narrow for perspective");
+  view.Draw();
   float position = 5800;
   for (auto _ : state) {
-    position = position == 5800 ? 5801 : 5800;  // turning: every frame warps anew
-    view.SetPosition(position);
-    view.Draw();
+    if (turning) {
+      position = position == 5800 ? 5801 : 5800;  // every frame warps anew
+      view.SetPosition(position);
+    }
+    view.Draw();  // a still view copies the kept warp
     benchmark::DoNotOptimize(device.BackBuffer().Pixels().Data());
   }
 }
+void BM_PerspectiveWarp(benchmark::State& state) { Perspective(state, true); }
 BENCHMARK(BM_PerspectiveWarp)->Unit(benchmark::kMicrosecond);
-
-// A still view in perspective: the kept warp is copied.
-void BM_PerspectiveStill(benchmark::State& state) {
-  MakeFiles();
-  RenderDevice device(std::make_unique<NullPresenter>());
-  PanoramaView view(&device, 1024, 700, 0, 50);
-  view.LoadImage((kDir / "pano.jpg").c_str());
-  view.SetPosition(5800);
-  view.SetProjection(Projection::Perspective);
-  view.Draw();
-  for (auto _ : state) {
-    view.Draw();
-    benchmark::DoNotOptimize(device.BackBuffer().Pixels().Data());
-  }
-}
+void BM_PerspectiveStill(benchmark::State& state) { Perspective(state, false); }
 BENCHMARK(BM_PerspectiveStill)->Unit(benchmark::kMicrosecond);
 
 void BM_MemcpyFrame(benchmark::State& state) {
