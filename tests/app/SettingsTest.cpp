@@ -42,7 +42,7 @@ TEST(SettingsTest, PathFollowsTheXdgConfigHome) {
   const std::string saved = oldConfig ? oldConfig : "";
   setenv("XDG_CONFIG_HOME", "/tmp/cfg", 1);
   EXPECT_EQ(SettingsPath(), "/tmp/cfg/velmora/velmora.conf");
-  setenv("XDG_CONFIG_HOME", "relative", 1);  // not absolute: ignored, as the specification says
+  setenv("XDG_CONFIG_HOME", "relative", 1);  // a relative folder does not count: the home one is used
   const char* home = std::getenv("HOME");
   if (home != nullptr) {
     EXPECT_EQ(SettingsPath(), std::string(home) + "/.config/velmora/velmora.conf");
