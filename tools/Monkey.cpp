@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "content/LocationFile.h"
+#include "state/StoryFlags.h"
 
 namespace velmora {
 namespace {
@@ -49,7 +50,7 @@ class Monkey {
           }
           break;
         default:  // the story's stage, so that every puzzle can be solved and offer its exit
-          out_ << "flag 7 " << 1 + Pick(3) << "\n";
+          out_ << "flag " << story::kStage << " " << story::kCounterStage + static_cast<uint32_t>(Pick(3)) << "\n";
           Wait(Pick(800));
           break;
       }

@@ -36,20 +36,14 @@ void Location::LoadFile(const char* fileName, uint32_t nodeId, uint32_t viewPosi
   Clear();
   file_ = std::make_unique<LocationFile>();
   sounds_ = std::make_unique<SoundSet>(notifyWindow_, audio_);
-  if (InFolder(fileName ? fileName : "", "location file")) file_->Load(fileName);
+  if (NameStaysInFolderOrSay(fileName ? fileName : "", "location file")) file_->Load(fileName);
   if (file_->Header() == nullptr) ReportUnreadableOnce("location file", fileName ? fileName : "");
   GoToNode(nodeId, viewPosition);
   if (file_->CurrentNode() == nullptr && file_->Header() != nullptr)
     ReportUnreadableOnce("node", std::string(fileName) + " #" + std::to_string(nodeId));
   const LocationRecord* header = file_->Header();
-  if (header != nullptr && !header->AmbientSound.empty() && InFolder(header->AmbientSound, "sound"))
+  if (header != nullptr && !header->AmbientSound.empty() && NameStaysInFolderOrSay(header->AmbientSound, "sound"))
     sounds_->Play(header->AmbientSound.c_str(), -1);
-}
-
-bool Location::InFolder(const std::string& name, const char* kind) {
-  if (NameStaysInFolder(name)) return true;
-  ReportRefusedOnce(kind, name, "names a place outside the data folder");
-  return false;
 }
 
 void Location::SetProjection(Projection projection) {
@@ -70,7 +64,7 @@ void Location::GoToNode(uint32_t nodeId, uint32_t viewPosition) {
     view_.reset();
     view_ = std::make_unique<PanoramaView>(device_, 1024.0f, 700.0f, 0.0f, 50.0f);
     const std::string& panorama = node->Record()->Panorama;
-    if (InFolder(panorama, "picture") && Failed(view_->LoadImage(panorama.c_str())))
+    if (NameStaysInFolderOrSay(panorama, "picture") && Failed(view_->LoadImage(panorama.c_str())))
       ReportUnreadableOnce("picture", panorama);
     view_->SetPosition(static_cast<float>(viewPosition));
     view_->SetProjection(ProjectionFor(*node));
@@ -180,7 +174,8 @@ bool Location::TestsPass(const HotspotEntry& hotspot) const {
 
 void Location::Act() {
   if (!pending_.active) return;
-  if (!pending_.sound.empty() && sounds_ && InFolder(pending_.sound, "sound")) sounds_->Play(pending_.sound.c_str(), 0);
+  if (!pending_.sound.empty() && sounds_ && NameStaysInFolderOrSay(pending_.sound, "sound"))
+    sounds_->Play(pending_.sound.c_str(), 0);
   if (!pending_.file.empty()) {
     fader_->StopFade();
     fader_->Fade(0, 0, 0, ToOpaque, 500);

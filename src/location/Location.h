@@ -58,8 +58,6 @@ class Location {
 
   void Clear();
   void LoadFile(const char* fileName, uint32_t nodeId, uint32_t viewPosition);
-  // Names from files are opened only inside the data folder; a refused one is named once.
-  static bool InFolder(const std::string& name, const char* kind);
   void HandleHotspots(MouseDevice& mouse);
   bool TestsPass(const HotspotEntry& hotspot) const;
   void Act();

@@ -133,17 +133,16 @@ void PanoramaView::PrepareWarp() const {
   const double f = h / std::tan(h / r);
   const size_t columns = static_cast<size_t>(right_ - left_);
   warpColumn_.resize(columns);
-  warpScale_.resize(columns);
   warpStep_.resize(columns);
   warpBase_.resize(columns);
   for (size_t i = 0; i < columns; ++i) {
     const double dx = static_cast<double>(i) - h;
     warpColumn_[i] = static_cast<float>(r * std::atan(dx / f));
-    warpScale_[i] = static_cast<float>(r / std::sqrt(f * f + dx * dx));
-    warpStep_[i] = static_cast<int32_t>(std::lround(warpScale_[i] * 65536.0f));
+    const float scale = static_cast<float>(r / std::sqrt(f * f + dx * dx));  // rows per screen row
+    warpStep_[i] = static_cast<int32_t>(std::lround(scale * 65536.0f));
     // The source row of the view's top row, in 16.16; each row below adds the step, in drawing and in mapping alike.
     const double cy = (bottom_ - top_) / 2.0;
-    warpBase_[i] = static_cast<int32_t>(std::lround((sourceTop_ + cy - cy * warpScale_[i]) * 65536.0));
+    warpBase_[i] = static_cast<int32_t>(std::lround((sourceTop_ + cy - cy * scale) * 65536.0));
   }
 }
 

@@ -53,9 +53,9 @@ class PanoramaView {
   float turnTo_ = 0.0f;
   Projection projection_ = Projection::Flat;
   // The warp's table, made once per picture width: per screen column, the picture column offset from the view's
-  // position and the row scale.
+  // position, and the row step and top row (below).
   mutable uint32_t warpWidth_ = 0;
-  mutable std::vector<float> warpColumn_, warpScale_;
+  mutable std::vector<float> warpColumn_;
   mutable std::vector<int32_t> warpStep_, warpBase_;  // the row scale, and the top row's source row, in 16.16
   std::vector<int32_t> columnX_;                      // per frame: each screen column's left source column
   std::vector<uint32_t> columnF_;                     // and its weight, in 1/256

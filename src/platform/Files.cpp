@@ -10,6 +10,7 @@
 #include <memory>
 
 #include "platform/Bytes.h"
+#include "platform/Diagnostics.h"
 
 namespace velmora {
 namespace {
@@ -28,6 +29,12 @@ bool NameStaysInFolder(std::string_view name) {
     start = end + 1;
   }
   return true;
+}
+
+bool NameStaysInFolderOrSay(const std::string& name, const char* kind) {
+  if (NameStaysInFolder(name)) return true;
+  ReportRefusedOnce(kind, name, "names a place outside the data folder");
+  return false;
 }
 
 std::string FindFileNoCase(const std::string& path) {

@@ -12,6 +12,8 @@ namespace velmora {
 // root, as written on other systems) or any ".." part. Names read from content files and saves pass this
 // before anything is opened.
 bool NameStaysInFolder(std::string_view name);
+// The same, naming a refused name (of the given kind: "sound", "picture"...) once on standard error.
+bool NameStaysInFolderOrSay(const std::string& name, const char* kind);
 
 // Whole-file read with a size cap; false when missing, unreadable, not a regular file or too large.
 bool ReadWholeFile(const char* path, std::vector<uint8_t>& out, size_t maxBytes = 64u << 20);

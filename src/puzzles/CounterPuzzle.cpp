@@ -36,7 +36,7 @@ void CounterPuzzle::ForLines(const CounterCell& cell, F&& f) {
 
 HRESULT CounterPuzzle::Draw() {
   if (!board_ || device_ == nullptr || !sprite_ || !counter_) return 0;
-  BlendOn();
+  BlendOver(*device_);
   if (flashing_ && timeGetTime() - flashStart_ > flashDuration_) {
     for (auto& row : board_->cells)
       for (CounterCell& c : row) c.highlighted = false;
@@ -52,12 +52,12 @@ HRESULT CounterPuzzle::Draw() {
   for (int k = 0; k < remaining_; ++k)
     DrawAt(counter_.get(), static_cast<float>(layout::kWaitingX + layout::kWaitingStep * k),
            static_cast<float>(layout::kWaitingY));
-  BlendOff();
+  BlendOff(*device_);
   return 0;
 }
 
 HRESULT CounterPuzzle::Update(MouseDevice& mouse) {
-  if (!board_ || view_ == nullptr || flashing_ || !NewPress(mouse)) return 0;
+  if (!board_ || view_ == nullptr || flashing_ || !mouse.NewPress()) return 0;
   int32_t px, py;
   MapPointer(mouse, px, py);
   for (auto& row : board_->cells)

@@ -29,7 +29,7 @@ std::optional<PuzzleExit> DialPuzzle::GetExitLink() {
 
 HRESULT DialPuzzle::Draw() {
   if (device_ == nullptr || !sprite_ || !keypad_) return 0;
-  BlendOn();
+  BlendOver(*device_);
   if (timeGetTime() - pressTime_ > 300) {
     highlighted_ = -1;
     pressTime_ = 0;
@@ -41,12 +41,12 @@ HRESULT DialPuzzle::Draw() {
              static_cast<float>(layout::kDialDigitY));
   if (highlighted_ >= 0)
     DrawAt(highlight_.get(), static_cast<float>(KeyX(highlighted_)), static_cast<float>(KeyY(highlighted_)));
-  BlendOff();
+  BlendOff(*device_);
   return 0;
 }
 
 HRESULT DialPuzzle::Update(MouseDevice& mouse) {
-  if (!keypad_ || view_ == nullptr || highlighted_ >= 0 || !NewPress(mouse)) return 0;
+  if (!keypad_ || view_ == nullptr || highlighted_ >= 0 || !mouse.NewPress()) return 0;
   int32_t px, py;
   MapPointer(mouse, px, py);
   for (int k = 0; k < 12; ++k)

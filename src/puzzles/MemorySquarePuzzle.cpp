@@ -108,16 +108,16 @@ void MemorySquarePuzzle::StepPhase() {
 HRESULT MemorySquarePuzzle::Draw() {
   if (device_ == nullptr || !board_ || !square_ || !sprite_) return E_FAIL;
   StepPhase();
-  BlendOn();
+  BlendOver(*device_);
   for (auto& r : board_->cells)
     for (MemoryCell& c : r)
       if (c.lit) DrawAt(square_.get(), static_cast<float>(c.x), static_cast<float>(c.y));
-  BlendOff();
+  BlendOff(*device_);
   return 0;
 }
 
 HRESULT MemorySquarePuzzle::Update(MouseDevice& mouse) {
-  if (phase_ != MemoryPhase::AwaitInput || !board_ || !NewPress(mouse)) return 0;
+  if (phase_ != MemoryPhase::AwaitInput || !board_ || !mouse.NewPress()) return 0;
   int32_t px, py;
   MapPointer(mouse, px, py);
   for (auto& r : board_->cells)

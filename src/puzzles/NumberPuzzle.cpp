@@ -43,7 +43,7 @@ HRESULT NumberPuzzle::Load() {
 
 HRESULT NumberPuzzle::Draw() {
   if (!sprite_ || device_ == nullptr || !board_) return E_FAIL;
-  BlendOn();
+  BlendOver(*device_);
   auto picture = [this](int value) { return values_[static_cast<size_t>(value >= 0 && value <= 5 ? value : 0)].get(); };
   for (int i = 0; i < 4; ++i) {
     const NumberCell& h = board_->hidden[static_cast<size_t>(i)];
@@ -55,12 +55,12 @@ HRESULT NumberPuzzle::Draw() {
     const NumberCell& s = board_->score[static_cast<size_t>(k)];
     DrawAt(scores_[static_cast<size_t>(s.value)].get(), static_cast<float>(s.x), static_cast<float>(s.y));
   }
-  BlendOff();
+  BlendOff(*device_);
   return 0;
 }
 
 HRESULT NumberPuzzle::Update(MouseDevice& mouse) {
-  if (!board_ || view_ == nullptr || !NewPress(mouse)) return 0;
+  if (!board_ || view_ == nullptr || !mouse.NewPress()) return 0;
   if (currentRow_ < 4) {
     int32_t px, py;
     MapPointer(mouse, px, py);

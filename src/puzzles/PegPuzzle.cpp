@@ -77,10 +77,10 @@ HRESULT PegPuzzle::Load() {
 
 HRESULT PegPuzzle::Draw() {
   if (!board_ || device_ == nullptr) return E_FAIL;
-  BlendOn();
+  BlendOver(*device_);
   for (const PegHole& h : board_->holes)
     if (h.peg) DrawAt(peg_.get(), static_cast<float>(h.x), static_cast<float>(h.y));
-  BlendOff();
+  BlendOff(*device_);
   return 0;
 }
 

@@ -24,9 +24,6 @@ class PuzzleBase : public Puzzle {
   std::optional<PuzzleExit> GetExitLink() override { return std::exchange(exit_, std::nullopt); }
 
  protected:
-  static bool NewPress(const MouseDevice& m) { return m.NewPress(); }
-  void BlendOn() const { BlendOver(*device_); }
-  void BlendOff() const { velmora::BlendOff(*device_); }
   void Play(const char* file) const {
     if (sounds_ != nullptr) sounds_->Play(file, 0);
   }

@@ -5,7 +5,6 @@
 #include <filesystem>
 #include <string>
 
-#include "platform/Diagnostics.h"
 #include "platform/Files.h"
 #include "platform/XFile.h"
 
@@ -102,10 +101,7 @@ std::optional<std::vector<SavedPlace>> ReadSaveGame(const char* fileName) {
     const char* scene = nullptr;
     uint32_t camera = 0, look = 0;
     if (!object->GetString(0, scene) || !object->GetDWord(1, camera) || !object->GetDWord(2, look)) continue;
-    if (!NameStaysInFolder(scene)) {
-      ReportRefusedOnce("saved place", scene, "names a place outside the data folder");
-      continue;
-    }
+    if (!NameStaysInFolderOrSay(scene, "saved place")) continue;
     SavedPlace place{scene, camera, look, {}};
     for (const XChild& child : object->children) {
       if (!child.data || !(child.data->type == kFlagInfo)) continue;
