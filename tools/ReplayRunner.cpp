@@ -23,7 +23,7 @@ struct MouseRecord {
   uint32_t time = 0;
   int32_t dx = 0, dy = 0;
   bool down = false;
-  std::vector<std::pair<uint32_t, uint64_t>> keysAfter;  // messages posted after the read: WM_CHAR or WM_KEYDOWN
+  std::vector<std::pair<uint32_t, uint64_t>> keysAfter;  // messages posted after the read: WM_CHAR, WM_KEYDOWN or WM_SYSKEYDOWN
 };
 
 // Serves each journalled read to the read it was recorded from (the game's first read happens while it loads,
@@ -74,13 +74,18 @@ class ReplayPlatform : public HeadlessPlatform {
 
 class Runner {
  public:
-  Runner(std::string shotDir, std::vector<uint64_t>* frameHashes)
+  Runner(std::string shotDir, std::vector<uint64_t>* frameHashes, std::string saveFolder)
       : shotDir_(std::move(shotDir)),
         frameHashes_(frameHashes),
-        shell_(platform_, [](RenderDevice& d, Window& w, Platform& p) {
-          return std::unique_ptr<ShellGame>(std::make_unique<Game>(&d, &w, &p));
+        shell_(platform_, [saveFolder](RenderDevice& d, Window& w, Platform& p) {
+          auto game = std::make_unique<Game>(&d, &w, &p);
+          game->SetSaveFolder(saveFolder);
+          return std::unique_ptr<ShellGame>(std::move(game));
         }) {
     clock::UseManual(1000);
+    PlayerKeys keys;
+    keys.screenshotFolder = shotDir_;  // F12 writes beside the script's own shots
+    shell_.SetPlayerKeys(std::move(keys));
   }
   ~Runner() { clock::UseReal(); }
 
@@ -168,10 +173,11 @@ class Runner {
         r.time = t;
         r.down = b != 0;
         records.push_back(std::move(r));
-      } else if (cmd == "k" || cmd == "v") {
+      } else if (cmd == "k" || cmd == "v" || cmd == "a") {
         uint64_t c;
         if (!(w >> t >> c)) return Fail(lines[i].first, "malformed journal record").ok;
-        (records.empty() ? keysFirst : records.back().keysAfter).emplace_back(cmd == "k" ? WM_CHAR : WM_KEYDOWN, c);
+        const uint32_t message = cmd == "k" ? WM_CHAR : cmd == "v" ? WM_KEYDOWN : WM_SYSKEYDOWN;
+        (records.empty() ? keysFirst : records.back().keysAfter).emplace_back(message, c);
       } else {
         return Fail(lines[i].first, "unknown journal record \"" + cmd + "\"").ok;
       }
@@ -211,10 +217,10 @@ class Runner {
       if (!(w >> c)) return Fail(line, "key needs a character code").ok;
       PostMessage(shell_.GetWindow(), WM_CHAR, c, 0);
       Frame();
-    } else if (cmd == "keydown") {
+    } else if (cmd == "keydown" || cmd == "altkey") {
       uint64_t vk;
-      if (!(w >> vk)) return Fail(line, "keydown needs a virtual key code").ok;
-      PostMessage(shell_.GetWindow(), WM_KEYDOWN, vk, 0);
+      if (!(w >> vk)) return Fail(line, cmd + " needs a virtual key code").ok;
+      PostMessage(shell_.GetWindow(), cmd == "keydown" ? WM_KEYDOWN : WM_SYSKEYDOWN, vk, 0);
       Frame();
     } else if (cmd == "shot") {
       std::string name;
@@ -273,6 +279,17 @@ class Runner {
         return Fail(line, "expected flag " + std::to_string(id) + " = " + std::to_string(value) + ", got " +
                               (f ? std::to_string(f->value) : std::string("no such flag")))
             .ok;
+    } else if (what == "fullscreen") {
+      int want = -1;
+      w >> want;
+      const NativeWindow* native = shell_.GetWindow() ? shell_.GetWindow()->Native() : nullptr;
+      const int got = native != nullptr && native->Fullscreen() ? 1 : 0;
+      if (got != want) return Fail(line, "expected fullscreen " + std::to_string(want) + ", got " + std::to_string(got)).ok;
+    } else if (what == "volume") {
+      int want = -1;
+      w >> want;
+      const int got = platform_.Audio() != nullptr ? platform_.Audio()->Volume() : -1;
+      if (got != want) return Fail(line, "expected volume " + std::to_string(want) + ", got " + std::to_string(got)).ok;
     } else if (what == "pixel") {
       uint32_t x = 0, y = 0;
       std::string hex;
@@ -303,8 +320,9 @@ class Runner {
 
 }  // namespace
 
-ReplayResult RunReplay(std::istream& input, const std::string& shotDir, std::vector<uint64_t>* frameHashes) {
-  Runner runner(shotDir, frameHashes);
+ReplayResult RunReplay(std::istream& input, const std::string& shotDir, std::vector<uint64_t>* frameHashes,
+                       const std::string& saveFolder) {
+  Runner runner(shotDir, frameHashes, saveFolder);
   return runner.Run(input);
 }
 

@@ -16,9 +16,10 @@ struct ReplayResult {
 
 // `input` is a journal recorded with VELMORA_RECORD or a hand-written script (see the README);
 // frames saved with "shot" go to `shotDir`. Runs in the current working directory.
-// With `frameHashes`, a hash of every frame shown is appended to it, for comparing two runs.
+// With `frameHashes`, a hash of every frame shown is appended to it, for comparing two runs. Saves go to
+// `saveFolder` (empty: the working folder); F12's screenshots to `shotDir`.
 ReplayResult RunReplay(std::istream& input, const std::string& shotDir,
-                       std::vector<uint64_t>* frameHashes = nullptr);
+                       std::vector<uint64_t>* frameHashes = nullptr, const std::string& saveFolder = "");
 
 // FNV-1a over a frame's pixels.
 uint64_t HashFrame(const uint32_t* pixels, size_t count);

@@ -7,6 +7,7 @@
 
 #include "save/SaveGame.h"
 #include "state/StoryFlags.h"
+#include "ui/SaveLoadScreen.h"
 #include "ui/Screens.h"
 
 namespace velmora {
@@ -77,7 +78,8 @@ void Game::ReportFailedSlot(const char* slotFile, bool saving) {
   // Saves are written whole or not at all and a save is read whole or not at all, so nothing changed; the player
   // must still know.
   std::error_code ec;
-  const std::string folder = std::filesystem::current_path(ec).string();
+  const std::string folder =
+      saveFolder_.empty() ? std::filesystem::current_path(ec).string() : std::filesystem::absolute(saveFolder_, ec).string();
   const std::string text = saving ? std::string("Velmora could not save the game into \"") + slotFile +
                                         "\" in the folder\n" + folder + "\nThe slot keeps what it held before.\n"
                                   : std::string("Velmora could not read the saved game \"") + slotFile +
@@ -107,7 +109,7 @@ void Game::MenuRowTest() {
   const MenuButton* button = menu_ ? menu_->ButtonAt(mouse_->X(), mouse_->Y()) : nullptr;
   if (button == nullptr) return;
   screen_.reset();
-  screen_ = CreateScreen(button->Opens(), device_, window_);
+  screen_ = CreateScreen(button->Opens(), device_, window_, saveFolder_);
   if (screen_) screen_->Load();
   screenOpen_ = 1;
 }
@@ -157,13 +159,15 @@ bool Game::SaveToSlot(const char* slotFile) {
   if (file == nullptr || file->CurrentNode() == nullptr || view == nullptr || file->Header() == nullptr) return false;
   const float position = view->Position();
   const uint32_t look = position >= 0.0f && position < 4294967296.0f ? static_cast<uint32_t>(std::trunc(position)) : 0;
-  return WriteSaveGame(slotFile,
+  std::error_code ec;
+  if (!saveFolder_.empty()) std::filesystem::create_directories(saveFolder_, ec);
+  return WriteSaveGame(SlotPath(saveFolder_, slotFile).c_str(),
                        PlaceToSave(file->Header()->FileName, file->CurrentNode()->Record()->NodeID, look, *flags_));
 }
 
 bool Game::LoadFromSlot(const char* slotFile) {
   if (!location_ || !flags_) return false;
-  const std::optional<std::vector<SavedPlace>> saved = ReadSaveGame(slotFile);
+  const std::optional<std::vector<SavedPlace>> saved = ReadSaveGame(SlotPath(saveFolder_, slotFile).c_str());
   if (!saved) return false;
   for (const SavedPlace& place : *saved) {  // each place's flags, then the move to it
     RestoreFlags(place, *flags_);

@@ -32,6 +32,9 @@ class Game : public ShellGame {
   void SetProjection(Projection projection);
   // Told whenever the player switches the projection (to remember it).
   void OnProjectionSwitched(std::function<void(Projection)> listener) { projectionSwitched_ = std::move(listener); }
+  // Where the save slots live (created on the first save); empty for the working folder.
+  void SetSaveFolder(std::string folder) { saveFolder_ = std::move(folder); }
+  const std::string& SaveFolder() const { return saveFolder_; }
   bool SaveToSlot(const char* slotFile);
   bool LoadFromSlot(const char* slotFile);
 
@@ -62,6 +65,7 @@ class Game : public ShellGame {
   std::unique_ptr<velmora::Screen> screen_;
   uint32_t screenOpen_ = 0;
   Projection projection_ = Projection::Flat;
+  std::string saveFolder_;
   std::function<void(Projection)> projectionSwitched_;
 };
 

@@ -1,40 +1,138 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <optional>
+#include <string>
 
+#include "app/Folders.h"
 #include "app/Game.h"
 #include "app/Settings.h"
 #include "app/Shell.h"
 #include "platform/Journal.h"
+#include "platform/MediaGraph.h"
 
-int main(int argc, char** argv) {
-  using namespace velmora;
-  const std::string settingsPath = SettingsPath();
-  Settings settings = Settings::Load(settingsPath);
-  // The remembered view, unless the command line asks for another for this run.
-  Projection projection = settings.Get("view") == "perspective" ? Projection::Perspective : Projection::Flat;
+namespace {
+
+constexpr const char* kUsage =
+    "usage: velmora [--windowed | --fullscreen] [--flat | --perspective] [--data DIR] [--saves DIR]\n"
+    "               [--no-credits] [--record FILE] [--version] [--help]\n";
+
+constexpr const char* kHelp =
+    "\n"
+    "  --windowed, --fullscreen  a 1024 x 768 window, or the whole screen (remembered when switched in the game)\n"
+    "  --flat, --perspective     how panoramas are shown (F5 switches in the game)\n"
+    "  --data DIR                play the world in DIR\n"
+    "  --saves DIR               keep saved games and screenshots in DIR\n"
+    "  --no-credits              no opening message and no message boxes (problems go to standard error only)\n"
+    "  --record FILE             journal every input into FILE, for velmora-replay\n"
+    "\n"
+    "In the game: Escape quits, Alt+Enter or F11 switches full screen, F12 takes a screenshot, - and + change the\n"
+    "volume. Settings live in $XDG_CONFIG_HOME/velmora/velmora.conf, saves in $XDG_DATA_HOME/velmora/.\n";
+
+bool EnvIs(const char* name, const char* value) {
+  const char* v = std::getenv(name);
+  return v != nullptr && std::strcmp(v, value) == 0;
+}
+
+struct Options {
+  std::optional<bool> fullscreen;
+  std::optional<velmora::Projection> projection;
+  std::string data, saves, record;
+  bool noCredits = false;
+};
+
+// Nothing for a valid command line; otherwise the exit status.
+std::optional<int> Parse(int argc, char** argv, Options& o) {
   for (int i = 1; i < argc; ++i) {
-    if (std::strcmp(argv[i], "--perspective") == 0) {
-      projection = Projection::Perspective;
-    } else if (std::strcmp(argv[i], "--flat") == 0) {
-      projection = Projection::Flat;
+    const std::string a = argv[i];
+    const bool hasValue = i + 1 < argc;
+    if (a == "--windowed" || a == "--fullscreen") {
+      o.fullscreen = a == "--fullscreen";
+    } else if (a == "--flat" || a == "--perspective") {
+      o.projection = a == "--flat" ? velmora::Projection::Flat : velmora::Projection::Perspective;
+    } else if ((a == "--data" || a == "--saves" || a == "--record") && hasValue && argv[i + 1][0] != '\0') {
+      (a == "--data" ? o.data : a == "--saves" ? o.saves : o.record) = argv[++i];
+    } else if (a == "--no-credits") {
+      o.noCredits = true;
+    } else if (a == "--version") {
+      std::printf("velmora %s\n", VELMORA_VERSION);
+      return 0;
+    } else if (a == "--help") {
+      std::printf("%s%s", kUsage, kHelp);
+      return 0;
     } else {
-      std::fprintf(stderr, "usage: velmora [--flat | --perspective]\n");
+      const bool wantsValue = a == "--data" || a == "--saves" || a == "--record";
+      std::fprintf(stderr, "velmora: %s: %s\n%s", a.c_str(), wantsValue ? "needs a value" : "unknown option", kUsage);
       return 2;
     }
   }
-  std::unique_ptr<Platform> platform = CreateSdlPlatform();
-  // VELMORA_RECORD=path journals every input, for velmora-replay.
-  if (const char* record = std::getenv("VELMORA_RECORD"); record != nullptr && *record != '\0')
-    platform = CreateRecordingPlatform(std::move(platform), record);
+  return std::nullopt;
+}
+
+int ParseVolume(const std::string& text) {
+  char* end = nullptr;
+  const long v = std::strtol(text.c_str(), &end, 10);
+  if (text.empty() || *end != '\0' || v < 0 || v > 100) return 100;
+  return static_cast<int>(v);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  using namespace velmora;
+  Options options;
+  if (const std::optional<int> exitStatus = Parse(argc, argv, options)) return *exitStatus;
+
+  const std::string settingsPath = SettingsPath();
+  Settings settings = Settings::Load(settingsPath);
+  auto remember = [&settings, &settingsPath](const char* key, const std::string& value) {
+    settings.Set(key, value);
+    if (!settings.Save(settingsPath)) std::fprintf(stderr, "velmora: cannot write %s\n", settingsPath.c_str());
+  };
+
+  // The command line wins over the environment, the environment over what was remembered.
+  DisplayOptions display;
+  display.fullscreen = options.fullscreen.value_or(
+      EnvIs("VELMORA_WINDOWED", "1") ? false : settings.Get("window", "fullscreen") != "windowed");
+  display.messageBoxes = !options.noCredits && !EnvIs("VELMORA_NO_CREDITS", "1");
+  const Projection projection = options.projection.value_or(
+      settings.Get("view") == "perspective" ? Projection::Perspective : Projection::Flat);
+  std::string record = options.record;
+  if (const char* env = std::getenv("VELMORA_RECORD"); record.empty() && env != nullptr) record = env;
+
+  const FolderChoice folders = ChooseFolders(RequestFromEnvironment(options.data, options.saves));
+  std::unique_ptr<Platform> platform = CreateSdlPlatform(display);
+  if (folders.data.empty()) {
+    const std::string text = MissingWorldText(folders);
+    std::fprintf(stderr, "velmora: %s", text.c_str());
+    platform->ShowError("Velmora", text.c_str());
+    return 1;
+  }
+  // The game opens its files by the names the world gives them, so it runs inside the world folder.
+  if (!record.empty()) record = std::filesystem::absolute(record).string();
+  std::error_code ec;
+  std::filesystem::current_path(folders.data, ec);
+  if (ec) {
+    std::fprintf(stderr, "velmora: cannot enter %s: %s\n", folders.data.c_str(), ec.message().c_str());
+    return 1;
+  }
+
+  if (!record.empty()) platform = CreateRecordingPlatform(std::move(platform), record);
+  if (AudioBackend* audio = platform->Audio()) audio->SetVolume(ParseVolume(settings.Get("volume", "100")));
+
   Shell shell(*platform, [&](RenderDevice& device, Window& window, Platform& p) -> std::unique_ptr<ShellGame> {
     auto game = std::make_unique<Game>(&device, &window, &p);
     game->SetProjection(projection);
-    game->OnProjectionSwitched([&settings, &settingsPath](Projection now) {
-      settings.Set("view", now == Projection::Perspective ? "perspective" : "flat");
-      if (!settings.Save(settingsPath)) std::fprintf(stderr, "velmora: cannot write %s\n", settingsPath.c_str());
-    });
+    game->SetSaveFolder(folders.saves);
+    game->OnProjectionSwitched(
+        [&remember](Projection now) { remember("view", now == Projection::Perspective ? "perspective" : "flat"); });
     return game;
   });
+  PlayerKeys keys;
+  keys.screenshotFolder = folders.saves;
+  keys.fullscreenChanged = [&remember](bool on) { remember("window", on ? "fullscreen" : "windowed"); };
+  keys.volumeChanged = [&remember](int volume) { remember("volume", std::to_string(volume)); };
+  shell.SetPlayerKeys(std::move(keys));
   return shell.Run();
 }

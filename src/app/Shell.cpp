@@ -1,5 +1,13 @@
 #include "app/Shell.h"
 
+#include <cstdio>
+#include <ctime>
+#include <filesystem>
+#include <vector>
+
+#include "platform/MediaGraph.h"
+#include "platform/Picture.h"
+
 namespace velmora {
 
 const char* const kCreditText =
@@ -112,7 +120,74 @@ void Shell::Quit() {
   PostQuitMessage(queue_, 0);
 }
 
+void Shell::ToggleFullscreen() {
+  if (native_ == nullptr) return;
+  const bool want = !native_->Fullscreen();
+  if (!native_->SetFullscreen(want)) {
+    std::fprintf(stderr, "velmora: the display refused to switch to %s\n", want ? "full screen" : "a window");
+    return;
+  }
+  if (keys_.fullscreenChanged) keys_.fullscreenChanged(want);
+}
+
+std::string Shell::SaveScreenshot() {
+  if (!device_ || frames_ == 0) return "";
+  std::error_code ec;
+  std::filesystem::create_directories(keys_.screenshotFolder, ec);
+  char stamp[32];
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  std::strftime(stamp, sizeof stamp, "%Y-%m-%d-%H%M%S", &local);
+  // Two shots within a second get numbered names; an earlier shot is never replaced.
+  std::string path;
+  for (int n = 1; path.empty() || std::filesystem::exists(path, ec); ++n) {
+    char name[64];
+    if (n == 1)
+      std::snprintf(name, sizeof name, "velmora-%s.png", stamp);
+    else
+      std::snprintf(name, sizeof name, "velmora-%s-%d.png", stamp, n);
+    path = (std::filesystem::path(keys_.screenshotFolder) / name).string();
+  }
+  // Opaque, whatever the frame's alpha holds: a viewer shows what the player saw.
+  const PixelBuffer& frame = device_->BackBuffer().Pixels();
+  std::vector<uint32_t> shot(static_cast<size_t>(RenderDevice::kWidth) * RenderDevice::kHeight);
+  for (uint32_t y = 0; y < RenderDevice::kHeight; ++y)
+    for (uint32_t x = 0; x < RenderDevice::kWidth; ++x)
+      shot[static_cast<size_t>(y) * RenderDevice::kWidth + x] = frame.Data()[y * frame.Pitch() + x] | 0xFF000000u;
+  if (!SavePng(path.c_str(), shot.data(), RenderDevice::kWidth, RenderDevice::kHeight, RenderDevice::kWidth)) {
+    std::fprintf(stderr, "velmora: could not write the screenshot %s\n", path.c_str());
+    return "";
+  }
+  std::fprintf(stderr, "velmora: screenshot %s\n", path.c_str());
+  return path;
+}
+
+void Shell::StepVolume(int direction) {
+  AudioBackend* audio = platform_.Audio();
+  if (audio == nullptr) return;
+  const int before = audio->Volume();
+  audio->SetVolume(before + direction * kVolumeStep);
+  if (audio->Volume() != before && keys_.volumeChanged) keys_.volumeChanged(audio->Volume());
+}
+
+bool Shell::ProgramKey(uint32_t message, uint64_t key) {
+  if ((message == WM_SYSKEYDOWN && key == VK_RETURN) || (message == WM_KEYDOWN && key == VK_F11)) {
+    ToggleFullscreen();
+  } else if (message == WM_KEYDOWN && key == VK_F12) {
+    SaveScreenshot();
+  } else if ((message == WM_CHAR && (key == '-' || key == '_')) || (message == WM_KEYDOWN && key == VK_SUBTRACT)) {
+    StepVolume(-1);
+  } else if ((message == WM_CHAR && (key == '+' || key == '=')) || (message == WM_KEYDOWN && key == VK_ADD)) {
+    StepVolume(+1);
+  } else {
+    return false;
+  }
+  return true;
+}
+
 int64_t Shell::WindowProc(Window*, uint32_t message, uint64_t wParam, int64_t) {
+  if (ProgramKey(message, wParam)) return 0;
   switch (message) {
     case WM_DESTROY: Quit(); return 0;
     case WM_PAINT: return 0;

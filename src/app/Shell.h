@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <string>
 
 #include "platform/Messages.h"
 #include "platform/Platform.h"
@@ -30,6 +31,16 @@ inline constexpr uint32_t kClearColour = 0xFF0000FF;
 
 extern const char* const kCreditText;
 
+// The keys that belong to the program rather than to the story: full screen, screenshots and the volume. The
+// listeners remember a change in the player's settings.
+struct PlayerKeys {
+  std::string screenshotFolder = ".";
+  std::function<void(bool fullscreen)> fullscreenChanged;
+  std::function<void(int volume)> volumeChanged;
+};
+
+inline constexpr int kVolumeStep = 10;  // percent per press of - or +
+
 class Shell {
  public:
   Shell(Platform& platform, GameFactory factory);
@@ -47,6 +58,13 @@ class Shell {
   void RenderFrame();
   void Cleanup();
   int64_t WindowProc(Window* window, uint32_t message, uint64_t wParam, int64_t lParam);
+  void SetPlayerKeys(PlayerKeys keys) { keys_ = std::move(keys); }
+  // Alt+Enter and F11.
+  void ToggleFullscreen();
+  // F12: the frame as last shown, as a PNG with a time-stamped name in the screenshot folder; the path, or empty.
+  std::string SaveScreenshot();
+  // - and +: by kVolumeStep, between 0 and 100.
+  void StepVolume(int direction);
 
   Window* GetWindow() { return window_.get(); }
   MessageQueue& Queue() { return queue_; }
@@ -57,6 +75,7 @@ class Shell {
 
  private:
   void Quit();
+  bool ProgramKey(uint32_t message, uint64_t key);
 
   Platform& platform_;
   GameFactory factory_;
@@ -66,6 +85,7 @@ class Shell {
   std::unique_ptr<Direct3D> direct3d_;
   std::unique_ptr<RenderDevice> device_;
   std::unique_ptr<ShellGame> game_;
+  PlayerKeys keys_;
   bool inGameUpdate_ = false;
   bool quitDeferred_ = false;
   int cleanups_ = 0;

@@ -9,9 +9,22 @@
 
 namespace velmora {
 
+// A window nobody sees; it remembers whether it was asked to fill the screen.
+class HeadlessWindow : public NativeWindow {
+ public:
+  void Show() override { shown = true; }
+  bool SetFullscreen(bool on) override {
+    fullscreen = on;
+    return true;
+  }
+  bool Fullscreen() const override { return fullscreen; }
+  bool shown = false;
+  bool fullscreen = false;
+};
+
 class HeadlessPlatform : public Platform {
  public:
-  std::unique_ptr<NativeWindow> CreateMainWindow(const char*, uint32_t, uint32_t) override { return nullptr; }
+  std::unique_ptr<NativeWindow> CreateMainWindow(const char*, uint32_t, uint32_t) override;
   void ShowCredits(const char*, const char*) override { ++creditsShown; }
   void ShowError(const char*, const char* text) override { lastError = text; }
   std::unique_ptr<Presenter> CreatePresenter(NativeWindow*) override;
@@ -22,6 +35,8 @@ class HeadlessPlatform : public Platform {
 
   // The presenter of the last device made; owned by that device.
   MemoryPresenter* presenter = nullptr;
+  // The last window made; owned by the shell.
+  HeadlessWindow* nativeWindow = nullptr;
   ScriptedMouse mouse;
   ManualAudio audio;
   EventPump* pump = nullptr;

@@ -52,6 +52,8 @@ class RecordingPump : public EventPump {
           std::fprintf(journal_.f, "k %u %llu\n", timeGetTime(), static_cast<unsigned long long>(m.wParam));
         if (m.message == WM_KEYDOWN)
           std::fprintf(journal_.f, "v %u %llu\n", timeGetTime(), static_cast<unsigned long long>(m.wParam));
+        if (m.message == WM_SYSKEYDOWN)
+          std::fprintf(journal_.f, "a %u %llu\n", timeGetTime(), static_cast<unsigned long long>(m.wParam));
       });
     }
     if (inner_) inner_->Pump(target);

@@ -32,6 +32,12 @@ class AudioBackend {
   virtual ~AudioBackend() = default;
   // Null when no graph can be built at all.
   virtual std::unique_ptr<MediaGraph> CreateGraph() = 0;
+  // Every sound's loudness, 0 (silent) to 100 (as recorded).
+  virtual void SetVolume(int percent) { volume_ = percent < 0 ? 0 : percent > 100 ? 100 : percent; }
+  int Volume() const { return volume_; }
+
+ protected:
+  int volume_ = 100;
 };
 
 // SDL2_mixer; silent (graphs that never play or complete) when there is no audio device.

@@ -12,8 +12,15 @@ inline constexpr uint32_t WM_PAINT = 0x000F;
 inline constexpr uint32_t WM_QUIT = 0x0012;
 inline constexpr uint32_t WM_KEYDOWN = 0x0100;
 inline constexpr uint32_t WM_CHAR = 0x0102;
-// Keys without a character, as WM_KEYDOWN carries them.
+// A key pressed with Alt held.
+inline constexpr uint32_t WM_SYSKEYDOWN = 0x0104;
+// Keys without a character, as WM_KEYDOWN and WM_SYSKEYDOWN carry them.
+inline constexpr uint64_t VK_RETURN = 0x0D;
+inline constexpr uint64_t VK_ADD = 0x6B;       // the keypad's +
+inline constexpr uint64_t VK_SUBTRACT = 0x6D;  // the keypad's -
 inline constexpr uint64_t VK_F5 = 0x74;
+inline constexpr uint64_t VK_F11 = 0x7A;
+inline constexpr uint64_t VK_F12 = 0x7B;
 inline constexpr uint32_t WM_APP = 0x8000;
 
 class Window;
@@ -39,6 +46,9 @@ class NativeWindow {
  public:
   virtual ~NativeWindow() = default;
   virtual void Show() = 0;
+  // Full screen (letterboxed) or a window; false when the display refuses.
+  virtual bool SetFullscreen(bool) { return false; }
+  virtual bool Fullscreen() const { return false; }
 };
 
 class MessageQueue {

@@ -154,6 +154,11 @@ class MixerAudio : public AudioBackend {
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
   }
   std::unique_ptr<MediaGraph> CreateGraph() override { return std::make_unique<MixerGraph>(live_); }
+  void SetVolume(int percent) override {
+    AudioBackend::SetVolume(percent);
+    // The master volume covers channels the mixer adds later, too.
+    if (live_) Mix_MasterVolume(volume_ * MIX_MAX_VOLUME / 100);
+  }
 
  private:
   bool live_ = false;

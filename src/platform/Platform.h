@@ -41,7 +41,13 @@ class Direct3D {
 
 std::unique_ptr<Direct3D> Direct3DCreate9(Platform& platform, uint32_t sdkVersion);
 
+// How the real platform starts.
+struct DisplayOptions {
+  bool fullscreen = true;   // letterboxed 1024 x 768 on the whole screen, or a resizable window
+  bool messageBoxes = true;  // the credit box and error boxes; false for runs nobody watches
+};
+
 // The real platform on SDL2.
-std::unique_ptr<Platform> CreateSdlPlatform();
+std::unique_ptr<Platform> CreateSdlPlatform(const DisplayOptions& options = {});
 
 }  // namespace velmora

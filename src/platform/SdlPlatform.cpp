@@ -1,9 +1,9 @@
 // The real platform: an SDL window, renderer, event queue and relative mouse.
 #include <SDL.h>
 
-#include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "platform/MediaGraph.h"
 #include "platform/MouseSource.h"
@@ -12,10 +12,9 @@
 namespace velmora {
 namespace {
 
-bool EnvIs(const char* name, const char* value) {
-  const char* v = std::getenv(name);
-  return v != nullptr && std::strcmp(v, value) == 0;
-}
+constexpr uint64_t kFrameTicks = 1000000 / 60;  // microseconds of a 60 Hz frame
+
+uint64_t NowMicros() { return SDL_GetPerformanceCounter() * 1000000 / SDL_GetPerformanceFrequency(); }
 
 class SdlWindow : public NativeWindow {
  public:
@@ -25,30 +24,69 @@ class SdlWindow : public NativeWindow {
     SDL_ShowWindow(window_);
     SDL_RaiseWindow(window_);
   }
+  bool SetFullscreen(bool on) override {
+    return SDL_SetWindowFullscreen(window_, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) == 0;
+  }
+  bool Fullscreen() const override { return (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0; }
   SDL_Window* Get() const { return window_; }
 
  private:
   SDL_Window* window_;
 };
 
+// Shows frames at most 60 times a second. Where the display gives no vsync (a software renderer, Xvfb, some
+// virtual machines) it sleeps to the next tick instead of spinning, and a frame equal to the one on screen is not
+// sent again unless the window was uncovered or resized: idle in a node, the game then costs next to nothing.
 class SdlPresenter : public Presenter {
  public:
-  SdlPresenter(SDL_Renderer* r, SDL_Texture* t) : renderer_(r), texture_(t) {}
+  SdlPresenter(SDL_Renderer* r, SDL_Texture* t, bool& mustRedraw)
+      : renderer_(r), texture_(t), mustRedraw_(mustRedraw),
+        shown_(static_cast<size_t>(RenderDevice::kWidth) * RenderDevice::kHeight) {}
   ~SdlPresenter() override {
     SDL_DestroyTexture(texture_);
     SDL_DestroyRenderer(renderer_);
   }
-  HRESULT Present(const uint32_t* pixels, size_t pitchPixels, uint32_t, uint32_t) override {
-    if (SDL_UpdateTexture(texture_, nullptr, pixels, static_cast<int>(pitchPixels * 4)) != 0) return E_FAIL;
-    SDL_RenderClear(renderer_);
-    SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);
-    SDL_RenderPresent(renderer_);
+  HRESULT Present(const uint32_t* pixels, size_t pitchPixels, uint32_t width, uint32_t height) override {
+    if (mustRedraw_ || !SameAsShown(pixels, pitchPixels, width, height)) {
+      if (SDL_UpdateTexture(texture_, nullptr, pixels, static_cast<int>(pitchPixels * 4)) != 0) return E_FAIL;
+      SDL_RenderClear(renderer_);
+      SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);
+      SDL_RenderPresent(renderer_);
+      Remember(pixels, pitchPixels, width, height);
+      mustRedraw_ = false;
+    }
+    WaitForTick();
     return S_OK;
   }
 
  private:
+  bool SameAsShown(const uint32_t* pixels, size_t pitch, uint32_t width, uint32_t height) const {
+    if (!haveShown_ || width != RenderDevice::kWidth || height != RenderDevice::kHeight) return false;
+    for (uint32_t y = 0; y < height; ++y)
+      if (std::memcmp(pixels + y * pitch, shown_.data() + static_cast<size_t>(y) * width, width * 4) != 0)
+        return false;
+    return true;
+  }
+  void Remember(const uint32_t* pixels, size_t pitch, uint32_t width, uint32_t height) {
+    haveShown_ = width == RenderDevice::kWidth && height == RenderDevice::kHeight;
+    if (!haveShown_) return;
+    for (uint32_t y = 0; y < height; ++y)
+      std::memcpy(shown_.data() + static_cast<size_t>(y) * width, pixels + y * pitch, width * 4);
+  }
+  // With vsync the present has already waited, and this returns at once.
+  void WaitForTick() {
+    const uint64_t now = NowMicros();
+    if (nextTick_ == 0 || now > nextTick_ + kFrameTicks) nextTick_ = now;  // first frame, or fell behind: no catch-up
+    if (now < nextTick_) SDL_Delay(static_cast<uint32_t>((nextTick_ - now + 999) / 1000));
+    nextTick_ += kFrameTicks;
+  }
+
   SDL_Renderer* renderer_;
   SDL_Texture* texture_;
+  bool& mustRedraw_;
+  std::vector<uint32_t> shown_;
+  bool haveShown_ = false;
+  uint64_t nextTick_ = 0;
 };
 
 // Relative motion when the driver offers it, absolute deltas otherwise; never fails to start.
@@ -103,24 +141,20 @@ class SdlMouse : public MouseSource {
 class SdlEventPump : public EventPump {
  public:
   explicit SdlEventPump(SdlMouse& mouse) : mouse_(mouse) {}
+  // Set when the window's pixels were lost or rescaled: the next frame is shown even if unchanged.
+  bool mustRedraw = true;
   void Pump(Window& target) override {
     if (SDL_WasInit(SDL_INIT_VIDEO) == 0) return;
     SDL_Event e;
     while (SDL_PollEvent(&e) != 0) {
       switch (e.type) {
         case SDL_QUIT: PostMessage(&target, WM_DESTROY, 0, 0); break;
-        case SDL_KEYDOWN: {
-          SDL_Keycode sym = e.key.keysym.sym;
-          if (sym == SDLK_ESCAPE)
-            PostMessage(&target, WM_CHAR, 27, 0);
-          else if (sym == SDLK_F5)
-            PostMessage(&target, WM_KEYDOWN, VK_F5, 0);
-          else if (sym > 0 && sym < 128)
-            PostMessage(&target, WM_CHAR, static_cast<uint64_t>(sym), 0);
-          break;
-        }
+        case SDL_KEYDOWN: Key(target, e.key); break;
         case SDL_WINDOWEVENT:
-          if (e.window.event == SDL_WINDOWEVENT_EXPOSED) PostMessage(&target, WM_PAINT, 0, 0);
+          if (e.window.event == SDL_WINDOWEVENT_EXPOSED || e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
+            mustRedraw = true;
+            PostMessage(&target, WM_PAINT, 0, 0);
+          }
           break;
         case SDL_MOUSEBUTTONDOWN:
           if (e.button.button == SDL_BUTTON_LEFT) mouse_.LatchLeftPress();
@@ -131,12 +165,31 @@ class SdlEventPump : public EventPump {
   }
 
  private:
+  void Key(Window& target, const SDL_KeyboardEvent& key) {
+    const SDL_Keycode sym = key.keysym.sym;
+    const bool alt = (key.keysym.mod & KMOD_ALT) != 0;
+    if (alt && (sym == SDLK_RETURN || sym == SDLK_KP_ENTER)) {
+      if (key.repeat == 0) PostMessage(&target, WM_SYSKEYDOWN, VK_RETURN, 0);
+    } else if (sym == SDLK_ESCAPE) {
+      PostMessage(&target, WM_CHAR, 27, 0);
+    } else if (sym == SDLK_F5 || sym == SDLK_F11 || sym == SDLK_F12) {
+      if (key.repeat == 0)
+        PostMessage(&target, WM_KEYDOWN, sym == SDLK_F5 ? VK_F5 : sym == SDLK_F11 ? VK_F11 : VK_F12, 0);
+    } else if (sym == SDLK_KP_PLUS || sym == SDLK_KP_MINUS) {
+      PostMessage(&target, WM_KEYDOWN, sym == SDLK_KP_PLUS ? VK_ADD : VK_SUBTRACT, 0);
+    } else if (sym == SDLK_EQUALS && (key.keysym.mod & KMOD_SHIFT) != 0) {
+      PostMessage(&target, WM_CHAR, '+', 0);  // + on keyboards where it is shifted =
+    } else if (sym > 0 && sym < 128) {
+      PostMessage(&target, WM_CHAR, static_cast<uint64_t>(sym), 0);
+    }
+  }
+
   SdlMouse& mouse_;
 };
 
 class SdlPlatform : public Platform {
  public:
-  SdlPlatform() : pump_(mouse_) {}
+  explicit SdlPlatform(const DisplayOptions& options) : options_(options), pump_(mouse_) {}
   ~SdlPlatform() override {
     audio_.reset();
     if (videoReady_) SDL_Quit();
@@ -147,8 +200,8 @@ class SdlPlatform : public Platform {
       if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) return nullptr;
       videoReady_ = true;
     }
-    uint32_t flags = SDL_WINDOW_HIDDEN;
-    if (!EnvIs("VELMORA_WINDOWED", "1")) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+    uint32_t flags = SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE;
+    if (options_.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
     SDL_Window* w = SDL_CreateWindow(title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, static_cast<int>(width),
                                      static_cast<int>(height), flags);
     if (w == nullptr) return nullptr;
@@ -158,12 +211,15 @@ class SdlPlatform : public Platform {
   }
 
   void ShowCredits(const char* title, const char* text) override {
-    if (!HasVisibleDisplay() || EnvIs("VELMORA_NO_CREDITS", "1")) return;
+    if (!options_.messageBoxes || !HasVisibleDisplay()) return;
     SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_INFORMATION, title, text, nullptr);
   }
 
   void ShowError(const char* title, const char* text) override {
-    if (!HasVisibleDisplay() || EnvIs("VELMORA_NO_CREDITS", "1")) return;
+    // Also before any window: a start that fails must be seen by players who started from the desktop's menu.
+    if (!options_.messageBoxes) return;
+    if (!videoReady_ && SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) == 0) videoReady_ = true;
+    if (!HasVisibleDisplay()) return;
     SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_WARNING, title, text, nullptr);
   }
 
@@ -181,7 +237,7 @@ class SdlPlatform : public Platform {
       SDL_DestroyRenderer(r);
       return nullptr;
     }
-    return std::make_unique<SdlPresenter>(r, t);
+    return std::make_unique<SdlPresenter>(r, t, pump_.mustRedraw);
   }
 
   EventPump* Pump() override { return &pump_; }
@@ -198,6 +254,7 @@ class SdlPlatform : public Platform {
     return driver != nullptr && std::strcmp(driver, "dummy") != 0 && std::strcmp(driver, "offscreen") != 0;
   }
 
+  DisplayOptions options_;
   bool videoReady_ = false;
   SdlWindow* window_ = nullptr;
   SdlMouse mouse_;
@@ -207,6 +264,8 @@ class SdlPlatform : public Platform {
 
 }  // namespace
 
-std::unique_ptr<Platform> CreateSdlPlatform() { return std::make_unique<SdlPlatform>(); }
+std::unique_ptr<Platform> CreateSdlPlatform(const DisplayOptions& options) {
+  return std::make_unique<SdlPlatform>(options);
+}
 
 }  // namespace velmora

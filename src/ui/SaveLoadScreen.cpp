@@ -27,7 +27,12 @@ std::optional<ScreenResult> TakeResult(bool done, bool& given, const ScreenResul
 
 }  // namespace
 
-SaveLoadScreen::SaveLoadScreen(RenderDevice* device, uint8_t mode) : device_(device), mode_(mode) {}
+std::string SlotPath(const std::string& saveFolder, const std::string& slotFile) {
+  return saveFolder.empty() ? slotFile : saveFolder + "/" + slotFile;
+}
+
+SaveLoadScreen::SaveLoadScreen(RenderDevice* device, uint8_t mode, std::string saveFolder)
+    : device_(device), mode_(mode), saveFolder_(std::move(saveFolder)) {}
 
 HRESULT SaveLoadScreen::Load() {
   if (device_ == nullptr) return E_FAIL;
@@ -37,7 +42,7 @@ HRESULT SaveLoadScreen::Load() {
   panel_->LoadFile(mode_ == kSaveMode ? assets::kSavePanel : assets::kLoadPanel);
   slot_->LoadFile(assets::kSlotMarker);
   if (mode_ == kLoadMode)
-    for (int i = 0; i < 4; ++i) slotUsable_[static_cast<size_t>(i)] = !FindFileNoCase(kSlots[i].tested).empty();
+    for (int i = 0; i < 4; ++i) slotUsable_[static_cast<size_t>(i)] = !FindFileNoCase(SlotPath(saveFolder_, kSlots[i].tested)).empty();
   return S_OK;
 }
 
@@ -61,7 +66,7 @@ HRESULT SaveLoadScreen::Update(MouseDevice& mouse) {
   const int32_t x = mouse.X(), y = mouse.Y();
   for (const SlotPlace& s : kSlots) {
     if (x < 450 || x > 650 || y < s.top || y > s.bottom) continue;
-    if (mode_ == kLoadMode && FindFileNoCase(s.file).empty()) {
+    if (mode_ == kLoadMode && FindFileNoCase(SlotPath(saveFolder_, s.file)).empty()) {
       done_ = true;  // an empty slot: nothing to load
       return 0;
     }

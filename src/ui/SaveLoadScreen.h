@@ -2,6 +2,7 @@
 // The panel of four save slots, opened from the menu row to save or to load.
 #include <array>
 #include <memory>
+#include <string>
 
 #include "graphics/Pictures.h"
 #include "input/MouseDevice.h"
@@ -15,7 +16,8 @@ class SaveLoadScreen : public Screen {
   static constexpr uint8_t kLoadMode = 0;
   static constexpr uint8_t kSaveMode = 1;
 
-  SaveLoadScreen(RenderDevice* device, uint8_t mode);
+  // `saveFolder` holds the slots; empty for the working folder.
+  SaveLoadScreen(RenderDevice* device, uint8_t mode, std::string saveFolder = "");
   HRESULT Load() override;
   HRESULT Draw() override;
   HRESULT Update(MouseDevice& mouse) override;
@@ -32,12 +34,16 @@ class SaveLoadScreen : public Screen {
   RenderDevice* device_;
   bool done_ = false;
   uint8_t mode_;
+  std::string saveFolder_;
   std::array<bool, 4> slotUsable_{true, true, true, true};
   bool resultGiven_ = false;
   ScreenResult result_;  // Close until a slot is chosen
   Vector2 panelPosition_{256.0f, 128.0f};
   Vector2 markerPosition_;
 };
+
+// A slot's file in the save folder (empty for the working folder).
+std::string SlotPath(const std::string& saveFolder, const std::string& slotFile);
 
 // A screen of one picture at (256, 128) that finishes on a press; the subclass decides which press.
 class PictureScreen : public Screen {

@@ -4,12 +4,13 @@
 
 namespace velmora {
 
-std::unique_ptr<Screen> CreateScreen(ScreenKind kind, RenderDevice* device, Window* window) {
+std::unique_ptr<Screen> CreateScreen(ScreenKind kind, RenderDevice* device, Window* window,
+                                     const std::string& saveFolder) {
   switch (kind) {
     case ScreenKind::About: return std::make_unique<AboutScreen>(device);
     case ScreenKind::Exit: return std::make_unique<ExitScreen>(device, window);
-    case ScreenKind::Load: return std::make_unique<SaveLoadScreen>(device, SaveLoadScreen::kLoadMode);
-    case ScreenKind::Save: return std::make_unique<SaveLoadScreen>(device, SaveLoadScreen::kSaveMode);
+    case ScreenKind::Load: return std::make_unique<SaveLoadScreen>(device, SaveLoadScreen::kLoadMode, saveFolder);
+    case ScreenKind::Save: return std::make_unique<SaveLoadScreen>(device, SaveLoadScreen::kSaveMode, saveFolder);
   }
   return nullptr;
 }

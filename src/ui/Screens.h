@@ -34,6 +34,8 @@ class Screen {
 };
 
 // Null when the screen cannot be made.
-std::unique_ptr<Screen> CreateScreen(ScreenKind kind, RenderDevice* device, Window* window);
+// `saveFolder` holds the save slots (empty: the working folder).
+std::unique_ptr<Screen> CreateScreen(ScreenKind kind, RenderDevice* device, Window* window,
+                                     const std::string& saveFolder = "");
 
 }  // namespace velmora

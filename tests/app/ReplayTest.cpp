@@ -7,6 +7,7 @@
 #include "app/Game.h"
 #include "app/Shell.h"
 #include "platform/Journal.h"
+#include "platform/Picture.h"
 
 namespace velmora {
 namespace {
@@ -81,6 +82,54 @@ TEST(ReplayTest, JournalReplaysMouseAndKeys) {
 }
 
 // A session played on a recording platform, then its journal replayed: frame for frame the same pictures.
+// The program's own keys: full screen, screenshots, volume; from a script and from a journal alike.
+TEST(ReplayTest, ProgramKeysSwitchFullScreenTakeScreenshotsAndStepTheVolume) {
+  test::TempDir dir;
+  test::WriteSmallWorld(dir.path);
+  test::ScopedCwd cwd(dir.path);
+  std::istringstream script(R"(expect fullscreen 0
+altkey 13          # Alt+Enter
+expect fullscreen 1
+keydown 122        # F11
+expect fullscreen 0
+move 250 330
+keydown 123        # F12
+shot same.png
+key 45             # -
+key 45
+expect volume 80
+key 61             # = (the + key unshifted)
+keydown 107        # the keypad's +
+keydown 107
+expect volume 100
+)");
+  const ReplayResult r = RunReplay(script, dir.File("shots"));
+  ASSERT_TRUE(r.ok) << r.message;
+  std::vector<std::string> screenshots;
+  for (const auto& e : std::filesystem::directory_iterator(dir.File("shots")))
+    if (e.path().filename().string().rfind("velmora-", 0) == 0) screenshots.push_back(e.path().string());
+  ASSERT_EQ(screenshots.size(), 1u);
+  ImageInfo info, sameInfo;
+  PixelBuffer taken, same;
+  ASSERT_TRUE(Succeeded(LoadPictureFromFile(screenshots[0].c_str(), info, taken)));
+  ASSERT_TRUE(Succeeded(LoadPictureFromFile(dir.File("shots/same.png").c_str(), sameInfo, same)));
+  ASSERT_EQ(info.width, 1024u);
+  ASSERT_EQ(info.height, 768u);
+  int differing = 0;
+  for (uint32_t y = 0; y < 768; ++y)
+    for (uint32_t x = 0; x < 1024; ++x)
+      differing += (taken.Data()[y * taken.Pitch() + x] & 0xFFFFFF) != (same.Data()[y * same.Pitch() + x] & 0xFFFFFF);
+  EXPECT_EQ(differing, 0);
+
+  std::istringstream journal(
+      "velmora-journal 1\nm 1000 0 0 0\nm 1016 0 0 0\na 1017 13\nm 1032 0 0 0\nv 1033 123\nm 1048 0 0 0\n");
+  const ReplayResult j = RunReplay(journal, dir.File("journal-shots"));
+  ASSERT_TRUE(j.ok) << j.message;
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.File("journal-shots")),
+                          std::filesystem::directory_iterator()),
+            1);
+}
+
 TEST(ReplayTest, ARecordedRunReplaysToTheSameFrames) {
   test::TempDir dir;
   test::WriteSmallWorld(dir.path);

@@ -59,16 +59,111 @@ TEST(SettingsTest, PathFollowsTheXdgConfigHome) {
 namespace velmora {
 namespace {
 
-TEST(CommandLineTest, AnUnknownOptionPrintsTheUsageAndExitsTwo) {
-  const std::string cmd = std::string(VELMORA_BINARY) + " --bogus 2>&1";
+struct GameRun {
+  int status;
+  std::string out, err;
+};
+
+// Runs the game with the given arguments from `folder`, no display and no sound; standard output and error apart.
+GameRun RunGame(const std::string& args, const std::string& folder, const std::string& env = "") {
+  test::TempDir scratch;
+  const std::string err = scratch.File("err");
+  const std::string cmd = "cd '" + folder + "' && env -u DISPLAY SDL_AUDIODRIVER=dummy SDL_VIDEODRIVER=dummy " + env +
+                          " " + VELMORA_BINARY + " " + args + " 2>'" + err + "'";
   FILE* p = popen(cmd.c_str(), "r");
-  ASSERT_NE(p, nullptr);
-  std::string out;
+  GameRun r{-1, "", ""};
+  if (p == nullptr) return r;
   char buf[256];
-  while (fgets(buf, sizeof buf, p) != nullptr) out += buf;
-  const int status = pclose(p);
-  EXPECT_EQ(WEXITSTATUS(status), 2);
-  EXPECT_NE(out.find("usage: velmora [--flat | --perspective]"), std::string::npos) << out;
+  while (fgets(buf, sizeof buf, p) != nullptr) r.out += buf;
+  r.status = WEXITSTATUS(pclose(p));
+  std::ifstream in(err);
+  r.err.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  return r;
+}
+
+TEST(CommandLineTest, UsageVersionHelpAndBadOptions) {
+  test::TempDir dir;
+  struct Case {
+    const char* args;
+    int status;
+    const char* onOut;  // expected on standard output ("" when it must be empty)
+    const char* onErr;
+  };
+  const Case cases[] = {
+      {"--bogus", 2, "", "usage: velmora [--windowed | --fullscreen]"},
+      {"--data", 2, "", "usage: velmora"},          // a value is missing
+      {"--windowed --saves", 2, "", "usage: velmora"},
+      {"--version", 0, "velmora 1.0.0\n", ""},
+      {"--help", 0, "--saves DIR", ""},
+  };
+  for (const Case& c : cases) {
+    const GameRun r = RunGame(c.args, dir.path.string());
+    EXPECT_EQ(r.status, c.status) << c.args;
+    if (*c.onOut == '\0')
+      EXPECT_EQ(r.out, "") << c.args;
+    else
+      EXPECT_NE(r.out.find(c.onOut), std::string::npos) << c.args << ": " << r.out;
+    EXPECT_NE(r.err.find(c.onErr), std::string::npos) << c.args << ": " << r.err;
+  }
+}
+
+TEST(CommandLineTest, AMissingWorldNamesEveryFolderItLookedInAndExitsOne) {
+  test::TempDir dir;
+  const GameRun given = RunGame("--data " + dir.File("nowhere") + " --no-credits", dir.path.string());
+  EXPECT_EQ(given.status, 1);
+  EXPECT_NE(given.err.find(dir.File("nowhere")), std::string::npos) << given.err;
+  EXPECT_NE(given.err.find("velmora-world"), std::string::npos) << given.err;
+  // Without --data: the working folder, then the installed places and the system's data folders.
+  const GameRun searched = RunGame("--no-credits", dir.path.string(), "XDG_DATA_DIRS=" + dir.File("shared"));
+  EXPECT_EQ(searched.status, 1);
+  for (const std::string& folder : {dir.path.string(), dir.File("shared/velmora")})
+    EXPECT_NE(searched.err.find("  " + folder + "\n"), std::string::npos) << folder << "\n" << searched.err;
+}
+
+}  // namespace
+}  // namespace velmora
+
+#include "app/Folders.h"
+
+namespace velmora {
+namespace {
+
+TEST(FoldersTest, WorldAndSavesFollowWhereTheGameWasStarted) {
+  test::TempDir dir;
+  namespace fs = std::filesystem;
+  const std::string world = dir.File("world"), prefix = dir.File("usr"), installed = dir.File("usr/share/velmora");
+  for (const std::string& w : {world, installed}) {
+    fs::create_directories(w);
+    std::ofstream(w + "/ancientroom.x") << "xof 0302txt 0032\n";  // found in any case
+  }
+  fs::create_directories(dir.File("elsewhere"));
+
+  FolderRequest inWorld{"", "", world, prefix + "/bin", "", "/home/p/.data", "", "/home/p"};
+  FolderChoice c = ChooseFolders(inWorld);
+  EXPECT_EQ(c.data, world);
+  EXPECT_EQ(c.saves, world);  // started inside a world folder: everything stays there
+
+  FolderRequest installedRun{"", "", dir.File("elsewhere"), prefix + "/bin", "", "/home/p/.data", "", "/home/p"};
+  c = ChooseFolders(installedRun);
+  EXPECT_EQ(c.data, installed);
+  EXPECT_EQ(c.saves, "/home/p/.data/velmora");
+  ASSERT_GE(c.lookedIn.size(), 2u);
+  EXPECT_EQ(c.lookedIn[0], dir.File("elsewhere"));
+  installedRun.xdgDataHome = "relative";  // not absolute: ignored, as the XDG rules say
+  EXPECT_EQ(ChooseFolders(installedRun).saves, "/home/p/.local/share/velmora");
+  installedRun.savesOption = "mine";  // the command line wins, relative to where the game was started
+  EXPECT_EQ(ChooseFolders(installedRun).saves, dir.File("elsewhere/mine"));
+
+  FolderRequest given{"../world", "", dir.File("elsewhere"), "", "", "", "", "/home/p"};
+  c = ChooseFolders(given);
+  EXPECT_EQ(c.data, world);
+  EXPECT_EQ(c.lookedIn.size(), 1u);  // --data: only there
+  EXPECT_EQ(c.saves, "/home/p/.local/share/velmora");
+
+  FolderRequest none{"", "", dir.File("elsewhere"), "", "", "", dir.File("empty"), "/home/p"};
+  c = ChooseFolders(none);
+  EXPECT_EQ(c.data, "");
+  EXPECT_NE(MissingWorldText(c).find(dir.File("empty/velmora")), std::string::npos);
 }
 
 }  // namespace

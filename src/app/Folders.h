@@ -1,0 +1,36 @@
+#pragma once
+// Where the world is read from and where saves, screenshots and the settings go: started inside a world folder the
+// game keeps everything there; installed, it reads the installed world and writes into the player's own folders.
+#include <string>
+#include <vector>
+
+namespace velmora {
+
+// What the choice depends on, gathered once from the command line, the environment and the program's place.
+struct FolderRequest {
+  std::string dataOption;      // --data DIR, or empty
+  std::string savesOption;     // --saves DIR, or empty
+  std::string workingFolder;   // where the program was started
+  std::string programFolder;   // the folder of the running program, or empty
+  std::string installedData;   // the world's place as installed, or empty
+  std::string xdgDataHome, xdgDataDirs, home;  // as the environment has them
+};
+
+struct FolderChoice {
+  std::string data;                   // the world folder (absolute); empty when none holds the start file
+  std::string saves;                  // saves and screenshots (absolute), created on first use
+  std::vector<std::string> lookedIn;  // every folder tried for the world, in order
+};
+
+// The request as this process sees it.
+FolderRequest RequestFromEnvironment(std::string dataOption, std::string savesOption);
+
+FolderChoice ChooseFolders(const FolderRequest& request);
+
+// True when the folder holds the start location file (in any case).
+bool HoldsWorld(const std::string& folder);
+
+// What to tell a player when no folder holds a world: where it looked and how to get one.
+std::string MissingWorldText(const FolderChoice& choice);
+
+}  // namespace velmora
