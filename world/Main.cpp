@@ -6,20 +6,30 @@
 #include <fstream>
 #include <thread>
 
+#include "Icon.h"
 #include "World.h"
 
 int main(int argc, char** argv) {
   world::WorldOptions options;
   const char* dir = nullptr;
+  bool icons = false;
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--quick") == 0)
       options.quick = true;
+    else if (std::strcmp(argv[i], "--icons") == 0)
+      icons = true;
     else
       dir = argv[i];
   }
   if (dir == nullptr) {
-    std::fprintf(stderr, "usage: velmora-world [--quick] DIR\n");
+    std::fprintf(stderr, "usage: velmora-world [--quick] DIR\n       velmora-world --icons DIR\n");
     return 2;
+  }
+  if (icons) {
+    // The desktop icon at every size, as DIR/hicolor/NxN/apps/velmora.png.
+    if (world::WriteIcons(dir)) return 0;
+    std::fprintf(stderr, "velmora-world: the icons could not be written into %s\n", dir);
+    return 1;
   }
   options.threads = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
   std::error_code ec;

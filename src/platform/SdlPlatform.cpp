@@ -1,6 +1,7 @@
 // The real platform: an SDL window, renderer, event queue and relative mouse.
 #include <SDL.h>
 
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -220,7 +221,8 @@ class SdlPlatform : public Platform {
     if (!options_.messageBoxes) return;
     if (!videoReady_ && SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) == 0) videoReady_ = true;
     if (!HasVisibleDisplay()) return;
-    SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_WARNING, title, text, nullptr);
+    if (SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_WARNING, title, text, nullptr) != 0)
+      std::fprintf(stderr, "velmora: the message box could not be shown: %s\n", SDL_GetError());
   }
 
   std::unique_ptr<Presenter> CreatePresenter(NativeWindow* window) override {

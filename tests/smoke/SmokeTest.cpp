@@ -24,6 +24,8 @@ int RunSmoke(const std::string& workdir, const std::string& outdir, const std::s
 TEST(SmokeTest, WindowShowsBlueAndEscapeQuitsWithZero) {
   if (!HaveXvfb()) GTEST_SKIP() << "Xvfb, xdotool or xwd missing";
   test::TempDir dir;
+  // A start file the game cannot read: it says so and keeps running over the clear colour.
+  std::ofstream(dir.File("AncientRoom.X")) << "not a location\n";
   std::string script = dir.File("check.sh");
   std::ofstream(script) << "c=$(pixel first 512 300); echo \"centre $c\"; [ \"$c\" = \"0,0,255\" ] || exit 1\n"
                            "c=$(pixel first 5 5); [ \"$c\" = \"0,0,0\" ] || exit 1  # the menu band covers the top\n";
