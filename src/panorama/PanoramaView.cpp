@@ -156,11 +156,11 @@ void PanoramaView::WarpPoint(int32_t x, int32_t y, float& pictureX, int32_t& row
 HRESULT PanoramaView::DrawWarped() {
   PrepareWarp();
   const PixelBuffer& src = picture_.GetSurface()->Pixels();
-  PixelBuffer& dst = device_->BackBuffer().Pixels();
   const int32_t rows = bottom_ - top_;
-  const int32_t yStart = std::max(top_, 0), yEnd = std::min(bottom_, static_cast<int32_t>(dst.Height()));
-  const int32_t xEnd = std::min<int32_t>(right_ - left_, static_cast<int32_t>(dst.Width()) - left_);
+  const int32_t yStart = std::max(top_, 0), yEnd = std::min(bottom_, static_cast<int32_t>(RenderDevice::kHeight));
+  const int32_t xEnd = std::min<int32_t>(right_ - left_, static_cast<int32_t>(RenderDevice::kWidth) - left_);
   if (left_ < 0 || xEnd <= 0 || yStart >= yEnd) return S_OK;  // the game's view always lies inside the screen
+  PixelBuffer& dst = device_->OverwriteRows(yStart, yEnd, left_, left_ + xEnd);
   // A view that has not moved shows what it showed: the warp is kept and copied, so a still frame costs a copy.
   if (warpedValid_ && warpedPosition_ == position_) {
     for (int32_t y = yStart; y < yEnd; ++y)

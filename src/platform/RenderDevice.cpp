@@ -1,5 +1,7 @@
 #include "platform/RenderDevice.h"
 
+#include <immintrin.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -52,20 +54,41 @@ __attribute__((target_clones("avx2", "default"))) void OverSpan(uint32_t* __rest
   for (int i = 0; i < n; ++i) dst[i] |= 0xFF000000u;
 }
 
-__attribute__((target_clones("avx2", "default"))) void OverConstantSpan(uint32_t* __restrict dst, uint32_t colour,
-                                                                        int n) {
+// The scalar form, for the tail of a span and processors without AVX2.
+void OverConstantBytes(uint8_t* d, const uint16_t share[4], uint16_t ia, int bytes) {
+  for (int j = 0; j < bytes; ++j) d[j] = Div255Byte(static_cast<uint16_t>(share[j & 3] + d[j] * ia));
+}
+
+// Eight pixels a step. Each 16-bit word of a pixel holds two channels (b and g, r and x), split by a mask and a
+// shift rather than byte shuffles; round(x / 255) is one multiply-high: (x + 128) * 257 >> 16 equals Div255Byte
+// for every sum a blend makes (at most 255 * 255 + 128).
+__attribute__((target("avx2"))) int OverConstantAvx2(uint32_t* dst, const uint16_t share[4], uint16_t ia, int n) {
+  const __m256i weight = _mm256_set1_epi16(static_cast<int16_t>(ia));
+  const __m256i low = _mm256_set1_epi32(static_cast<int32_t>((share[0] + 128u) | (share[2] + 128u) << 16));
+  const __m256i high = _mm256_set1_epi32(static_cast<int32_t>((share[1] + 128u) | (share[3] + 128u) << 16));
+  const __m256i byteMask = _mm256_set1_epi16(0x00FF), by257 = _mm256_set1_epi16(257);
+  int i = 0;
+  for (; i + 8 <= n; i += 8) {
+    __m256i* p = reinterpret_cast<__m256i*>(dst + i);
+    const __m256i v = _mm256_loadu_si256(p);
+    __m256i lo = _mm256_and_si256(v, byteMask), hi = _mm256_srli_epi16(v, 8);
+    lo = _mm256_mulhi_epu16(_mm256_add_epi16(_mm256_mullo_epi16(lo, weight), low), by257);
+    hi = _mm256_mulhi_epu16(_mm256_add_epi16(_mm256_mullo_epi16(hi, weight), high), by257);
+    _mm256_storeu_si256(p, _mm256_or_si256(lo, _mm256_slli_epi16(hi, 8)));
+  }
+  return i;
+}
+
+void OverConstantSpan(uint32_t* __restrict dst, uint32_t colour, int n) {
   const uint16_t a = colour >> 24, ia = static_cast<uint16_t>(255 - a);
   // Per byte of a pixel (b, g, r, x): the source's share, already weighted. The back buffer's x byte is
   // always 255 and stays 255: 255 * a + 255 * (255 - a) = 255 * 255.
-  const uint16_t b = static_cast<uint16_t>((colour & 0xFF) * a), g = static_cast<uint16_t>(((colour >> 8) & 0xFF) * a),
-                 r = static_cast<uint16_t>(((colour >> 16) & 0xFF) * a), x = static_cast<uint16_t>(255 * a);
-  uint8_t* d = reinterpret_cast<uint8_t*>(dst);
-  for (int i = 0; i < n; ++i) {
-    d[4 * i + 0] = Div255Byte(static_cast<uint16_t>(b + d[4 * i + 0] * ia));
-    d[4 * i + 1] = Div255Byte(static_cast<uint16_t>(g + d[4 * i + 1] * ia));
-    d[4 * i + 2] = Div255Byte(static_cast<uint16_t>(r + d[4 * i + 2] * ia));
-    d[4 * i + 3] = Div255Byte(static_cast<uint16_t>(x + d[4 * i + 3] * ia));
-  }
+  const uint16_t share[4] = {static_cast<uint16_t>((colour & 0xFF) * a),
+                             static_cast<uint16_t>(((colour >> 8) & 0xFF) * a),
+                             static_cast<uint16_t>(((colour >> 16) & 0xFF) * a), static_cast<uint16_t>(255 * a)};
+  static const bool avx2 = __builtin_cpu_supports("avx2");
+  const int done = avx2 ? OverConstantAvx2(dst, share, ia, n) : 0;
+  OverConstantBytes(reinterpret_cast<uint8_t*>(dst + done), share, ia, (n - done) * 4);
 }
 
 int32_t PixelStart(float edge) { return static_cast<int32_t>(std::ceil(edge - 0.5f)); }
@@ -130,9 +153,77 @@ RenderDevice::RenderDevice(std::unique_ptr<Presenter> presenter)
     : presenter_(std::move(presenter)), backBuffer_(PixelBuffer(kWidth, kHeight), Format::X8R8G8B8) {}
 
 HRESULT RenderDevice::Clear(uint32_t colour) {
-  PixelBuffer& px = backBuffer_.Pixels();
-  for (uint32_t y = 0; y < kHeight; ++y) std::fill_n(px.Row(y), kWidth, colour);
+  clearColour_ = colour;
+  clearPending_.fill(true);
+  bandTop_ = bandBottom_ = 0;
   return S_OK;
+}
+
+bool RenderDevice::JoinBand(int32_t y0, int32_t y1, int32_t x0, int32_t x1) {
+  if (bandTop_ == bandBottom_) {
+    for (int32_t y = y0; y < y1; ++y)
+      if (!clearPending_[static_cast<size_t>(y)]) return false;
+    bandTop_ = y0;
+    bandBottom_ = y1;
+    bandSpanCount_ = 0;
+  } else if (y0 != bandTop_ || y1 != bandBottom_ || bandSpanCount_ == bandSpans_.size()) {
+    return false;
+  }
+  bandSpans_[bandSpanCount_++] = {x0, x1};
+  std::sort(bandSpans_.begin(), bandSpans_.begin() + static_cast<std::ptrdiff_t>(bandSpanCount_));
+  int32_t reach = 0;
+  for (size_t i = 0; i < bandSpanCount_ && bandSpans_[i].first <= reach; ++i)
+    reach = std::max(reach, bandSpans_[i].second);
+  if (reach >= static_cast<int32_t>(kWidth)) {  // tiled whole: nothing left to clear
+    for (int32_t y = y0; y < y1; ++y) clearPending_[static_cast<size_t>(y)] = false;
+    bandTop_ = bandBottom_ = 0;
+  }
+  return true;
+}
+
+void RenderDevice::SettleBand() {
+  if (bandTop_ == bandBottom_) return;
+  PixelBuffer& px = backBuffer_.Pixels();
+  for (int32_t y = bandTop_; y < bandBottom_; ++y) {
+    uint32_t* row = px.Row(static_cast<uint32_t>(y));
+    int32_t x = 0;  // the spans are sorted: fill the gaps between them
+    for (size_t i = 0; i < bandSpanCount_; ++i) {
+      if (bandSpans_[i].first > x) std::fill(row + x, row + bandSpans_[i].first, clearColour_);
+      x = std::max(x, bandSpans_[i].second);
+    }
+    if (x < static_cast<int32_t>(kWidth)) std::fill(row + x, row + kWidth, clearColour_);
+    clearPending_[static_cast<size_t>(y)] = false;
+  }
+  bandTop_ = bandBottom_ = 0;
+}
+
+void RenderDevice::Settle(int32_t y0, int32_t y1) {
+  if (y0 < bandBottom_ && bandTop_ < y1) SettleBand();
+  PixelBuffer& px = backBuffer_.Pixels();
+  for (int32_t y = std::max(y0, 0); y < std::min<int32_t>(y1, kHeight); ++y)
+    if (clearPending_[static_cast<size_t>(y)]) {
+      std::fill_n(px.Row(static_cast<uint32_t>(y)), kWidth, clearColour_);
+      clearPending_[static_cast<size_t>(y)] = false;
+    }
+}
+
+void RenderDevice::Cover(int32_t y0, int32_t y1) {
+  if (y0 < bandBottom_ && bandTop_ < y1) SettleBand();
+  for (int32_t y = std::max(y0, 0); y < std::min<int32_t>(y1, kHeight); ++y)
+    clearPending_[static_cast<size_t>(y)] = false;
+}
+
+Surface& RenderDevice::BackBuffer() {
+  Settle(0, kHeight);
+  return backBuffer_;
+}
+
+PixelBuffer& RenderDevice::OverwriteRows(int32_t y0, int32_t y1, int32_t x0, int32_t x1) {
+  if (x0 <= 0 && x1 >= static_cast<int32_t>(kWidth))
+    Cover(y0, y1);
+  else
+    Settle(y0, y1);
+  return backBuffer_.Pixels();
 }
 
 HRESULT RenderDevice::BeginScene() {
@@ -149,9 +240,10 @@ HRESULT RenderDevice::EndScene() {
 
 HRESULT RenderDevice::Present() {
   if (inScene_) return E_FAIL;
+  Settle(0, kHeight);
   CompositeCursor();
   if (!presenter_) return E_FAIL;
-  const PixelBuffer& px = backBuffer_.Pixels();
+  const PixelBuffer& px = BackBuffer().Pixels();
   return presenter_->Present(px.Data(), px.Pitch(), kWidth, kHeight);
 }
 
@@ -259,7 +351,7 @@ void RenderDevice::FillRect(int32_t x0, int32_t y0, int32_t x1, int32_t y1, uint
   x1 = std::min<int32_t>(x1, kWidth);
   y1 = std::min<int32_t>(y1, kHeight);
   if (x0 >= x1 || y0 >= y1) return;
-  PixelBuffer& px = backBuffer_.Pixels();
+  PixelBuffer& px = alphaBlend_ ? (Settle(y0, y1), backBuffer_.Pixels()) : OverwriteRows(y0, y1, x0, x1);
   const bool over = alphaBlend_ && srcBlend_ == Blend::SrcAlpha && destBlend_ == Blend::InvSrcAlpha;
   for (int32_t y = y0; y < y1; ++y) {
     uint32_t* row = px.Row(y) + x0;
@@ -282,6 +374,7 @@ void RenderDevice::FillTriangle(const float (*v)[2], uint32_t colour) {
   int32_t maxX = std::min<int32_t>(kWidth, PixelStart(std::max({v[0][0], v[1][0], v[2][0]})) + 1);
   int32_t minY = std::max(0, PixelStart(std::min({v[0][1], v[1][1], v[2][1]})));
   int32_t maxY = std::min<int32_t>(kHeight, PixelStart(std::max({v[0][1], v[1][1], v[2][1]})) + 1);
+  Settle(minY, maxY);
   PixelBuffer& px = backBuffer_.Pixels();
   for (int32_t y = minY; y < maxY; ++y) {
     for (int32_t x = minX; x < maxX; ++x) {
@@ -318,7 +411,8 @@ HRESULT RenderDevice::UpdateSurface(const Surface& source, const Rect* sourceRec
   const int64_t w = r.right - r.left, h = r.bottom - r.top;
   if (x < 0 || y < 0 || x + w > dest.Width() || y + h > dest.Height()) return E_FAIL;
   const PixelBuffer& from = source.Pixels();
-  PixelBuffer& to = dest.Pixels();
+  const int32_t y1 = static_cast<int32_t>(y + h), x1 = static_cast<int32_t>(x + w);
+  PixelBuffer& to = &dest != &backBuffer_ || JoinBand(y, y1, x, x1) ? dest.Pixels() : OverwriteRows(y, y1, x, x1);
   for (int64_t row = 0; row < h; ++row)
     std::memcpy(to.Row(static_cast<uint32_t>(y + row)) + x, from.Row(static_cast<uint32_t>(r.top + row)) + r.left,
                 static_cast<size_t>(w) * sizeof(uint32_t));
@@ -341,7 +435,9 @@ HRESULT RenderDevice::DrawTexture(const Texture& texture, const Rect* source, fl
   if (sx1 <= sx0 || sy1 <= sy0) return S_OK;
   const bool modulate = colour != 0xFFFFFFFFu;
   const bool over = alphaBlend_ && srcBlend_ == Blend::SrcAlpha && destBlend_ == Blend::InvSrcAlpha && !modulate;
-  PixelBuffer& dst = backBuffer_.Pixels();
+  const int32_t dy0 = y + (sy0 - r.top), dy1 = y + (sy1 - r.top);
+  PixelBuffer& dst = alphaBlend_ ? (Settle(dy0, dy1), backBuffer_.Pixels())
+                                 : OverwriteRows(dy0, dy1, x + (sx0 - r.left), x + (sx1 - r.left));
   const PixelBuffer& src = texture.Pixels();
   const int n = sx1 - sx0;
   for (int32_t sy = sy0; sy < sy1; ++sy) {

@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "platform/Presenter.h"
@@ -92,7 +93,11 @@ class RenderDevice {
   void SetFVF(uint32_t fvf) { fvf_ = fvf; }
   HRESULT DrawPrimitive(PrimitiveType type, uint32_t startVertex, uint32_t primitiveCount);
 
-  Surface& BackBuffer() { return backBuffer_; }
+  // The back buffer with every pixel as drawn so far (a pending clear is carried out first).
+  Surface& BackBuffer();
+  // For a caller about to write every pixel of rows [y0, y1) between columns x0 and x1 itself, opaquely: rows it
+  // covers whole skip the pending clear; the rest get it first.
+  PixelBuffer& OverwriteRows(int32_t y0, int32_t y1, int32_t x0, int32_t x1);
   std::unique_ptr<Surface> CreateOffscreenPlainSurface(uint32_t width, uint32_t height, Format format);
   // Copies a rectangle pixel for pixel; refuses one outside the source or landing outside the destination.
   HRESULT UpdateSurface(const Surface& source, const Rect* sourceRect, Surface& dest, int32_t x, int32_t y);
@@ -115,9 +120,22 @@ class RenderDevice {
   void FillRect(int32_t x0, int32_t y0, int32_t x1, int32_t y1, uint32_t colour);
   void FillTriangle(const float (*v)[2], uint32_t colour);
   void CompositeCursor();
+  // The clear is carried out row by row, only where something draws over the clear colour or at Present:
+  // rows an opaque full-width copy overwrites are never filled.
+  void Settle(int32_t y0, int32_t y1);
+  void Cover(int32_t y0, int32_t y1);
+  // Pieces of one picture copied side by side over the same pending rows (a panorama across its seam) form a band:
+  // only the columns no piece covered get the clear colour. False when the piece cannot join the band.
+  bool JoinBand(int32_t y0, int32_t y1, int32_t x0, int32_t x1);
+  void SettleBand();
 
   std::unique_ptr<Presenter> presenter_;
   Surface backBuffer_;
+  std::array<bool, kHeight> clearPending_{};
+  uint32_t clearColour_ = 0;
+  int32_t bandTop_ = 0, bandBottom_ = 0;  // no band when equal
+  std::array<std::pair<int32_t, int32_t>, 8> bandSpans_{};
+  size_t bandSpanCount_ = 0;
   bool inScene_ = false;
   bool alphaBlend_ = false;
   Blend srcBlend_ = Blend::One;
