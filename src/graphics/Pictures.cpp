@@ -26,6 +26,16 @@ HRESULT SurfaceImage::LoadFile(const char* fileName) {
   return S_OK;
 }
 
+HRESULT SurfaceImage::Adopt(DecodedPicture picture) {
+  if (surface_ == owned_.get()) surface_ = nullptr;
+  owned_.reset();
+  info_ = picture.info;
+  if (device_ == nullptr || picture.pixels.Empty()) return E_FAIL;
+  owned_ = std::make_unique<Surface>(std::move(picture.pixels), info_.format);
+  surface_ = owned_.get();
+  return S_OK;
+}
+
 HRESULT SurfaceImage::WrapBackBuffer() {
   if (device_ == nullptr) return E_FAIL;
   owned_.reset();

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "graphics/Blend.h"
+#include "graphics/Prefetcher.h"
 #include "platform/Picture.h"
 #include "platform/RenderDevice.h"
 
@@ -15,6 +16,8 @@ class SurfaceImage {
   virtual ~SurfaceImage() = default;
 
   HRESULT LoadFile(const char* fileName);
+  // A picture decoded elsewhere (see PicturePrefetcher), as LoadFile would have made it.
+  HRESULT Adopt(DecodedPicture picture);
   HRESULT WrapBackBuffer();
   HRESULT CopyFrom(const SurfaceImage* source, const Rect* sourceRect, int32_t x, int32_t y);
   uint32_t Width() const { return info_.width; }

@@ -1,5 +1,7 @@
 #include "location/Location.h"
 
+#include <algorithm>
+
 #include "platform/Clock.h"
 #include "platform/Diagnostics.h"
 #include "platform/Files.h"
@@ -64,15 +66,35 @@ void Location::GoToNode(uint32_t nodeId, uint32_t viewPosition) {
     view_.reset();
     view_ = std::make_unique<PanoramaView>(device_, 1024.0f, 700.0f, 0.0f, 50.0f);
     const std::string& panorama = node->Record()->Panorama;
-    if (NameStaysInFolderOrSay(panorama, "picture") && Failed(view_->LoadImage(panorama.c_str())))
-      ReportUnreadableOnce("picture", panorama);
+    if (NameStaysInFolderOrSay(panorama, "picture")) {
+      // Decoded ahead when this node was a neighbour of the last one; otherwise (or not yet done) loaded now.
+      std::optional<DecodedPicture> ready = prefetcher_->Take(panorama);
+      if (ready ? Failed(view_->AdoptImage(std::move(*ready))) : Failed(view_->LoadImage(panorama.c_str())))
+        ReportUnreadableOnce("picture", panorama);
+    }
     view_->SetPosition(static_cast<float>(viewPosition));
     view_->SetProjection(ProjectionFor(*node));
+    PrefetchNeighbours(*node);
   }
   if (NodeEntry* current = file_->CurrentNode()) {
     puzzle_ = CreatePuzzle(current->Record()->Type, device_, view_.get(), sounds_.get(), flags_);
     if (puzzle_) puzzle_->Load();
   }
+}
+
+void Location::PrefetchNeighbours(const NodeEntry& node) {
+  std::vector<std::string> wanted;
+  auto want = [&](const std::string& file, uint32_t target) {
+    if (!file.empty()) return;  // another file: its fade hides the load
+    const NodeEntry* next = file_->FindNode(target);
+    if (next == nullptr || next == &node) return;
+    const std::string& picture = next->Record()->Panorama;
+    if (picture != node.Record()->Panorama && std::find(wanted.begin(), wanted.end(), picture) == wanted.end())
+      wanted.push_back(picture);
+  };
+  for (const auto& hotspot : node.Hotspots()) want(hotspot->Record()->PassFile, hotspot->Record()->PassNode);
+  for (const auto& hotspot : node.Hotspots()) want(hotspot->Record()->FailFile, hotspot->Record()->FailNode);
+  prefetcher_->Want(wanted);
 }
 
 void Location::Update() {

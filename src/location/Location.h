@@ -40,6 +40,7 @@ class Location {
 
   LocationFile* File() const { return file_.get(); }
   PanoramaView* View() const { return view_.get(); }
+  PicturePrefetcher* Prefetcher() const { return prefetcher_.get(); }
   SoundSet* Sounds() const { return sounds_.get(); }
   Puzzle* CurrentPuzzle() const { return puzzle_.get(); }
   LocationState State() const { return state_; }
@@ -64,6 +65,8 @@ class Location {
   void FadeStep();
   void Select(MouseDevice& mouse, int32_t cursor);
   Projection ProjectionFor(const NodeEntry& node) const;
+  // The pictures of the nodes this node's hotspots lead to within the file, asked of the prefetcher.
+  void PrefetchNeighbours(const NodeEntry& node);
 
   RenderDevice* device_;
   Window* notifyWindow_;
@@ -74,6 +77,7 @@ class Location {
   std::unique_ptr<SoundSet> sounds_;
   std::unique_ptr<ScreenFader> fader_;
   std::unique_ptr<Puzzle> puzzle_;
+  std::unique_ptr<PicturePrefetcher> prefetcher_ = std::make_unique<PicturePrefetcher>();
   PendingMove pending_;
   uint32_t leftEdge_ = 0, rightEdge_ = 0;
   LocationState state_ = LocationState::Idle;

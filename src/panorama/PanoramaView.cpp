@@ -52,6 +52,11 @@ HRESULT PanoramaView::LoadImage(const char* fileName) {
   return picture_.LoadFile(fileName);
 }
 
+HRESULT PanoramaView::AdoptImage(DecodedPicture picture) {
+  warpedValid_ = false;
+  return picture_.Adopt(std::move(picture));
+}
+
 void PanoramaView::SetPosition(float x) {
   const float w = W();
   if (x > w)

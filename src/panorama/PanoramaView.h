@@ -16,6 +16,8 @@ class PanoramaView {
   PanoramaView(RenderDevice* device, float width, float height, float x, float y);
 
   HRESULT LoadImage(const char* fileName);
+  // The node's picture, decoded ahead of the move.
+  HRESULT AdoptImage(DecodedPicture picture);
   void SetPosition(float x);
   float Position() const { return position_; }
   bool IsTurning() const { return turning_; }

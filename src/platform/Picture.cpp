@@ -1,5 +1,6 @@
 #include "platform/Picture.h"
 
+#include <mutex>
 #include <SDL.h>
 #include <SDL_image.h>
 #include <squish.h>
@@ -290,6 +291,11 @@ HRESULT LoadPictureFromFile(const char* path, ImageInfo& info, PixelBuffer& pixe
   const HRESULT hr = LoadPictureFromMemory(bytes.data(), bytes.size(), info, pixels, &why);
   if (!why.empty()) ReportRefusedOnce("picture", path, why);
   return hr;
+}
+
+void PrepareDecodersForThreads() {
+  static std::once_flag once;
+  std::call_once(once, [] { IMG_Init(IMG_INIT_JPG | IMG_INIT_PNG); });
 }
 
 bool SavePng(const char* path, const uint32_t* pixels, uint32_t width, uint32_t height, size_t pitchPixels) {

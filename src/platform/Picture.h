@@ -13,6 +13,9 @@ namespace velmora {
 inline constexpr uint32_t kMaxPictureSide = 16384;
 
 // Reads only the header: size, format and file type.
+// Loads the decoders' libraries once, so that pictures can then be decoded on several threads at a time.
+void PrepareDecodersForThreads();
+
 HRESULT GetImageInfoFromMemory(const uint8_t* data, size_t size, ImageInfo& info);
 HRESULT GetImageInfoFromFile(const char* path, ImageInfo& info);
 

@@ -516,3 +516,47 @@ TEST(LocationRulesTest, NodeTypesGetTheirPuzzlesFromTheRealFactory) {
 
 }  // namespace
 }  // namespace velmora
+
+namespace velmora {
+namespace {
+
+// Arriving at a node decodes the pictures its hotspots lead to; the move then shows one without reading it again.
+TEST(LocationPrefetchTest, AMoveToANeighbourShowsItsPictureDecodedAhead) {
+  LocationFixture f;
+  f.loc->Prefetcher()->WaitIdle();
+  std::filesystem::remove("q.dds");  // node 8's picture: from now on only the prefetched copy has it
+  f.Click(220, 350);
+  ASSERT_EQ(f.Node(), 8u);
+  f.Frame(16);
+  EXPECT_EQ(f.Pixel(512, 400), 0xFF336699u);
+}
+
+TEST(PrefetcherTest, KeepsWhatIsWantedAndHandsEachPictureOverOnce) {
+  test::TempDir dir;
+  test::ScopedCwd cwd(dir.path);
+  test::WriteDdsArgb("a.dds", 64, 32, [](uint32_t x, uint32_t y) { return 0xFF000000u | x << 8 | y; });
+  test::WriteDdsArgb("b.dds", 64, 32, [](uint32_t, uint32_t) { return 0xFF123456u; });
+  test::WriteDdsArgb("big.dds", 1024, 1024, [](uint32_t, uint32_t) { return 0xFF000000u; });
+  std::ofstream("broken.dds") << "DDS not really";
+  PicturePrefetcher prefetcher(3, 2u << 20);  // three pictures, 2 MB: big.dds (4 MB) never fits
+  prefetcher.Want({"a.dds", "b.dds", "big.dds", "broken.dds"});  // the fourth is past the limit of three
+  prefetcher.WaitIdle();
+  std::optional<DecodedPicture> a = prefetcher.Take("a.dds");
+  ASSERT_TRUE(a.has_value());
+  EXPECT_EQ(a->info.width, 64u);
+  EXPECT_EQ(a->pixels.At(5, 7), 0xFF000507u);
+  EXPECT_FALSE(prefetcher.Take("a.dds").has_value()) << "handed over once";
+  EXPECT_FALSE(prefetcher.Take("big.dds").has_value()) << "over the budget";
+  EXPECT_FALSE(prefetcher.Take("broken.dds").has_value()) << "never wanted within the limit";
+  prefetcher.Want({"broken.dds"});  // b.dds is no longer wanted: dropped
+  prefetcher.WaitIdle();
+  EXPECT_FALSE(prefetcher.Take("b.dds").has_value());
+  EXPECT_FALSE(prefetcher.Take("broken.dds").has_value()) << "a picture that cannot be decoded";
+  prefetcher.Want({"b.dds", "../b.dds"});  // names outside the folder are never read
+  prefetcher.WaitIdle();
+  EXPECT_EQ(prefetcher.Take("b.dds")->pixels.At(0, 0), 0xFF123456u);
+  EXPECT_FALSE(prefetcher.Take("../b.dds").has_value());
+}
+
+}  // namespace
+}  // namespace velmora

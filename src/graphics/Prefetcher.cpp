@@ -1,0 +1,108 @@
+#include "graphics/Prefetcher.h"
+
+#include <algorithm>
+
+#include "platform/Files.h"
+#include "platform/Picture.h"
+
+namespace velmora {
+
+PicturePrefetcher::PicturePrefetcher(size_t maxPictures, size_t budgetBytes)
+    : maxPictures_(maxPictures), budgetBytes_(budgetBytes) {}
+
+PicturePrefetcher::~PicturePrefetcher() {
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    stop_ = true;
+  }
+  changed_.notify_all();
+  if (worker_.joinable()) worker_.join();
+}
+
+void PicturePrefetcher::Want(const std::vector<std::string>& names) {
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    // Keep what is still wanted (and whatever is being decoded: the worker owns it until it is done).
+    std::deque<Entry> kept;
+    for (Entry& e : entries_)
+      if (e.state == State::Decoding || std::find(names.begin(), names.end(), e.name) != names.end())
+        kept.push_back(std::move(e));
+    entries_ = std::move(kept);
+    for (const std::string& name : names) {
+      if (entries_.size() >= maxPictures_) break;
+      const bool known = std::any_of(entries_.begin(), entries_.end(), [&](const Entry& e) { return e.name == name; });
+      if (!known && !name.empty()) entries_.push_back(Entry{name, State::Queued, {}});
+    }
+    if (!worker_.joinable() && !entries_.empty()) {
+      PrepareDecodersForThreads();
+      worker_ = std::thread([this] { Run(); });
+    }
+  }
+  changed_.notify_all();
+}
+
+std::optional<DecodedPicture> PicturePrefetcher::Take(const std::string& name) {
+  std::unique_lock<std::mutex> lock(mutex_);
+  for (;;) {
+    auto it = std::find_if(entries_.begin(), entries_.end(), [&](const Entry& e) { return e.name == name; });
+    if (it == entries_.end()) return std::nullopt;
+    if (it->state == State::Decoding) {
+      changed_.wait(lock);  // the same picture, nearly done: cheaper than decoding it again
+      continue;
+    }
+    std::optional<DecodedPicture> out;
+    if (it->state == State::Ready) out = std::move(it->picture);
+    entries_.erase(it);
+    return out;
+  }
+}
+
+void PicturePrefetcher::WaitIdle() {
+  std::unique_lock<std::mutex> lock(mutex_);
+  changed_.wait(lock, [this] {
+    return std::none_of(entries_.begin(), entries_.end(),
+                        [](const Entry& e) { return e.state == State::Queued || e.state == State::Decoding; });
+  });
+}
+
+size_t PicturePrefetcher::ReadyBytes() const {
+  size_t bytes = 0;
+  for (const Entry& e : entries_)
+    if (e.state == State::Ready) bytes += e.picture.pixels.Pitch() * e.picture.pixels.Height() * 4;
+  return bytes;
+}
+
+void PicturePrefetcher::Run() {
+  std::unique_lock<std::mutex> lock(mutex_);
+  for (;;) {
+    auto next = entries_.end();
+    changed_.wait(lock, [&] {
+      next = std::find_if(entries_.begin(), entries_.end(), [](const Entry& e) { return e.state == State::Queued; });
+      return stop_ || next != entries_.end();
+    });
+    if (stop_) return;
+    next->state = State::Decoding;
+    const std::string name = next->name;
+    const size_t room = budgetBytes_ - std::min(budgetBytes_, ReadyBytes());
+    lock.unlock();
+    // The same checks and decoder as a picture loaded on the spot; a fault is left for that load to report.
+    DecodedPicture picture;
+    std::vector<uint8_t> bytes;
+    bool ok = NameStaysInFolder(name) && ReadWholeFile(name.c_str(), bytes) &&
+              Succeeded(GetImageInfoFromMemory(bytes.data(), bytes.size(), picture.info)) &&
+              static_cast<size_t>(picture.info.width) * picture.info.height * 4 <= room;
+    std::string why;
+    ok = ok && Succeeded(LoadPictureFromMemory(bytes.data(), bytes.size(), picture.info, picture.pixels, &why));
+    lock.lock();
+    // Entries move when the wish list changes; find this one again by name.
+    auto it = std::find_if(entries_.begin(), entries_.end(),
+                           [&](const Entry& e) { return e.name == name && e.state == State::Decoding; });
+    if (it != entries_.end()) {
+      it->state = ok ? State::Ready : State::Failed;
+      if (ok) it->picture = std::move(picture);
+    }
+    changed_.notify_all();
+  }
+}
+
+}  // namespace velmora

@@ -1,0 +1,56 @@
+#pragma once
+// Pictures the player may need next, decoded on a worker thread so that a move to them costs no decode.
+#include <condition_variable>
+#include <cstddef>
+#include <deque>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/Surface.h"
+
+namespace velmora {
+
+struct DecodedPicture {
+  ImageInfo info;
+  PixelBuffer pixels;
+};
+
+class PicturePrefetcher {
+ public:
+  // At most `maxPictures` kept or being decoded, and at most `budgetBytes` of decoded pixels.
+  explicit PicturePrefetcher(size_t maxPictures = 4, size_t budgetBytes = size_t{40} << 20);
+  ~PicturePrefetcher();
+  PicturePrefetcher(const PicturePrefetcher&) = delete;
+  PicturePrefetcher& operator=(const PicturePrefetcher&) = delete;
+
+  // The pictures wanted next, most likely first. Pictures no longer wanted are dropped (one being decoded
+  // finishes first); the first ones wanted that fit are queued. The worker starts on the first wish.
+  void Want(const std::vector<std::string>& names);
+  // A wanted picture, decoded: waits while it is being decoded. Nothing when it was not wanted, not started yet,
+  // or could not be decoded (the caller then loads it itself, as without a prefetcher, and reports any fault).
+  std::optional<DecodedPicture> Take(const std::string& name);
+  // Blocks until nothing is queued or being decoded (for tests and benchmarks).
+  void WaitIdle();
+
+ private:
+  enum class State { Queued, Decoding, Ready, Failed };
+  struct Entry {
+    std::string name;
+    State state = State::Queued;
+    DecodedPicture picture;
+  };
+  void Run();
+  size_t ReadyBytes() const;
+
+  const size_t maxPictures_, budgetBytes_;
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  std::deque<Entry> entries_;
+  bool stop_ = false;
+  std::thread worker_;
+};
+
+}  // namespace velmora
