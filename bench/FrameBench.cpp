@@ -10,7 +10,9 @@
 #include <vector>
 
 #include "Text.h"
+#include "content/LocationFile.h"
 #include "graphics/Pictures.h"
+#include "location/Location.h"
 #include "graphics/ScreenQuad.h"
 #include "panorama/PanoramaView.h"
 #include "platform/Files.h"
@@ -214,6 +216,40 @@ void BM_BareSdlImageJpeg(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_BareSdlImageJpeg)->Unit(benchmark::kMillisecond);
+
+// A move to a node whose picture was decoded ahead (arriving at the other node asked for it), up to its first
+// frame drawn; compare with BM_NodeEntryJpeg, the same picture decoded on the spot.
+void BM_MoveToPrefetchedNode(benchmark::State& state) {
+  MakeFiles();
+  std::filesystem::copy_file(kDir / "pano.jpg", kDir / "pano2.jpg", std::filesystem::copy_options::skip_existing);
+  const std::string hot = "; 512; \"\"; 0; 0; 0; 200; 500; 1000; 3; 0; 0; }\n";
+  std::ofstream((kDir / "Bench.X").string())
+      << "xof 0303txt 0032\n" << LocationTemplatesText() << "LocationRecord { \"Bench.X\"; \"\";\n"
+      << " NodeRecord { \"pano.jpg\"; 1; 0;\n  HotspotRecord { 0; \"\"; \"\"; \"\"; 2" << hot << " }\n"
+      << " NodeRecord { \"pano2.jpg\"; 2; 0;\n  HotspotRecord { 0; \"\"; \"\"; \"\"; 1" << hot << " }\n}\n";
+  const std::filesystem::path before = std::filesystem::current_path();
+  std::filesystem::current_path(kDir);
+  {
+    RenderDevice device(std::make_unique<NullPresenter>());
+    device.SetTransform(TransformType::Projection, Matrix::OrthoLH(1024, 768, 0, 1));
+    GameFlags flags;
+    Location location(&device, nullptr, &flags, nullptr);
+    location.Load("Bench.X", 1, 0);
+    uint32_t next = 2;
+    for (auto _ : state) {
+      state.PauseTiming();
+      location.Prefetcher()->WaitIdle();
+      state.ResumeTiming();
+      location.Load("Bench.X", next, 0);
+      device.Clear(0xFF0000FFu);
+      location.Update();
+      device.Present();
+      next = 3 - next;
+    }
+  }
+  std::filesystem::current_path(before);
+}
+BENCHMARK(BM_MoveToPrefetchedNode)->Unit(benchmark::kMillisecond);
 
 void BM_NodeEntryDxt1(benchmark::State& state) {
   MakeFiles();

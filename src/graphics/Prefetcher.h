@@ -21,7 +21,7 @@ struct DecodedPicture {
 class PicturePrefetcher {
  public:
   // At most `maxPictures` kept or being decoded, and at most `budgetBytes` of decoded pixels.
-  explicit PicturePrefetcher(size_t maxPictures = 4, size_t budgetBytes = size_t{40} << 20);
+  explicit PicturePrefetcher(size_t maxPictures = 3, size_t budgetBytes = size_t{28} << 20);
   ~PicturePrefetcher();
   PicturePrefetcher(const PicturePrefetcher&) = delete;
   PicturePrefetcher& operator=(const PicturePrefetcher&) = delete;
