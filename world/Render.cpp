@@ -264,57 +264,64 @@ uint32_t ToPixel(V3 c, float exposure) {
 velmora::PixelBuffer RenderPanorama(const Scene& scene, const Camera& camera, int threads, bool draft) {
   const int w = camera.width, h = kPanoramaHeight;
   const int cols = camera.pinhole ? 1025 : w;
-  std::vector<V3> colour(static_cast<size_t>(cols) * h);
-  std::vector<int> ids(static_cast<size_t>(cols) * h);
+  // Rows are rendered in bands: the second pass looks one row up and down, so a band keeps its first-pass samples
+  // with one row either side instead of the whole picture's (that alone was some 70 MB for the widest panorama).
+  constexpr int kBand = 64;
+  std::vector<V3> colour(static_cast<size_t>(cols) * (kBand + 2));
+  std::vector<int> ids(static_cast<size_t>(cols) * (kBand + 2));
   const Tracer tracer(scene, camera, draft);
-  auto run = [&](const std::function<void(int)>& rowJob) {
+  auto run = [&](int begin, int end, const std::function<void(int)>& rowJob) {
     std::vector<std::thread> pool;
     for (int t = 0; t < threads; ++t)
       pool.emplace_back([&, t] {
-        for (int y = t; y < h; y += threads) rowJob(y);
+        for (int y = begin + t; y < end; y += threads) rowJob(y);
       });
     for (auto& th : pool) th.join();
   };
-  // A first sample through every pixel centre.
-  run([&](int y) {
-    for (int x = 0; x < cols; ++x) {
-      const uint32_t seed = (static_cast<uint32_t>(x) * 7 + static_cast<uint32_t>(y) * 13) ^ 0x5bd1e995u;
-      colour[static_cast<size_t>(y) * cols + x] = tracer.Sample(
-          static_cast<float>(x) + 0.5f, static_cast<float>(y) + 0.5f, seed, ids[static_cast<size_t>(y) * cols + x]);
-    }
-  });
-  // More samples where edges or strong contrast meet.
   velmora::PixelBuffer out(static_cast<uint32_t>(w), static_cast<uint32_t>(h));
-  run([&](int y) {
-    for (int x = 0; x < cols; ++x) {
-      const size_t i = static_cast<size_t>(y) * cols + x;
-      bool edge = false;
-      if (draft) {
-        out.Row(static_cast<uint32_t>(y))[x] = ToPixel(colour[i], scene.exposure);
-        continue;
+  for (int band = 0; band < h; band += kBand) {
+    const int first = std::max(0, band - 1), last = std::min(h, band + kBand + 1);
+    auto at = [&](int x, int y) { return static_cast<size_t>(y - first) * cols + x; };
+    // A first sample through every pixel centre.
+    run(first, last, [&](int y) {
+      for (int x = 0; x < cols; ++x) {
+        const uint32_t seed = (static_cast<uint32_t>(x) * 7 + static_cast<uint32_t>(y) * 13) ^ 0x5bd1e995u;
+        colour[at(x, y)] =
+            tracer.Sample(static_cast<float>(x) + 0.5f, static_cast<float>(y) + 0.5f, seed, ids[at(x, y)]);
       }
-      const float lum = colour[i].x + colour[i].y + colour[i].z;
-      const int nx[4] = {x - 1, x + 1, x, x};
-      const int ny[4] = {y, y, y - 1, y + 1};
-      for (int k = 0; k < 4 && !edge; ++k) {
-        const int xx = camera.pinhole ? std::clamp(nx[k], 0, cols - 1) : (nx[k] + cols) % cols;
-        const int yy = std::clamp(ny[k], 0, h - 1);
-        const size_t j = static_cast<size_t>(yy) * cols + xx;
-        const float l2 = colour[j].x + colour[j].y + colour[j].z;
-        edge = ids[j] != ids[i] || std::fabs(l2 - lum) > 0.25f * std::max(0.2f, lum);
+    });
+    // More samples where edges or strong contrast meet.
+    run(band, std::min(h, band + kBand), [&](int y) {
+      for (int x = 0; x < cols; ++x) {
+        const size_t i = at(x, y);
+        bool edge = false;
+        if (draft) {
+          out.Row(static_cast<uint32_t>(y))[x] = ToPixel(colour[i], scene.exposure);
+          continue;
+        }
+        const float lum = colour[i].x + colour[i].y + colour[i].z;
+        const int nx[4] = {x - 1, x + 1, x, x};
+        const int ny[4] = {y, y, y - 1, y + 1};
+        for (int k = 0; k < 4 && !edge; ++k) {
+          const int xx = camera.pinhole ? std::clamp(nx[k], 0, cols - 1) : (nx[k] + cols) % cols;
+          const int yy = std::clamp(ny[k], 0, h - 1);
+          const size_t j = at(xx, yy);
+          const float l2 = colour[j].x + colour[j].y + colour[j].z;
+          edge = ids[j] != ids[i] || std::fabs(l2 - lum) > 0.25f * std::max(0.2f, lum);
+        }
+        V3 c = colour[i];
+        if (edge) {
+          static const float kOffsets[4][2] = {{0.25f, 0.15f}, {0.75f, 0.35f}, {0.35f, 0.85f}, {0.85f, 0.65f}};
+          int dummy;
+          for (const auto& o : kOffsets)
+            c = c + tracer.Sample(static_cast<float>(x) + o[0], static_cast<float>(y) + o[1],
+                                  static_cast<uint32_t>(x * 31 + y * 17 + static_cast<int>(o[0] * 8)), dummy);
+          c = c * 0.2f;
+        }
+        out.Row(static_cast<uint32_t>(y))[x] = ToPixel(c, scene.exposure);
       }
-      V3 c = colour[i];
-      if (edge) {
-        static const float kOffsets[4][2] = {{0.25f, 0.15f}, {0.75f, 0.35f}, {0.35f, 0.85f}, {0.85f, 0.65f}};
-        int dummy;
-        for (const auto& o : kOffsets)
-          c = c + tracer.Sample(static_cast<float>(x) + o[0], static_cast<float>(y) + o[1],
-                                static_cast<uint32_t>(x * 31 + y * 17 + static_cast<int>(o[0] * 8)), dummy);
-        c = c * 0.2f;
-      }
-      out.Row(static_cast<uint32_t>(y))[x] = ToPixel(c, scene.exposure);
-    }
-  });
+    });
+  }
   if (camera.pinhole) {
     // Beyond the shown columns: the close-up mirrored and dimmed, so the picture stays a panorama.
     for (int y = 0; y < h; ++y)
