@@ -13,6 +13,7 @@
 #include "platform/ContentCheck.h"
 #include "platform/Files.h"
 #include "platform/Picture.h"
+#include "puzzles/BoardLayouts.h"
 #include "puzzles/PuzzleAssets.h"
 #include "ui/InterfaceAssets.h"
 
@@ -185,6 +186,15 @@ class Checker {
           Find(hw + ": its rectangle reaches outside the " + std::to_string(pano.width) + " x " +
                std::to_string(pano.height) + " picture");
         if (r.Cursor > 5) Find(hw + ": cursor " + std::to_string(r.Cursor) + " does not exist");
+        if (static_cast<int>(r.Top) > layout::kLastVisiblePictureRow)
+          Find(hw + ": it lies under the bottom bar (screen row " + std::to_string(layout::kBarTop) +
+               " and below), where no player can see it");
+        const layout::ClickArea c = layout::PuzzleClickArea(n.Type);
+        if (c.left <= c.right && static_cast<int>(r.Left) <= c.right && c.left <= static_cast<int>(r.Right) &&
+            static_cast<int>(r.Top) <= c.bottom && c.top <= static_cast<int>(r.Bottom))
+          Find(hw + ": it covers part of where its puzzle takes clicks (" + std::to_string(c.left) + ", " +
+               std::to_string(c.top) + ") to (" + std::to_string(c.right) + ", " + std::to_string(c.bottom) +
+               "); hotspots are tested first, so the puzzle never hears those clicks");
         for (const uint32_t delay : {r.PassDelay, r.FailDelay})
           if (delay > kLongestSensibleDelayMs)
             Find(hw + ": a delay of " + std::to_string(delay) + " ms keeps the player waiting; " +

@@ -7,6 +7,7 @@
 #include "Places.h"
 #include "Sounds.h"
 #include "platform/Picture.h"
+#include "puzzles/BoardLayouts.h"
 #include "puzzles/PuzzleAssets.h"
 
 namespace world {
@@ -67,9 +68,10 @@ Scene CourtyardScene(const PixelBuffer& words) {
 }  // namespace
 
 bool Sanctum(Builder& b) {
+  // The decal's shape (2.8 m by 1.3 m), so that letters keep their proportions.
   PixelBuffer words = TextBlock(
-      900, 420, {"HERE THE WAYS OF VELMORA END", "you have found its heart", "", "thank you for walking its rooms"}, 52,
-      velmora::kSerifBoldFont);
+      1400, 650, {"HERE THE WAYS OF VELMORA END", "you have found its heart", "", "thank you for walking its rooms"},
+      80, velmora::kSerifBoldFont);
   const Scene yard = CourtyardScene(words);
   LocationPlan loc{"Sanctum.X", "courtyard.wav", {}};
   bool ok = true;
@@ -92,10 +94,35 @@ bool Sanctum(Builder& b) {
     loc.nodes.push_back(n);
   }
   {
-    Camera cam{{0, 1.6f, 9.6f}, 0, 2048, 512, true, 60.0f, 0.0f};
+    // Far enough back that the whole plaque, with a little wall around it, fills the close-up.
+    Camera cam{{0, 1.55f, 8.4f}, 0, 2048, 512, true, 60.0f, 0.0f};
     NodePlan n{"sanctum_3_plaque.jpg", 3, 1, {}};
     AddBottomBand(n, Go(2, 512, ""));
+    HotspotPlan read = Go(4, 512, "");  // the plaque itself: the ending
+    read.left = 60, read.top = 120, read.right = 964, read.bottom = 640;
+    n.hotspots.push_back(read);
     ok &= b.Picture(n.panorama, yard, cam);
+    loc.nodes.push_back(n);
+  }
+  {  // 4: the ending, with the credits; begin again sets the story's flags back while still in this file
+    NodePlan n{"sanctum_4_ending.jpg", 4, 1, {}};
+    HotspotPlan again = Go(5, 512, "");
+    again.left = kBeginAgainButton.left, again.top = kBeginAgainButton.top;
+    again.right = kBeginAgainButton.right, again.bottom = kBeginAgainButton.bottom;
+    for (uint32_t flag = velmora::story::kFirstFlag; flag <= velmora::story::kLastFlag; ++flag)
+      again.rules.push_back({1, flag, velmora::story::StartValue(flag)});
+    n.hotspots.push_back(again);
+    AddBottomBand(n, Go(3, 512, ""));
+    ok &= b.SaveJpg(n.panorama, EndingBoard());
+    loc.nodes.push_back(n);
+  }
+  {  // 5: a new morning; the click leads back to where the story starts
+    NodePlan n{"sanctum_5_again.jpg", 5, 1, {}};
+    HotspotPlan wake = Fade("AncientRoom.X", 7, 512, "footsteps.wav");
+    wake.left = 0, wake.top = 70, wake.right = 1023, wake.bottom = 711;
+    n.hotspots.push_back(wake);
+    AddBottomBand(n, Go(4, 512, ""));
+    ok &= b.SaveJpg(n.panorama, NewMorningBoard());
     loc.nodes.push_back(n);
   }
   return ok && WriteLocationFile(b.Dir(), loc);

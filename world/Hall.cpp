@@ -7,6 +7,7 @@
 #include "Places.h"
 #include "Sounds.h"
 #include "platform/Picture.h"
+#include "puzzles/BoardLayouts.h"
 #include "puzzles/PuzzleAssets.h"
 
 namespace world {
@@ -212,14 +213,13 @@ bool GreatHall(Builder& b) {
   for (const PuzzleNode& p : puzzles) {
     NodePlan n{p.picture, p.id, p.type, {}};
     if (p.type == 4) {
-      // The number board's button reaches row 745: the way back is the lowest rows and the far sides.
-      AddBottomBand(n, Go(6, 5300, ""), 750);
-      HotspotPlan side = Go(6, 5300, "");
-      side.cursor = kBackwards;
-      side.left = 0, side.right = 180, side.top = 90, side.bottom = 769;
-      n.hotspots.push_back(side);
-      side.left = 860, side.right = 1024;
-      n.hotspots.push_back(side);
+      // A finished game ends with a press anywhere on the board, and hotspots are tested first: the way back is
+      // its own labelled button beside the board, never a band around it.
+      HotspotPlan back = Go(6, 5300, "");
+      back.cursor = kBackwards;
+      back.left = velmora::layout::kNumberBackLeft, back.right = velmora::layout::kNumberBackRight;
+      back.top = velmora::layout::kNumberBackTop, back.bottom = velmora::layout::kNumberBackBottom;
+      n.hotspots.push_back(back);
     } else {
       AddBottomBand(n, Go(6, 5300, ""));
     }

@@ -299,7 +299,8 @@ bool WriteInterfacePictures(const std::string& dir) {
 
 namespace {
 
-// A wall and table surface for a puzzle node, with a band at the bottom that leads back from row `band`.
+// A wall and table surface for a puzzle node, with a band at the bottom that leads back from row `band` (none when
+// `band` is 0); its label sits in the rows the bottom bar leaves visible.
 PixelBuffer Backdrop(Pattern pattern, Rgba tint, int band = 712) {
   PixelBuffer px = Canvas(2048, 770, 0xFF000000u);
   Texture(px, 0, 0, 2048, 770, pattern, tint, 60.0f);
@@ -310,9 +311,10 @@ PixelBuffer Backdrop(Pattern pattern, Rgba tint, int band = 712) {
         const float dx = std::fabs(x - 512.0f) / 900.0f;
         return Rgba{0, 0, 0, std::clamp(0.15f + 0.35f * dx * dx + 0.25f * (y / 770.0f), 0.0f, 0.8f)};
       });
+  if (band == 0) return px;
   FillRect(px, 0, band, 1025, 770, Col(0x000000, 0.55f));
-  DrawText(px, kSerifFont, band > 740 ? 14 : 20, "step back", band > 740 ? 900.0f : 512.0f, (band + 770) / 2.0f,
-           Col(0xD8CCB0), true);
+  const int labelRow = (band + velmora::layout::kLastVisiblePictureRow) / 2;
+  DrawText(px, kSerifFont, 18, "step back", 512.0f, static_cast<float>(labelRow), Col(0xD8CCB0), true);
   return px;
 }
 
@@ -358,8 +360,17 @@ PixelBuffer PegBoard() {
 }
 
 PixelBuffer NumberBoard() {
-  PixelBuffer px = Backdrop(Pattern::Stone, Col(0x7A7468), 750);
+  PixelBuffer px = Backdrop(Pattern::Stone, Col(0x7A7468), 0);
   Plaque(px, 480, 430, 260, 330, 16, Col(0x4E463C), 6);
+  // Once the hidden numbers show, the board waits for one more press to give up its result.
+  DrawText(px, kSerifFont, 15, "all four found? press the board once more", 480, 287, Col(0xD8CCB0), true);
+  {  // the way back, a button of its own beside the board
+    using namespace velmora::layout;
+    const float cx = (kNumberBackLeft + kNumberBackRight) / 2.0f, cy = (kNumberBackTop + kNumberBackBottom) / 2.0f;
+    Plaque(px, cx, cy, (kNumberBackRight - kNumberBackLeft) / 2.0f, (kNumberBackBottom - kNumberBackTop) / 2.0f, 10,
+           Col(0x3A332C), 4);
+    DrawText(px, kSerifFont, 18, "step back", cx, cy, Col(0xD8CCB0), true);
+  }
   const auto& xsHidden = velmora::layout::kNumberHiddenX;
   const auto& xs = velmora::layout::kNumberGuessX;
   const auto& ys = velmora::layout::kNumberRowY;
@@ -377,8 +388,10 @@ PixelBuffer NumberBoard() {
   // The submit button, over its click area.
   using velmora::layout::kSubmitBottom, velmora::layout::kSubmitLeft, velmora::layout::kSubmitRight,
       velmora::layout::kSubmitTop;
-  const float bx = (kSubmitLeft + kSubmitRight) / 2.0f, by = (kSubmitTop + kSubmitBottom) / 2.0f;
-  Plaque(px, bx, by, (kSubmitRight - kSubmitLeft) / 2.0f, (kSubmitBottom - kSubmitTop) / 2.0f, 8, Col(0xA8803A), 4);
+  // Its click area reaches under the bottom bar: the button is painted in the part a player sees.
+  const int visibleBottom = std::min(kSubmitBottom, velmora::layout::kLastVisiblePictureRow);
+  const float bx = (kSubmitLeft + kSubmitRight) / 2.0f, by = (kSubmitTop + visibleBottom) / 2.0f;
+  Plaque(px, bx, by, (kSubmitRight - kSubmitLeft) / 2.0f, (visibleBottom - kSubmitTop) / 2.0f, 8, Col(0xA8803A), 4);
   DrawText(px, kSansBoldFont, 14, "TRY", bx, by, Col(0x1E1A16), true);
   return px;
 }
@@ -408,6 +421,53 @@ PixelBuffer MemoryBoard() {
                        50.0f;
       Plaque(px, cx, cy, 46, 46, 10, Col(0x4A4E58), 4);
     }
+  return px;
+}
+
+namespace {
+
+// A dusk sky over a dark wall: the backdrop of the two ending pictures.
+PixelBuffer Dusk() {
+  PixelBuffer px = Canvas(2048, 770, 0xFF000000u);
+  PaintShape(
+      px, 0, 0, 2048, 770, [](float, float) { return -1.0f; },
+      [](float x, float y) {
+        const float t = y / 770.0f, glow = std::exp(-((x - 512.0f) * (x - 512.0f)) / (2.0f * 380.0f * 380.0f));
+        return Rgba{0.10f + 0.30f * t * glow, 0.09f + 0.16f * t * glow, 0.16f + 0.05f * t, 1};
+      });
+  return px;
+}
+
+}  // namespace
+
+PixelBuffer EndingBoard() {
+  PixelBuffer px = Dusk();
+  DrawText(px, kSerifBoldFont, 76, "VELMORA", 512, 170, Col(0xE8D8B0), true);
+  DrawText(px, kSerifFont, 24, "The three fires burn, and every way is walked.", 512, 250, Col(0xD8CCB0), true);
+  DrawText(px, kSerifFont, 24, "Thank you for playing.", 512, 290, Col(0xD8CCB0), true);
+  const char* credits[] = {"made by the Velmora team", "rooms, stone and light: our own ray tracer",
+                           "wind, water and fire: our own synthesiser",
+                           "boards, words and puzzles: drawn by hand in code"};
+  for (int i = 0; i < 4; ++i)
+    DrawText(px, kSerifFont, 17, credits[i], 512, 370.0f + 34.0f * static_cast<float>(i), Col(0xB8AC94), true);
+  const ButtonRect& b = kBeginAgainButton;
+  const float cx = (b.left + b.right) / 2.0f, cy = (b.top + b.bottom) / 2.0f;
+  Plaque(px, cx, cy, (b.right - b.left) / 2.0f, (b.bottom - b.top) / 2.0f, 12, Col(0xA8803A), 5);
+  DrawText(px, kSerifBoldFont, 24, "BEGIN AGAIN", cx, cy, Col(0x1E1A16), true);
+  DrawText(px, kSerifFont, 18, "step back", 512, (712 + velmora::layout::kLastVisiblePictureRow) / 2.0f, Col(0x8C806C),
+           true);
+  return px;
+}
+
+PixelBuffer NewMorningBoard() {
+  PixelBuffer px = Dusk();
+  // The chamber's door, open on warm light.
+  Plaque(px, 512, 420, 120, 210, 60, Col(0x4A3A2A), 8);
+  Plaque(px, 512, 440, 92, 186, 50, Col(0xF0C878), 4);
+  DrawText(px, kSerifFont, 26, "The chamber's door stands open again.", 512, 150, Col(0xE8D8B0), true);
+  DrawText(px, kSerifFont, 20, "click to wake once more", 512, 672, Col(0xD8CCB0), true);
+  DrawText(px, kSerifFont, 18, "step back", 512, (712 + velmora::layout::kLastVisiblePictureRow) / 2.0f, Col(0x8C806C),
+           true);
   return px;
 }
 

@@ -16,4 +16,13 @@ velmora::PixelBuffer NumberBoard();
 velmora::PixelBuffer CounterBoard();
 velmora::PixelBuffer MemoryBoard();
 
+// The ending after the closing plaque: thanks, the credits and a button that begins the story again.
+struct ButtonRect {
+  int left, top, right, bottom;
+};
+inline constexpr ButtonRect kBeginAgainButton{382, 576, 642, 640};
+velmora::PixelBuffer EndingBoard();
+// After "begin again": the chamber's door stands open; a click anywhere leads back to the start.
+velmora::PixelBuffer NewMorningBoard();
+
 }  // namespace world

@@ -1,6 +1,9 @@
 #include "Places.h"
 
+#include <algorithm>
+
 #include "Paint.h"
+#include "Text.h"
 
 namespace world {
 
@@ -58,9 +61,17 @@ HotspotPlan Fade(const char* file, uint32_t node, uint32_t view, const char* sou
 
 PixelBuffer TextBlock(int w, int h, const std::vector<std::string>& lines, int size, const char* font) {
   PixelBuffer px = Canvas(static_cast<uint32_t>(w), static_cast<uint32_t>(h));
+  // One size for the whole block, small enough that its longest line keeps a margin on both sides.
+  int fit = size;
+  for (const std::string& line : lines) {
+    PixelBuffer measured;
+    if (line.empty() || !RenderText(font, size, line, measured) || measured.Width() == 0) continue;
+    fit = std::min(fit, static_cast<int>(static_cast<float>(size) * 0.88f * static_cast<float>(w) /
+                                         static_cast<float>(measured.Width())));
+  }
   const float step = static_cast<float>(h) / static_cast<float>(lines.size() + 1);
   for (size_t i = 0; i < lines.size(); ++i)
-    DrawText(px, font, size, lines[i], w / 2.0f, step * static_cast<float>(i + 1), Rgba{1, 1, 1, 1}, true);
+    DrawText(px, font, fit, lines[i], w / 2.0f, step * static_cast<float>(i + 1), Rgba{1, 1, 1, 1}, true);
   return px;
 }
 

@@ -44,4 +44,31 @@ inline constexpr int kSquareX[4] = {288, 392, 495, 598};
 inline constexpr int kSquareTop = 180, kSquareStep = 105;
 inline constexpr int kSquareHit = 128;
 
+// The bottom bar hides screen rows 718 and below; a node's picture row is its screen row plus 20 (the view starts
+// at screen row 50, showing picture rows from 70). What a player must read or click lies above the bar.
+inline constexpr int kBarTop = 718;
+inline constexpr int kScreenToPicture = 20;
+inline constexpr int kLastVisiblePictureRow = kBarTop - 1 + kScreenToPicture;
+
+// The number board's way back: a labelled button in the lower left, clear of the board (which a press anywhere
+// on ends a finished game).
+inline constexpr int kNumberBackLeft = 24, kNumberBackTop = 664, kNumberBackRight = 196, kNumberBackBottom = 732;
+
+// Where each puzzle takes clicks, as a bounding box in picture coordinates (bounds included; right < left for none):
+// the checker names any hotspot over it, since hotspots are tested first and would win. The number board also
+// ends a finished game on a press anywhere over it, so the whole board counts there.
+struct ClickArea {
+  int left, top, right, bottom;
+};
+inline constexpr ClickArea PuzzleClickArea(unsigned nodeType) {
+  switch (nodeType) {
+    case 2: return {kDialKeyX[0], kDialKeyY[0], kDialKeyX[3] + kDialKeyW, kDialKeyY[2] + kDialKeyH};
+    case 3: return {kPegX[15], kPegRowY[0], kPegX[21] + kPegHit, kPegRowY[6] + kPegHit};
+    case 4: return {220, 100, 740, kSubmitBottom};
+    case 5: return {kCounterX[0], kCounterY[0], kCounterX[7] + kCounterHit, kCounterY[7] + kCounterHit};
+    case 6: return {kSquareX[0], kSquareTop, kSquareX[3] + kSquareHit, kSquareTop + 3 * kSquareStep + kSquareHit};
+    default: return {0, 0, -1, -1};
+  }
+}
+
 }  // namespace velmora::layout

@@ -95,6 +95,18 @@ TEST(CheckTest, NamesEachWayAWorldCanTrapItsPlayer) {
          WriteGarden(d, "slow.wav", " NodeRecord { \"garden.dds\"; 1; 0; }\n");
        },
        "Garden.X: sound \"slow.wav\" cannot be played: WAV sample rate outside"},
+      {"hotspot over a puzzle's keys",
+       [](const test::TempDir& d) {
+         WriteGarden(d, "", " NodeRecord { \"garden.dds\"; 1; 2;\n" + Hotspot("", 1, 0) + " }\n");
+       },
+       "Garden.X: node 1: hotspot 1: it covers part of where its puzzle takes clicks (319, 277) to (652, 602)"},
+      {"hotspot under the bar",
+       [](const test::TempDir& d) {
+         WriteGarden(d, "",
+                     " NodeRecord { \"garden.dds\"; 1; 0;\n  HotspotRecord { 0; \"\"; \"\"; \"\"; 1; 0; \"\"; 1; 0; "
+                     "0; 738; 769; 1023; 5; 0; 0; }\n }\n");
+       },
+       "Garden.X: node 1: hotspot 1: it lies under the bottom bar (screen row 718 and below)"},
       {"puzzle sound", [](const test::TempDir& d) { WriteGarden(d, "", " NodeRecord { \"garden.dds\"; 1; 3; }\n"); },
        "Garden.X: node 1: its puzzle: sound \"Clickfast.wav\" is missing or unreadable"},
   };

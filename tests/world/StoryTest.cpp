@@ -10,6 +10,7 @@
 #include "puzzles/DialPuzzle.h"
 #include "puzzles/MemorySquarePuzzle.h"
 #include "puzzles/NumberPuzzle.h"
+#include "state/StoryFlags.h"
 
 namespace velmora {
 namespace {
@@ -140,8 +141,11 @@ TEST(StoryTest, TheWorldCanBePlayedToItsEnd) {
     while (cell.value != numbers->Board()->hidden[static_cast<size_t>(j)].value)
       p.ClickPicture(cell.x + 30, cell.y + 30);
   }
-  p.ClickPicture(511, 725);  // try
-  p.ClickPicture(700, 400);  // and once more to leave
+  p.ClickPicture(511, 720);  // try
+  // The answer shows; one more press collects it. Where the way back used to be, beside the board, it now
+  // collects the result instead of stepping back and losing it.
+  EXPECT_EQ(p.Node(), 15u);
+  p.ClickPicture(200, 400);
   p.Frames(100);
   EXPECT_EQ(p.Flag(4), 1u);
   EXPECT_EQ(p.Node(), 6u);
@@ -177,6 +181,29 @@ TEST(StoryTest, TheWorldCanBePlayedToItsEnd) {
   ASSERT_TRUE(p.TakeHotspotTo(1, "Sanctum.X"));
   EXPECT_EQ(p.File(), "Sanctum.X");
   EXPECT_EQ(p.Node(), 1u);
+
+  // The fountain, the closing plaque, the ending; begin again sets the story back and leads to the start.
+  ASSERT_TRUE(p.TakeHotspotTo(2));
+  ASSERT_TRUE(p.TakeHotspotTo(3));
+  ASSERT_TRUE(p.TakeHotspotTo(4));
+  EXPECT_EQ(p.Node(), 4u);
+  ASSERT_TRUE(p.TakeHotspotTo(5));
+  for (uint32_t flag = story::kFirstFlag; flag <= story::kLastFlag; ++flag)
+    EXPECT_EQ(p.Flag(flag), story::StartValue(flag)) << "flag " << flag;
+  ASSERT_TRUE(p.TakeHotspotTo(7, kStartFile));
+  EXPECT_EQ(p.File(), kStartFile);
+  EXPECT_EQ(p.Node(), kStartNode);
+}
+
+// The number board's way back is a button of its own, and it works before the game is finished.
+TEST(StoryTest, TheNumberBoardsWayBackLeavesTheBoard) {
+  const fs::path world = VELMORA_TEST_WORLD_DIR;
+  if (!fs::exists(world / ".generated")) GTEST_SKIP() << "no generated world";
+  Player p(world);
+  p.Loc().Load("GreatHall.X", 15, 512);
+  ASSERT_NE(p.Puzzle<NumberPuzzle>(), nullptr);
+  ASSERT_TRUE(p.TakeHotspotTo(6));
+  EXPECT_EQ(p.Node(), 6u);
 }
 
 }  // namespace
