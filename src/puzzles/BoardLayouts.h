@@ -51,8 +51,9 @@ inline constexpr int kScreenToPicture = 20;
 inline constexpr int kLastVisiblePictureRow = kBarTop - 1 + kScreenToPicture;
 
 // The number board's way back: a labelled button in the lower left, clear of the board (which a press anywhere
-// on ends a finished game).
-inline constexpr int kNumberBackLeft = 24, kNumberBackTop = 664, kNumberBackRight = 196, kNumberBackBottom = 732;
+// on ends a finished game) and right of the turn edge at screen column 100, so that the hall is not turning when
+// the player arrives there.
+inline constexpr int kNumberBackLeft = 104, kNumberBackTop = 664, kNumberBackRight = 214, kNumberBackBottom = 732;
 
 // Where each puzzle takes clicks, as a bounding box in picture coordinates (bounds included; right < left for none):
 // the checker names any hotspot over it, since hotspots are tested first and would win. The number board also

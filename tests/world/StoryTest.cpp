@@ -145,7 +145,7 @@ TEST(StoryTest, TheWorldCanBePlayedToItsEnd) {
   // The answer shows; one more press collects it. Where the way back used to be, beside the board, it now
   // collects the result instead of stepping back and losing it.
   EXPECT_EQ(p.Node(), 15u);
-  p.ClickPicture(200, 400);
+  p.ClickPicture(120, 400);
   p.Frames(100);
   EXPECT_EQ(p.Flag(4), 1u);
   EXPECT_EQ(p.Node(), 6u);
