@@ -56,11 +56,14 @@ bool Parser::SkipObject(size_t offset) {
 bool Parser::ParseObject(uint32_t depth, std::unique_ptr<XData>& out) {
   if (depth >= limits_.maxDepth) return Fail("nesting too deep", lx_.Peek().offset);
   Token type = lx_.Next();
-  auto obj = std::make_unique<XData>();
+  auto obj = std::make_unique<XData>(file_.arena.get());
   obj->offset = type.offset;
   if (lx_.Peek().kind == Tok::Name) obj->name = std::string(lx_.Next().text);
   if (!Expect(Tok::OBrace, "'{'")) return false;
-  if (lx_.Peek().kind == Tok::GuidTok) obj->id = lx_.Next().guid;
+  // Without a GUID the data starts here: peeking a token would close the values' fast paths to the whole object.
+  const bool maybeGuid = !lx_.MayPeekWithoutToken() || lx_.NextCharIs('<') || lx_.NextCharIs('#') ||
+                         lx_.NextCharIs('/');
+  if (maybeGuid && lx_.Peek().kind == Tok::GuidTok) obj->id = lx_.Next().guid;
   const XTemplate* t = FindTemplate(type.text);
   if (t == nullptr) {
     if (!SkipObject(type.offset)) return false;
@@ -216,7 +219,9 @@ bool Parser::ReadPrimitive(XType type, XData& obj) {
   }
   obj.values.push_back(v);
   if (t.fromList) return true;
-  // A separator is one comma, or semicolons optionally followed by one comma.
+  // A separator is one comma, or semicolons optionally followed by one comma. Read without a token when it can be,
+  // so that the next value's fast path stays open.
+  if (lx_.SkipTextSeparators()) return true;
   bool any = false;
   while (lx_.Peek().kind == Tok::Semicolon) {
     lx_.Next();

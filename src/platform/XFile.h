@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <memory_resource>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -75,15 +76,21 @@ struct XChild {
 
 class XData {
  public:
+  // Objects read from a file keep their blocks in the file's arena (see XFile); made ones on the heap.
+  explicit XData(std::pmr::memory_resource* memory = std::pmr::new_delete_resource())
+      : values(memory), strings(memory), memberStart(memory), memberCount(memory), children(memory) {}
+  XData(const XData&) = delete;
+  XData& operator=(const XData&) = delete;
+
   const XTemplate* templ = nullptr;
   Guid type;  // the template's GUID
   std::string name;
   Guid id;                            // the object's own GUID, null when absent
-  std::vector<XValue> values;         // every primitive of the block, flattened in declaration order
-  std::vector<std::string> strings;   // the texts of its STRING values
-  std::vector<uint32_t> memberStart;  // first value of each top-level member
-  std::vector<uint32_t> memberCount;  // values of each top-level member
-  std::vector<XChild> children;
+  std::pmr::vector<XValue> values;         // every primitive of the block, flattened in declaration order
+  std::pmr::vector<std::string> strings;   // the texts of its STRING values
+  std::pmr::vector<uint32_t> memberStart;  // first value of each top-level member
+  std::pmr::vector<uint32_t> memberCount;  // values of each top-level member
+  std::pmr::vector<XChild> children;
   size_t offset = 0;  // where the object starts in the (decompressed) file
 
   int MemberIndex(std::string_view member) const;
@@ -132,6 +139,10 @@ struct XLimits {
 // A parsed file: the top-level data objects read before the end or the first fault.
 class XFile {
  public:
+  // The blocks of every object read: one arena per file instead of a few heap blocks per object. Declared before
+  // the objects, so it outlives them.
+  std::unique_ptr<std::pmr::monotonic_buffer_resource> arena =
+      std::make_unique<std::pmr::monotonic_buffer_resource>(size_t{64} << 10);
   std::vector<std::unique_ptr<XData>> objects;
   std::vector<std::unique_ptr<XTemplate>> declared;  // templates the file declared
   bool ok = false;                                   // the whole file was read

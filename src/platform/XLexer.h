@@ -77,6 +77,19 @@ class Lexer {
   }
   size_t Remaining() const { return s_.size() - pos_; }
 
+  // Text without a pending token: whether the next character past spaces is `c` (comments are left to the token
+  // path, which then answers). Spares building a token, and leaves none pending, so fast paths stay open.
+  bool NextCharIs(char c) {
+    if (binary_ || havePeek_) return false;
+    size_t p = pos_;
+    while (p < s_.size() && IsSpace(s_[p])) ++p;
+    return p < s_.size() && s_[p] == c;
+  }
+  bool MayPeekWithoutToken() const { return !binary_ && !havePeek_; }
+  // The separators after a value read by the token path, without a pending token; false when none is there
+  // (or a comment comes first) and nothing was consumed.
+  bool SkipTextSeparators() { return MayPeekWithoutToken() && FastSeparator(pos_); }
+
   // Separators after a value read by a fast path: one comma, or semicolons then at most one comma.
   bool FastSeparator(size_t p) {
     const size_t n = s_.size();
@@ -137,7 +150,8 @@ class Lexer {
     if (!FastSeparator(p)) return false;
     const int64_t whole = static_cast<int64_t>(mantissa);
     ival = negative ? -whole : whole;
-    fval = static_cast<double>(mantissa) / kPow10[fraction < 0 ? 0 : fraction];
+    // An integer needs no division (one of the slowest instructions there is, once per value).
+    fval = fraction <= 0 ? static_cast<double>(mantissa) : static_cast<double>(mantissa) / kPow10[fraction];
     if (negative) fval = -fval;
     return true;
   }
