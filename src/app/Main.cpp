@@ -70,11 +70,19 @@ std::optional<int> Parse(int argc, char** argv, Options& o) {
   return std::nullopt;
 }
 
-int ParseVolume(const std::string& text) {
-  char* end = nullptr;
-  const long v = std::strtol(text.c_str(), &end, 10);
-  if (text.empty() || *end != '\0' || v < 0 || v > 100) return 100;
-  return static_cast<int>(v);
+// A remembered value the game cannot use is named, and the default used instead.
+std::string Checked(const velmora::Settings& settings, const char* key, const char* fallback,
+                    bool (*valid)(const std::string&), const char* expected) {
+  const std::string value = settings.Get(key, fallback);
+  if (valid(value)) return value;
+  std::fprintf(stderr, "velmora: setting %s = \"%s\" is not %s; using %s\n", key, value.c_str(), expected, fallback);
+  return fallback;
+}
+
+bool ValidWindow(const std::string& v) { return v == "fullscreen" || v == "windowed"; }
+bool ValidView(const std::string& v) { return v == "flat" || v == "perspective"; }
+bool ValidVolume(const std::string& v) {
+  return !v.empty() && v.size() <= 3 && v.find_first_not_of("0123456789") == std::string::npos && std::stoi(v) <= 100;
 }
 
 }  // namespace
@@ -94,10 +102,14 @@ int main(int argc, char** argv) {
   // The command line wins over the environment, the environment over what was remembered.
   DisplayOptions display;
   display.fullscreen = options.fullscreen.value_or(
-      EnvIs("VELMORA_WINDOWED", "1") ? false : settings.Get("window", "fullscreen") != "windowed");
+      EnvIs("VELMORA_WINDOWED", "1")
+          ? false
+          : Checked(settings, "window", "fullscreen", ValidWindow, "fullscreen or windowed") == "fullscreen");
   display.messageBoxes = !options.noCredits && !EnvIs("VELMORA_NO_CREDITS", "1");
   const Projection projection = options.projection.value_or(
-      settings.Get("view") == "perspective" ? Projection::Perspective : Projection::Flat);
+      Checked(settings, "view", "flat", ValidView, "flat or perspective") == "perspective" ? Projection::Perspective
+                                                                                         : Projection::Flat);
+  const int volume = std::stoi(Checked(settings, "volume", "100", ValidVolume, "a whole number from 0 to 100"));
   std::string record = options.record;
   if (const char* env = std::getenv("VELMORA_RECORD"); record.empty() && env != nullptr) record = env;
 
@@ -119,7 +131,7 @@ int main(int argc, char** argv) {
   }
 
   if (!record.empty()) platform = CreateRecordingPlatform(std::move(platform), record);
-  if (AudioBackend* audio = platform->Audio()) audio->SetVolume(ParseVolume(settings.Get("volume", "100")));
+  if (AudioBackend* audio = platform->Audio()) audio->SetVolume(volume);
 
   Shell shell(*platform, [&](RenderDevice& device, Window& window, Platform& p) -> std::unique_ptr<ShellGame> {
     auto game = std::make_unique<Game>(&device, &window, &p);

@@ -107,6 +107,23 @@ TEST(CommandLineTest, UsageVersionHelpAndBadOptions) {
   }
 }
 
+TEST(CommandLineTest, RememberedValuesTheGameCannotUseAreNamed) {
+  test::TempDir dir;
+  std::filesystem::create_directories(dir.File("cfg/velmora"));
+  std::ofstream(dir.File("cfg/velmora/velmora.conf")) << "window = huge\nview = sideways\nvolume = 101\n";
+  const GameRun r = RunGame("--data " + dir.File("nowhere") + " --no-credits", dir.path.string(),
+                            "XDG_CONFIG_HOME=" + dir.File("cfg"));
+  for (const char* said : {"window = \"huge\" is not fullscreen or windowed; using fullscreen",
+                           "view = \"sideways\" is not flat or perspective; using flat",
+                           "volume = \"101\" is not a whole number from 0 to 100; using 100"})
+    EXPECT_NE(r.err.find(said), std::string::npos) << said << "\n" << r.err;
+  std::ofstream(dir.File("cfg/velmora/velmora.conf")) << "window = windowed\nview = flat\nvolume = 0\n";
+  EXPECT_EQ(RunGame("--data " + dir.File("nowhere") + " --no-credits", dir.path.string(),
+                    "XDG_CONFIG_HOME=" + dir.File("cfg"))
+                .err.find("setting"),
+            std::string::npos);
+}
+
 TEST(CommandLineTest, AMissingWorldNamesEveryFolderItLookedInAndExitsOne) {
   test::TempDir dir;
   const GameRun given = RunGame("--data " + dir.File("nowhere") + " --no-credits", dir.path.string());
