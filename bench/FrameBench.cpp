@@ -12,8 +12,8 @@
 #include "Text.h"
 #include "content/LocationFile.h"
 #include "graphics/Pictures.h"
-#include "location/Location.h"
 #include "graphics/ScreenQuad.h"
+#include "location/Location.h"
 #include "panorama/PanoramaView.h"
 #include "platform/Files.h"
 #include "platform/Picture.h"
@@ -224,7 +224,8 @@ void BM_MoveToPrefetchedNode(benchmark::State& state) {
   std::filesystem::copy_file(kDir / "pano.jpg", kDir / "pano2.jpg", std::filesystem::copy_options::skip_existing);
   const std::string hot = "; 512; \"\"; 0; 0; 0; 200; 500; 1000; 3; 0; 0; }\n";
   std::ofstream((kDir / "Bench.X").string())
-      << "xof 0303txt 0032\n" << LocationTemplatesText() << "LocationRecord { \"Bench.X\"; \"\";\n"
+      << "xof 0303txt 0032\n"
+      << LocationTemplatesText() << "LocationRecord { \"Bench.X\"; \"\";\n"
       << " NodeRecord { \"pano.jpg\"; 1; 0;\n  HotspotRecord { 0; \"\"; \"\"; \"\"; 2" << hot << " }\n"
       << " NodeRecord { \"pano2.jpg\"; 2; 0;\n  HotspotRecord { 0; \"\"; \"\"; \"\"; 1" << hot << " }\n}\n";
   const std::filesystem::path before = std::filesystem::current_path();

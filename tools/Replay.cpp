@@ -6,9 +6,8 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <string>
-
 #include <sstream>
+#include <string>
 
 #include "Monkey.h"
 #include "ReplayRunner.h"
@@ -60,7 +59,8 @@ int main(int argc, char** argv) {
   if (seed >= 0)
     monkeyIn.str(velmora::MonkeyScript(static_cast<uint32_t>(seed), static_cast<uint32_t>(minutes) * 60000u,
                                        velmora::ListWorldNodes(".")));
-  const velmora::ReplayResult r = velmora::RunReplay(seed >= 0 ? static_cast<std::istream&>(monkeyIn) : fileIn, shots, nullptr, saves);
+  const velmora::ReplayResult r =
+      velmora::RunReplay(seed >= 0 ? static_cast<std::istream&>(monkeyIn) : fileIn, shots, nullptr, saves);
   if (!r.ok) {
     std::fprintf(stderr, "velmora-replay: %s\n", r.message.c_str());
     return 1;

@@ -23,7 +23,8 @@ struct MouseRecord {
   uint32_t time = 0;
   int32_t dx = 0, dy = 0;
   bool down = false;
-  std::vector<std::pair<uint32_t, uint64_t>> keysAfter;  // messages posted after the read: WM_CHAR, WM_KEYDOWN or WM_SYSKEYDOWN
+  std::vector<std::pair<uint32_t, uint64_t>>
+      keysAfter;  // messages posted after the read: WM_CHAR, WM_KEYDOWN or WM_SYSKEYDOWN
 };
 
 // Serves each journalled read to the read it was recorded from (the game's first read happens while it loads,
@@ -284,7 +285,8 @@ class Runner {
       w >> want;
       const NativeWindow* native = shell_.GetWindow() ? shell_.GetWindow()->Native() : nullptr;
       const int got = native != nullptr && native->Fullscreen() ? 1 : 0;
-      if (got != want) return Fail(line, "expected fullscreen " + std::to_string(want) + ", got " + std::to_string(got)).ok;
+      if (got != want)
+        return Fail(line, "expected fullscreen " + std::to_string(want) + ", got " + std::to_string(got)).ok;
     } else if (what == "volume") {
       int want = -1;
       w >> want;

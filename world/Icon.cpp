@@ -85,8 +85,7 @@ velmora::PixelBuffer DrawIcon(int size) {
       auto byte = [](float v) { return static_cast<uint32_t>(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f); };
       const float cover = a / (kSub * kSub);
       const float k = a > 0 ? 1.0f / a : 0.0f;  // colours un-premultiplied
-      px.Row(static_cast<uint32_t>(y))[x] =
-          byte(cover) << 24 | byte(r * k) << 16 | byte(g * k) << 8 | byte(b * k);
+      px.Row(static_cast<uint32_t>(y))[x] = byte(cover) << 24 | byte(r * k) << 16 | byte(g * k) << 8 | byte(b * k);
     }
   return px;
 }
@@ -94,8 +93,7 @@ velmora::PixelBuffer DrawIcon(int size) {
 bool WriteIcons(const std::string& dir) {
   bool ok = true;
   for (int size : kIconSizes) {
-    const std::string folder =
-        dir + "/hicolor/" + std::to_string(size) + "x" + std::to_string(size) + "/apps";
+    const std::string folder = dir + "/hicolor/" + std::to_string(size) + "x" + std::to_string(size) + "/apps";
     std::error_code ec;
     std::filesystem::create_directories(folder, ec);
     const velmora::PixelBuffer px = DrawIcon(size);

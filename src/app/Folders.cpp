@@ -96,8 +96,8 @@ FolderChoice ChooseFolders(const FolderRequest& r) {
 }
 
 std::string MissingWorldText(const FolderChoice& choice) {
-  std::string text = std::string("Velmora cannot find its world (the start location \"") + kStartFile +
-                     "\"). It looked in:\n";
+  std::string text =
+      std::string("Velmora cannot find its world (the start location \"") + kStartFile + "\"). It looked in:\n";
   for (const std::string& folder : choice.lookedIn) text += "  " + folder + "\n";
   text +=
       "\nInstall the game's package, which brings the world, or start it with ./scripts/play.sh from its source,\n"

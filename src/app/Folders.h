@@ -8,11 +8,11 @@ namespace velmora {
 
 // What the choice depends on, gathered once from the command line, the environment and the program's place.
 struct FolderRequest {
-  std::string dataOption;      // --data DIR, or empty
-  std::string savesOption;     // --saves DIR, or empty
-  std::string workingFolder;   // where the program was started
-  std::string programFolder;   // the folder of the running program, or empty
-  std::string installedData;   // the world's place as installed, or empty
+  std::string dataOption;                      // --data DIR, or empty
+  std::string savesOption;                     // --saves DIR, or empty
+  std::string workingFolder;                   // where the program was started
+  std::string programFolder;                   // the folder of the running program, or empty
+  std::string installedData;                   // the world's place as installed, or empty
   std::string xdgDataHome, xdgDataDirs, home;  // as the environment has them
 };
 

@@ -108,7 +108,7 @@ int main(int argc, char** argv) {
   display.messageBoxes = !options.noCredits && !EnvIs("VELMORA_NO_CREDITS", "1");
   const Projection projection = options.projection.value_or(
       Checked(settings, "view", "flat", ValidView, "flat or perspective") == "perspective" ? Projection::Perspective
-                                                                                         : Projection::Flat);
+                                                                                           : Projection::Flat);
   const int volume = std::stoi(Checked(settings, "volume", "100", ValidVolume, "a whole number from 0 to 100"));
   std::string record = options.record;
   if (const char* env = std::getenv("VELMORA_RECORD"); record.empty() && env != nullptr) record = env;

@@ -41,7 +41,9 @@ class SdlWindow : public NativeWindow {
 class SdlPresenter : public Presenter {
  public:
   SdlPresenter(SDL_Renderer* r, SDL_Texture* t, bool& mustRedraw)
-      : renderer_(r), texture_(t), mustRedraw_(mustRedraw),
+      : renderer_(r),
+        texture_(t),
+        mustRedraw_(mustRedraw),
         shown_(static_cast<size_t>(RenderDevice::kWidth) * RenderDevice::kHeight) {}
   ~SdlPresenter() override {
     SDL_DestroyTexture(texture_);
@@ -64,8 +66,7 @@ class SdlPresenter : public Presenter {
   bool SameAsShown(const uint32_t* pixels, size_t pitch, uint32_t width, uint32_t height) const {
     if (!haveShown_ || width != RenderDevice::kWidth || height != RenderDevice::kHeight) return false;
     for (uint32_t y = 0; y < height; ++y)
-      if (std::memcmp(pixels + y * pitch, shown_.data() + static_cast<size_t>(y) * width, width * 4) != 0)
-        return false;
+      if (std::memcmp(pixels + y * pitch, shown_.data() + static_cast<size_t>(y) * width, width * 4) != 0) return false;
     return true;
   }
   void Remember(const uint32_t* pixels, size_t pitch, uint32_t width, uint32_t height) {

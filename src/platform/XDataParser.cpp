@@ -61,8 +61,8 @@ bool Parser::ParseObject(uint32_t depth, std::unique_ptr<XData>& out) {
   if (lx_.Peek().kind == Tok::Name) obj->name = std::string(lx_.Next().text);
   if (!Expect(Tok::OBrace, "'{'")) return false;
   // Without a GUID the data starts here: peeking a token would close the values' fast paths to the whole object.
-  const bool maybeGuid = !lx_.MayPeekWithoutToken() || lx_.NextCharIs('<') || lx_.NextCharIs('#') ||
-                         lx_.NextCharIs('/');
+  const bool maybeGuid =
+      !lx_.MayPeekWithoutToken() || lx_.NextCharIs('<') || lx_.NextCharIs('#') || lx_.NextCharIs('/');
   if (maybeGuid && lx_.Peek().kind == Tok::GuidTok) obj->id = lx_.Next().guid;
   const XTemplate* t = FindTemplate(type.text);
   if (t == nullptr) {

@@ -85,7 +85,7 @@ class XData {
   const XTemplate* templ = nullptr;
   Guid type;  // the template's GUID
   std::string name;
-  Guid id;                            // the object's own GUID, null when absent
+  Guid id;                                 // the object's own GUID, null when absent
   std::pmr::vector<XValue> values;         // every primitive of the block, flattened in declaration order
   std::pmr::vector<std::string> strings;   // the texts of its STRING values
   std::pmr::vector<uint32_t> memberStart;  // first value of each top-level member

@@ -42,7 +42,8 @@ HRESULT SaveLoadScreen::Load() {
   panel_->LoadFile(mode_ == kSaveMode ? assets::kSavePanel : assets::kLoadPanel);
   slot_->LoadFile(assets::kSlotMarker);
   if (mode_ == kLoadMode)
-    for (int i = 0; i < 4; ++i) slotUsable_[static_cast<size_t>(i)] = !FindFileNoCase(SlotPath(saveFolder_, kSlots[i].tested)).empty();
+    for (int i = 0; i < 4; ++i)
+      slotUsable_[static_cast<size_t>(i)] = !FindFileNoCase(SlotPath(saveFolder_, kSlots[i].tested)).empty();
   return S_OK;
 }
 

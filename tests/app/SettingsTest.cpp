@@ -91,7 +91,7 @@ TEST(CommandLineTest, UsageVersionHelpAndBadOptions) {
   };
   const Case cases[] = {
       {"--bogus", 2, "", "usage: velmora [--windowed | --fullscreen]"},
-      {"--data", 2, "", "usage: velmora"},          // a value is missing
+      {"--data", 2, "", "usage: velmora"},  // a value is missing
       {"--windowed --saves", 2, "", "usage: velmora"},
       {"--version", 0, "velmora 1.0.0\n", ""},
       {"--help", 0, "--saves DIR", ""},

@@ -244,7 +244,7 @@ TEST(LocationTest, PerspectiveClicksLandWhereTheHotspotIsDrawn) {
   }
   ASSERT_GT(first, 0);
   EXPECT_NE(first, 3301 - 3000 + 512);  // not where the flat view would show it
-  f.Click(last + 2, 400);  // just right of the drawn hotspot: nothing
+  f.Click(last + 2, 400);               // just right of the drawn hotspot: nothing
   f.Frame(16);
   EXPECT_EQ(f.Node(), 1u);
   f.Click(first + 1, 400);  // inside what is drawn
@@ -538,7 +538,7 @@ TEST(PrefetcherTest, KeepsWhatIsWantedAndHandsEachPictureOverOnce) {
   test::WriteDdsArgb("b.dds", 64, 32, [](uint32_t, uint32_t) { return 0xFF123456u; });
   test::WriteDdsArgb("big.dds", 1024, 1024, [](uint32_t, uint32_t) { return 0xFF000000u; });
   std::ofstream("broken.dds") << "DDS not really";
-  PicturePrefetcher prefetcher(3, 2u << 20);  // three pictures, 2 MB: big.dds (4 MB) never fits
+  PicturePrefetcher prefetcher(3, 2u << 20);                     // three pictures, 2 MB: big.dds (4 MB) never fits
   prefetcher.Want({"a.dds", "b.dds", "big.dds", "broken.dds"});  // the fourth is past the limit of three
   prefetcher.WaitIdle();
   std::optional<DecodedPicture> a = prefetcher.Take("a.dds");
