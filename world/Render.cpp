@@ -205,10 +205,12 @@ class Tracer {
       const V3 side2 = Cross(toLight, side);
       const float angle = static_cast<float>(pixelSeed % 16) * (kPi / 8.0f);
       float visible = 0;
-      const int kSamples = draft_ ? 1 : 2;
+      // Six rays on three rings in the full world: a penumbra then has seven steps in each sample, not three.
+      const int kSamples = draft_ ? 1 : 6;
       for (int i = 0; i < kSamples; ++i) {
         const float a = angle + static_cast<float>(i) * (2 * kPi / kSamples);
-        const float rr = l.radius * (i == 0 ? 0.35f : 0.85f);
+        static constexpr float kRings[3] = {0.25f, 0.6f, 0.9f};
+        const float rr = l.radius * (draft_ ? 0.35f : kRings[i % 3]);
         const V3 target = l.sun ? toLight * dist + (side * std::cos(a) + side2 * std::sin(a)) * (rr * dist)
                                 : l.position + (side * std::cos(a) + side2 * std::sin(a)) * rr - base;
         const float td = Len(target);
