@@ -53,7 +53,10 @@ Scene HallScene(const HallDecals& d, int litMask) {
   const int dark = s.AddMaterial(Mat(Pattern::Stone, 0x5E574E));
   const int bronze = s.AddMaterial(Mat(Pattern::Bronze, 0x9A6A2A, 0.4f, 0.8f));
   const int gold = s.AddMaterial(Mat(Pattern::Gold, 0xD8B050, 0.4f, 1.0f));
-  const int window = s.AddMaterial(Glow({1.5f, 1.6f, 1.75f}));
+  Material glass = Glow({1.5f, 1.6f, 1.75f});
+  glass.pattern = Pattern::Window;
+  glass.decalMin = {0, 4.2f, 0}, glass.decalMax = {0, 6.4f, 0};  // the windows' height
+  const int window = s.AddMaterial(glass);
   Material fire = Glow({3.2f, 0, 0});
   fire.pattern = Pattern::Flame;
   fire.scale = 0.3f;

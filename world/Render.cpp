@@ -145,6 +145,18 @@ class Tracer {
         emission = (hot + (cool - hot) * h) * (m.emission.x * flicker * (1.1f - 0.6f * h));
         break;
       }
+      case Pattern::Window: {
+        // Panes of a sky paler towards the horizon, between dark lead cames: bright, but never one white block.
+        const float u = std::fabs(n.x) > std::fabs(n.z) ? p.z : p.x;
+        const float t = std::clamp((p.y - m.decalMin.y) / std::max(0.01f, m.decalMax.y - m.decalMin.y), 0.0f, 1.0f);
+        const V3 horizon{1.15f, 1.12f, 1.05f}, zenith{0.42f, 0.62f, 1.1f};
+        const V3 sky = (horizon + (zenith - horizon) * t) * (0.85f + 0.3f * Fbm(V3{u * 1.5f, p.y * 3.0f, 0.5f}, 3));
+        const float fu = Fract(u / 0.4f), fv = Fract(p.y / 0.44f);
+        const bool came = fu < 0.05f || fu > 0.95f || fv < 0.05f || fv > 0.95f;
+        emission = came ? V3{0.03f, 0.03f, 0.03f} : sky;
+        c = came ? V3{0.12f, 0.12f, 0.12f} : V3{0, 0, 0};
+        break;
+      }
     }
     if (m.decal != nullptr && m.pattern != Pattern::Flame && Dot(n, m.decalNormal) > 0.9f) {
       // Faces along z use world x for u, faces along x use world z.

@@ -40,7 +40,8 @@ enum class Pattern {
   Leaves,
   Gold,
   Bronze,
-  Flame
+  Flame,
+  Window  // leaded glass with the sky behind it, its own light; decalMin.y..decalMax.y is the window's height
 };
 
 struct Material {
