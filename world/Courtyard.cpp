@@ -119,7 +119,7 @@ bool Sanctum(Builder& b) {
   {  // 5: a new morning; the click leads back to where the story starts
     NodePlan n{"sanctum_5_again.jpg", 5, 1, {}};
     HotspotPlan wake = Fade("AncientRoom.X", 7, 512, "footsteps.wav");
-    wake.left = 0, wake.top = 70, wake.right = 1023, wake.bottom = 711;
+    wake.left = 0, wake.top = 70, wake.right = 1023, wake.bottom = kBackBandTop - 1;
     n.hotspots.push_back(wake);
     AddBottomBand(n, Go(4, 512, ""));
     ok &= b.SaveJpg(n.panorama, NewMorningBoard());

@@ -299,9 +299,15 @@ bool WriteInterfacePictures(const std::string& dir) {
 
 namespace {
 
+// The label of a way back along the bottom from row `band`, in the rows the bottom bar leaves visible.
+void StepBackLabel(PixelBuffer& px, int band, Rgba colour) {
+  const int row = (band + velmora::layout::kLastVisiblePictureRow) / 2;
+  DrawText(px, kSerifFont, 18, "step back", 512.0f, static_cast<float>(row), colour, true);
+}
+
 // A wall and table surface for a puzzle node, with a band at the bottom that leads back from row `band` (none when
-// `band` is 0); its label sits in the rows the bottom bar leaves visible.
-PixelBuffer Backdrop(Pattern pattern, Rgba tint, int band = 712) {
+// `band` is 0).
+PixelBuffer Backdrop(Pattern pattern, Rgba tint, int band = kBackBandTop) {
   PixelBuffer px = Canvas(2048, 770, 0xFF000000u);
   Texture(px, 0, 0, 2048, 770, pattern, tint, 60.0f);
   // Light falls from above: darken towards the bottom and the far columns.
@@ -313,8 +319,7 @@ PixelBuffer Backdrop(Pattern pattern, Rgba tint, int band = 712) {
       });
   if (band == 0) return px;
   FillRect(px, 0, band, 1025, 770, Col(0x000000, 0.55f));
-  const int labelRow = (band + velmora::layout::kLastVisiblePictureRow) / 2;
-  DrawText(px, kSerifFont, 18, "step back", 512.0f, static_cast<float>(labelRow), Col(0xD8CCB0), true);
+  StepBackLabel(px, band, Col(0xD8CCB0));
   return px;
 }
 
@@ -456,8 +461,7 @@ PixelBuffer EndingBoard() {
   const float cx = (b.left + b.right) / 2.0f, cy = (b.top + b.bottom) / 2.0f;
   Plaque(px, cx, cy, (b.right - b.left) / 2.0f, (b.bottom - b.top) / 2.0f, 12, Col(0xA8803A), 5);
   DrawText(px, kSerifBoldFont, 24, "BEGIN AGAIN", cx, cy, Col(0x1E1A16), true);
-  DrawText(px, kSerifFont, 18, "step back", 512, (712 + velmora::layout::kLastVisiblePictureRow) / 2.0f, Col(0x8C806C),
-           true);
+  StepBackLabel(px, kBackBandTop, Col(0x8C806C));
   return px;
 }
 
@@ -468,8 +472,7 @@ PixelBuffer NewMorningBoard() {
   Plaque(px, 512, 440, 92, 186, 50, Col(0xF0C878), 4);
   DrawText(px, kSerifFont, 26, "The chamber's door stands open again.", 512, 150, Col(0xE8D8B0), true);
   DrawText(px, kSerifFont, 20, "click to wake once more", 512, 672, Col(0xD8CCB0), true);
-  DrawText(px, kSerifFont, 18, "step back", 512, (712 + velmora::layout::kLastVisiblePictureRow) / 2.0f, Col(0x8C806C),
-           true);
+  StepBackLabel(px, kBackBandTop, Col(0x8C806C));
   return px;
 }
 

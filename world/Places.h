@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "Files.h"
+#include "Pictures.h"
 #include "Render.h"
 #include "Text.h"
 #include "World.h"
@@ -51,7 +52,7 @@ void AddHotspots(NodePlan& node, const Camera& cam, Box3 box, const HotspotPlan&
 void AddBackArea(NodePlan& node, const Camera& cam, int column, int halfWidth, const HotspotPlan& branch);
 // The way back from a fixed node or a puzzle: the band along the bottom of the view, below anything the node's
 // puzzle takes clicks on (hotspots are tested before the puzzle).
-void AddBottomBand(NodePlan& node, const HotspotPlan& branch, int top = 712);
+void AddBottomBand(NodePlan& node, const HotspotPlan& branch, int top = kBackBandTop);
 HotspotPlan Go(uint32_t node, uint32_t view, const char* sound = "footsteps.wav");
 HotspotPlan Fade(const char* file, uint32_t node, uint32_t view, const char* sound = "footsteps.wav");
 velmora::PixelBuffer TextBlock(int w, int h, const std::vector<std::string>& lines, int size, const char* font);

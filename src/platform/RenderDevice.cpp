@@ -226,6 +226,12 @@ PixelBuffer& RenderDevice::OverwriteRows(int32_t y0, int32_t y1, int32_t x0, int
   return backBuffer_.Pixels();
 }
 
+PixelBuffer& RenderDevice::RowsToDraw(int32_t y0, int32_t y1, int32_t x0, int32_t x1) {
+  if (!alphaBlend_) return OverwriteRows(y0, y1, x0, x1);
+  Settle(y0, y1);  // a blend reads what is below
+  return backBuffer_.Pixels();
+}
+
 HRESULT RenderDevice::BeginScene() {
   if (inScene_) return E_FAIL;
   inScene_ = true;
@@ -243,7 +249,7 @@ HRESULT RenderDevice::Present() {
   Settle(0, kHeight);
   CompositeCursor();
   if (!presenter_) return E_FAIL;
-  const PixelBuffer& px = BackBuffer().Pixels();
+  const PixelBuffer& px = backBuffer_.Pixels();
   return presenter_->Present(px.Data(), px.Pitch(), kWidth, kHeight);
 }
 
@@ -351,7 +357,7 @@ void RenderDevice::FillRect(int32_t x0, int32_t y0, int32_t x1, int32_t y1, uint
   x1 = std::min<int32_t>(x1, kWidth);
   y1 = std::min<int32_t>(y1, kHeight);
   if (x0 >= x1 || y0 >= y1) return;
-  PixelBuffer& px = alphaBlend_ ? (Settle(y0, y1), backBuffer_.Pixels()) : OverwriteRows(y0, y1, x0, x1);
+  PixelBuffer& px = RowsToDraw(y0, y1, x0, x1);
   const bool over = alphaBlend_ && srcBlend_ == Blend::SrcAlpha && destBlend_ == Blend::InvSrcAlpha;
   for (int32_t y = y0; y < y1; ++y) {
     uint32_t* row = px.Row(y) + x0;
@@ -436,8 +442,7 @@ HRESULT RenderDevice::DrawTexture(const Texture& texture, const Rect* source, fl
   const bool modulate = colour != 0xFFFFFFFFu;
   const bool over = alphaBlend_ && srcBlend_ == Blend::SrcAlpha && destBlend_ == Blend::InvSrcAlpha && !modulate;
   const int32_t dy0 = y + (sy0 - r.top), dy1 = y + (sy1 - r.top);
-  PixelBuffer& dst = alphaBlend_ ? (Settle(dy0, dy1), backBuffer_.Pixels())
-                                 : OverwriteRows(dy0, dy1, x + (sx0 - r.left), x + (sx1 - r.left));
+  PixelBuffer& dst = RowsToDraw(dy0, dy1, x + (sx0 - r.left), x + (sx1 - r.left));
   const PixelBuffer& src = texture.Pixels();
   const int n = sx1 - sx0;
   for (int32_t sy = sy0; sy < sy1; ++sy) {

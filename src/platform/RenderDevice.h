@@ -124,6 +124,8 @@ class RenderDevice {
   // rows an opaque full-width copy overwrites are never filled.
   void Settle(int32_t y0, int32_t y1);
   void Cover(int32_t y0, int32_t y1);
+  // The rows a draw of the current blend state touches: settled when it blends, else as OverwriteRows.
+  PixelBuffer& RowsToDraw(int32_t y0, int32_t y1, int32_t x0, int32_t x1);
   // Pieces of one picture copied side by side over the same pending rows (a panorama across its seam) form a band:
   // only the columns no piece covered get the clear colour. False when the piece cannot join the band.
   bool JoinBand(int32_t y0, int32_t y1, int32_t x0, int32_t x1);

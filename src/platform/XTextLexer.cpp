@@ -1,6 +1,8 @@
 // The text encoding: words, numbers, strings, GUIDs and punctuation.
+#include <array>
 #include <charconv>
 #include <cstdio>
+#include <utility>
 
 #include "platform/XLexer.h"
 
@@ -51,39 +53,21 @@ Token Lexer::NextText() {
   t.offset = base_ + pos_;
   if (pos_ >= s_.size()) return t;
   const char c = s_[pos_];
+  // Single-character punctuation; Eof marks a character that is none.
+  static constexpr std::array<Tok, 256> kPunctuation = [] {
+    std::array<Tok, 256> t{};
+    const std::pair<char, Tok> marks[] = {{'{', Tok::OBrace},   {'}', Tok::CBrace},   {'[', Tok::OBracket},
+                                          {']', Tok::CBracket}, {'(', Tok::OParen},   {')', Tok::CParen},
+                                          {',', Tok::Comma},    {';', Tok::Semicolon}};
+    for (const auto& [ch, kind] : marks) t[static_cast<unsigned char>(ch)] = kind;
+    return t;
+  }();
+  if (const Tok mark = kPunctuation[static_cast<unsigned char>(c)]; mark != Tok::Eof) {
+    ++pos_;
+    t.kind = mark;
+    return t;
+  }
   switch (c) {
-    case '{':
-      ++pos_;
-      t.kind = Tok::OBrace;
-      return t;
-    case '}':
-      ++pos_;
-      t.kind = Tok::CBrace;
-      return t;
-    case '[':
-      ++pos_;
-      t.kind = Tok::OBracket;
-      return t;
-    case ']':
-      ++pos_;
-      t.kind = Tok::CBracket;
-      return t;
-    case '(':
-      ++pos_;
-      t.kind = Tok::OParen;
-      return t;
-    case ')':
-      ++pos_;
-      t.kind = Tok::CParen;
-      return t;
-    case ',':
-      ++pos_;
-      t.kind = Tok::Comma;
-      return t;
-    case ';':
-      ++pos_;
-      t.kind = Tok::Semicolon;
-      return t;
     case '.':
       if (pos_ + 1 < s_.size() && (s_[pos_ + 1] >= '0' && s_[pos_ + 1] <= '9')) break;
       ++pos_;
