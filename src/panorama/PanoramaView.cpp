@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "panorama/Warp.h"
 #include "platform/Clock.h"
 
 namespace velmora {
@@ -14,28 +15,6 @@ constexpr double kTwoPi = 6.283185307179586;
 // Half the view's angle beyond which a perspective view would stretch its edges too far: 70 degrees.
 constexpr double kMaxHalfAngle = 1.2217;
 
-inline uint32_t Lerp(uint32_t a, uint32_t b, uint32_t f) {  // f in 1/256, per channel pair
-  const uint32_t rb = (((a & 0x00FF00FFu) * (256 - f) + (b & 0x00FF00FFu) * f) >> 8) & 0x00FF00FFu;
-  const uint32_t ag = ((((a >> 8) & 0x00FF00FFu) * (256 - f) + ((b >> 8) & 0x00FF00FFu) * f)) & 0xFF00FF00u;
-  return rb | ag;
-}
-// One row of the warp: each screen column blends its two source columns on its two source rows. Plain 32-bit
-// arithmetic over arrays, so the AVX2 clone gathers eight pixels at a time.
-__attribute__((target_clones("avx2", "default"))) void WarpRow(
-    uint32_t* __restrict out, const uint32_t* __restrict pixels, int32_t pitch, int32_t n,
-    const int32_t* __restrict x0s, const int32_t* __restrict x1s, const uint32_t* __restrict fxs,
-    const int32_t* __restrict rows, int32_t lastFixed, int32_t lastRow) {
-  for (int32_t i = 0; i < n; ++i) {
-    const int32_t sy = std::clamp(rows[i], 0, lastFixed);  // the picture's edge rows repeat
-    const int32_t y0 = sy >> 16, y1 = std::min(y0 + 1, lastRow);
-    const uint32_t fy = static_cast<uint32_t>(sy >> 8) & 0xFF, fx = fxs[i];
-    // 32-bit indices: the gathers want them so (a picture is at most 16384 x 16384).
-    const int32_t row0 = y0 * pitch, row1 = y1 * pitch;
-    const uint32_t a = pixels[row0 + x0s[i]], b = pixels[row0 + x1s[i]];
-    const uint32_t c = pixels[row1 + x0s[i]], d = pixels[row1 + x1s[i]];
-    out[i] = Lerp(Lerp(a, b, fx), Lerp(c, d, fx), fy) | 0xFF000000u;
-  }
-}
 }  // namespace
 
 PanoramaView::PanoramaView(RenderDevice* device, float width, float height, float x, float y)
@@ -48,12 +27,12 @@ PanoramaView::PanoramaView(RenderDevice* device, float width, float height, floa
 }
 
 HRESULT PanoramaView::LoadImage(const char* fileName) {
-  warpedValid_ = false;
+  ForgetWarp();
   return picture_.LoadFile(fileName);
 }
 
 HRESULT PanoramaView::AdoptImage(DecodedPicture picture) {
-  warpedValid_ = false;
+  ForgetWarp();
   return picture_.Adopt(std::move(picture));
 }
 
@@ -122,6 +101,11 @@ void PanoramaView::CopyColumns(int32_t from, int32_t to, int32_t x) {
   backBuffer_.CopyFrom(&picture_, &r, x, top_);  // a refused piece is simply not drawn
 }
 
+void PanoramaView::ForgetWarp() {
+  warpedValid_ = false;
+  warpedPosition_ = -1.0f;  // no position: the next warp is a new one
+}
+
 void PanoramaView::SetProjection(Projection projection) { projection_ = projection; }
 
 bool PanoramaView::DrawsInPerspective() const {
@@ -130,9 +114,10 @@ bool PanoramaView::DrawsInPerspective() const {
 }
 
 void PanoramaView::PrepareWarp() const {
-  const uint32_t width = picture_.Width();
-  if (warpWidth_ == width) return;
+  const uint32_t width = picture_.Width(), height = picture_.Height();
+  if (warpWidth_ == width && warpHeight_ == height) return;
   warpWidth_ = width;
+  warpHeight_ = height;
   // A cylinder of radius r pixels; the focal length f makes the view span the angle the flat view spans.
   const double r = width / kTwoPi, h = H();
   const double f = h / std::tan(h / r);
@@ -149,6 +134,8 @@ void PanoramaView::PrepareWarp() const {
     const double cy = (bottom_ - top_) / 2.0;
     warpBase_[i] = static_cast<int32_t>(std::lround((sourceTop_ + cy - cy * scale) * 65536.0));
   }
+  warpRows_ = warp::MakeRows(warpBase_, warpStep_, bottom_ - top_, static_cast<int32_t>(height));
+  blended_.assign(static_cast<size_t>(warpRows_.blendedRows) * columns, 0u);
 }
 
 void PanoramaView::WarpPoint(int32_t x, int32_t y, float& pictureX, int32_t& rowFixed) const {
@@ -161,49 +148,41 @@ void PanoramaView::WarpPoint(int32_t x, int32_t y, float& pictureX, int32_t& row
 HRESULT PanoramaView::DrawWarped() {
   PrepareWarp();
   const PixelBuffer& src = picture_.GetSurface()->Pixels();
-  const int32_t rows = bottom_ - top_;
   const int32_t yStart = std::max(top_, 0), yEnd = std::min(bottom_, static_cast<int32_t>(RenderDevice::kHeight));
   const int32_t xEnd = std::min<int32_t>(right_ - left_, static_cast<int32_t>(RenderDevice::kWidth) - left_);
   if (left_ < 0 || xEnd <= 0 || yStart >= yEnd) return S_OK;  // the game's view always lies inside the screen
   PixelBuffer& dst = device_->OverwriteRows(yStart, yEnd, left_, left_ + xEnd);
-  // A view that has not moved shows what it showed: the warp is kept and copied, so a still frame costs a copy.
+  const size_t rowBytes = static_cast<size_t>(xEnd) * 4;
+  // A view that has not moved shows what it showed: a still frame costs a copy. Turning frames warp straight to the
+  // screen; the second frame at one place keeps its warp.
   if (warpedValid_ && warpedPosition_ == position_) {
     for (int32_t y = yStart; y < yEnd; ++y)
-      std::memcpy(dst.Row(static_cast<uint32_t>(y)) + left_, warped_.Row(static_cast<uint32_t>(y - top_)),
-                  static_cast<size_t>(xEnd) * 4);
+      std::memcpy(dst.Row(static_cast<uint32_t>(y)) + left_, warped_.Row(static_cast<uint32_t>(y - top_)), rowBytes);
     return S_OK;
   }
-  if (warped_.Width() != static_cast<uint32_t>(right_ - left_) || warped_.Height() != static_cast<uint32_t>(rows))
-    warped_ = PixelBuffer(static_cast<uint32_t>(right_ - left_), static_cast<uint32_t>(rows));  // once per view
-  const int32_t w = static_cast<int32_t>(src.Width()), lastRow = static_cast<int32_t>(src.Height()) - 1;
-  const size_t columns = warpColumn_.size();
-  columnX_.resize(columns);  // sized once; later frames reuse them
-  columnF_.resize(columns);
-  for (size_t i = 0; i < columns; ++i) {
-    const float sx = position_ + warpColumn_[i];
-    const float fl = std::floor(sx);
-    int32_t x0 = static_cast<int32_t>(fl) % w;
-    if (x0 < 0) x0 += w;
-    columnX_[i] = x0;
-    columnF_[i] = static_cast<uint32_t>((sx - fl) * 256.0f);
-  }
-  // Rows in 16.16 fixed point: each column's source row moves by that column's scale from one screen row to the next.
-  const int32_t lastFixed = lastRow << 16;
-  columnX1_.resize(columns);
-  rows_.resize(columns);
-  for (size_t i = 0; i < columns; ++i) {
-    columnX1_[i] = columnX_[i] + 1 == w ? 0 : columnX_[i] + 1;  // no seam at the wrap
-    rows_[i] = warpBase_[i] + (yStart - top_) * warpStep_[i];
-  }
+  const bool keep = warpedPosition_ == position_;
+  const int32_t columns = right_ - left_, lastRow = static_cast<int32_t>(src.Height()) - 1;
+  warp::FillColumns(warpColumns_, position_, warpColumn_, static_cast<int32_t>(src.Width()),
+                    static_cast<int32_t>(src.Pitch()));
+  // Blended rows are made as the screen rows first need them, so they are still in the cache when read.
+  int32_t ready = 0;
   for (int32_t y = yStart; y < yEnd; ++y) {
-    uint32_t* cached = warped_.Row(static_cast<uint32_t>(y - top_));
-    WarpRow(cached, src.Data(), static_cast<int32_t>(src.Pitch()), xEnd, columnX_.data(), columnX1_.data(),
-            columnF_.data(), rows_.data(), lastFixed, lastRow);
-    std::memcpy(dst.Row(static_cast<uint32_t>(y)) + left_, cached, static_cast<size_t>(xEnd) * 4);
-    for (size_t i = 0; i < columns; ++i) rows_[i] += warpStep_[i];
+    const int32_t viewRow = y - top_;
+    for (; ready < warpRows_.rowsNeeded[static_cast<size_t>(viewRow)]; ++ready)
+      warp::BlendAcross(warpColumns_, src.Row(static_cast<uint32_t>(std::min(warpRows_.firstRow + ready, lastRow))),
+                        &blended_[static_cast<size_t>(ready) * static_cast<size_t>(columns)], columns);
+    warp::BlendDown(warpRows_, blended_.data(), viewRow, dst.Row(static_cast<uint32_t>(y)) + left_, xEnd);
   }
   warpedPosition_ = position_;
-  warpedValid_ = true;
+  warpedValid_ = false;
+  if (keep) {
+    const int32_t rows = bottom_ - top_;
+    if (warped_.Width() != static_cast<uint32_t>(columns) || warped_.Height() != static_cast<uint32_t>(rows))
+      warped_ = PixelBuffer(static_cast<uint32_t>(columns), static_cast<uint32_t>(rows));  // once per view
+    for (int32_t y = yStart; y < yEnd; ++y)
+      std::memcpy(warped_.Row(static_cast<uint32_t>(y - top_)), dst.Row(static_cast<uint32_t>(y)) + left_, rowBytes);
+    warpedValid_ = true;
+  }
   return S_OK;
 }
 

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "graphics/Pictures.h"
+#include "panorama/Warp.h"
 
 namespace velmora {
 
@@ -30,6 +31,9 @@ class PanoramaView {
   void SetProjection(Projection projection);
   Projection GetProjection() const { return projection_; }
   bool DrawsInPerspective() const;
+  // How the last perspective frame was drawn: pictures whose columns or rows spread further than a vector reaches
+  // take the plain path.
+  warp::Path WarpPath() const { return warpRows_.path; }
 
   const SurfaceImage& Picture() const { return picture_; }
 
@@ -39,6 +43,7 @@ class PanoramaView {
   void CopyColumns(int32_t from, int32_t to, int32_t x);
   void PrepareWarp() const;
   HRESULT DrawWarped();
+  void ForgetWarp();
   // Where screen pixel (x, y) of the view looks in the picture, before wrapping and clamping (the row in 16.16).
   void WarpPoint(int32_t x, int32_t y, float& pictureX, int32_t& rowFixed) const;
 
@@ -56,15 +61,14 @@ class PanoramaView {
   Projection projection_ = Projection::Flat;
   // The warp's table, made once per picture width: per screen column, the picture column offset from the view's
   // position, and the row step and top row (below).
-  mutable uint32_t warpWidth_ = 0;
+  mutable uint32_t warpWidth_ = 0, warpHeight_ = 0;
   mutable std::vector<float> warpColumn_;
   mutable std::vector<int32_t> warpStep_, warpBase_;  // the row scale, and the top row's source row, in 16.16
-  std::vector<int32_t> columnX_;                      // per frame: each screen column's left source column
-  std::vector<uint32_t> columnF_;                     // and its weight, in 1/256
-  std::vector<int32_t> columnX1_;                     // the next column, wrapped
-  std::vector<int32_t> rows_;                         // each column's source row on the row being drawn, in 16.16
+  mutable warp::Rows warpRows_;
+  mutable std::vector<uint32_t> blended_;             // the picture rows the view needs, blended across
+  warp::Columns warpColumns_;                         // per frame: each screen column's picture columns
   PixelBuffer warped_;                                // the last warp, shown again while the view stays where it is
-  float warpedPosition_ = 0.0f;
+  float warpedPosition_ = -1.0f;  // where the last warp looked
   bool warpedValid_ = false;
 };
 

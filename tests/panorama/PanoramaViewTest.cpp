@@ -2,6 +2,7 @@
 
 #include "TestSupport.h"
 #include "panorama/PanoramaView.h"
+#include "panorama/Warp.h"
 
 namespace velmora {
 namespace {
@@ -291,6 +292,36 @@ TEST(PanoramaViewTest, PerspectiveKeepsTheWarpOnlyWhileNothingChanges) {
   ASSERT_EQ(f.view->LoadImage(f.dir.File("grey.dds").c_str()), S_OK);
   f.view->Draw();
   EXPECT_EQ(f.Pixel(300, 300), 0xFF808080u);
+}
+
+// Every path the processor has draws what the plain one draws, so a replay's frames do not depend on the machine:
+// noise in every channel (alpha too), fractional views, the seam, the picture's right end and its clamped last rows.
+TEST(PanoramaViewTest, PerspectivePathsDrawThePlainPathsPixels) {
+  const auto noise = [](uint32_t x, uint32_t y) {
+    uint32_t h = x * 2654435761u ^ (y + 1) * 40503u;
+    h ^= h >> 13;
+    return h * 0x5BD1E995u;
+  };
+  std::vector<uint32_t> frames[3];
+  const warp::Path paths[3] = {warp::Path::Plain, warp::Path::Avx2, warp::Path::Avx512};
+  for (int p = 0; p < 3; ++p) {
+    warp::UsePath(paths[p]);
+    PerspectiveFixture f(noise, 5400);
+    for (float position : {1799.37f, 5389.5f, 5100.25f}) {
+      f.view->SetPosition(position);
+      f.view->Draw();
+      EXPECT_EQ(f.view->WarpPath(), std::min(paths[p], warp::BestPath()));
+      for (uint32_t y = 50; y < 750; ++y)
+        for (uint32_t x = 0; x < 1024; ++x) frames[p].push_back(f.Pixel(x, y));
+    }
+  }
+  warp::UsePath(warp::BestPath());
+  ASSERT_EQ(frames[1].size(), frames[0].size());
+  for (int p = 1; p < 3; ++p) {
+    size_t differ = 0;
+    for (size_t i = 0; i < frames[0].size(); ++i) differ += frames[p][i] != frames[0][i];
+    EXPECT_EQ(differ, 0u) << "path " << p;
+  }
 }
 
 TEST(PanoramaViewTest, NarrowPicturesStayFlat) {

@@ -1,0 +1,339 @@
+#include "panorama/Warp.h"
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#define VELMORA_WARP_X86 1
+// GCC 12's AVX-512 headers start some intrinsics from a deliberately undefined register and warn about it.
+#pragma GCC diagnostic ignored "-Wuninitialized"
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
+
+namespace velmora::warp {
+namespace {
+
+// (a * (64 - f) + b * f + 32) / 64 per channel: the same rounding the vector path's multiply-high gives.
+inline uint32_t Mix(uint32_t a, uint32_t b, uint32_t f) {
+  const uint32_t g = 64 - f;
+  const uint32_t rb = (((a & 0x00FF00FFu) * g + (b & 0x00FF00FFu) * f + 0x00200020u) >> 6) & 0x00FF00FFu;
+  const uint32_t ag = ((((a >> 8) & 0x00FF00FFu) * g + ((b >> 8) & 0x00FF00FFu) * f + 0x00200020u) >> 6) & 0x00FF00FFu;
+  return rb | ag << 8;
+}
+
+int32_t Lanes(Path path) { return path == Path::Avx512 ? 16 : path == Path::Avx2 ? 8 : 0; }
+// How far past a group's first row its pixels may start: the vector path has a version for each reach up to this.
+constexpr int32_t kMaxReach = 4;
+
+inline int32_t SourceRow(const Rows& r, int32_t i, int32_t y) {
+  return std::clamp(r.base[static_cast<size_t>(i)] + y * r.step[static_cast<size_t>(i)], 0, r.lastFixed);
+}
+
+void AcrossPlain(const Columns& c, const uint32_t* row, uint32_t* out, int32_t from, int32_t to) {
+  for (int32_t i = from; i < to; ++i) {
+    const size_t k = static_cast<size_t>(i);
+    out[i] = Mix(row[c.x0[k]], row[c.x1[k]], c.fx[k]);
+  }
+}
+
+void DownPlain(const Rows& r, const uint32_t* blended, int32_t y, uint32_t* out, int32_t from, int32_t to) {
+  const size_t columns = static_cast<size_t>(r.columns);
+  for (int32_t i = from; i < to; ++i) {
+    const int32_t sy = SourceRow(r, i, y);
+    const size_t top = static_cast<size_t>((sy >> 16) - r.firstRow) * columns + static_cast<size_t>(i);
+    out[i] = Mix(blended[top], blended[top + columns], static_cast<uint32_t>(sy >> 10) & 63) | 0xFF000000u;
+  }
+}
+
+#ifdef VELMORA_WARP_X86
+// Two pixels' worth of (a, b) byte pairs per 128-bit lane, as the byte interleave leaves them.
+__attribute__((target("avx2"))) inline __m256i MixPairs(__m256i a, __m256i b, __m256i weightsLo, __m256i weightsHi) {
+  const __m256i round = _mm256_set1_epi16(512);  // multiply-high by 512 with rounding: (x + 32) / 64
+  const __m256i lo = _mm256_mulhrs_epi16(_mm256_maddubs_epi16(_mm256_unpacklo_epi8(a, b), weightsLo), round);
+  const __m256i hi = _mm256_mulhrs_epi16(_mm256_maddubs_epi16(_mm256_unpackhi_epi8(a, b), weightsHi), round);
+  return _mm256_packus_epi16(lo, hi);
+}
+
+__attribute__((target("avx2"))) void AcrossAvx2(const Columns& c, const uint32_t* row, uint32_t* out, int32_t n) {
+  constexpr int32_t kGroup = 8;
+  const int32_t groups = n / kGroup;
+  const __m256i seven = _mm256_set1_epi32(7), one = _mm256_set1_epi32(1);
+  for (int32_t g = 0; g < groups; ++g) {
+    const int32_t start = c.groupStart[static_cast<size_t>(g)];
+    if (start < 0) {
+      AcrossPlain(c, row, out, g * kGroup, (g + 1) * kGroup);
+      continue;
+    }
+    const __m256i lo = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(row + start));
+    const __m256i hi = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(row + start + 8));
+    const __m256i i0 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(&c.groupIndex[static_cast<size_t>(g) * 8]));
+    const __m256i i1 = _mm256_add_epi32(i0, one);
+    const __m256i a = _mm256_blendv_epi8(_mm256_permutevar8x32_epi32(lo, i0), _mm256_permutevar8x32_epi32(hi, i0),
+                                         _mm256_cmpgt_epi32(i0, seven));
+    const __m256i b = _mm256_blendv_epi8(_mm256_permutevar8x32_epi32(lo, i1), _mm256_permutevar8x32_epi32(hi, i1),
+                                         _mm256_cmpgt_epi32(i1, seven));
+    const uint8_t* w = &c.groupWeights[static_cast<size_t>(g) * 8 * kGroup];
+    const __m256i mixed = MixPairs(a, b, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(w)),
+                                   _mm256_loadu_si256(reinterpret_cast<const __m256i*>(w + 32)));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + g * kGroup), mixed);
+  }
+  AcrossPlain(c, row, out, groups * kGroup, n);
+}
+
+// `Reach`: on this row no group's pixels start more than this many blended rows past the group's first.
+template <int Reach>
+__attribute__((target("avx2"))) void DownAvx2(const Rows& r, const uint32_t* blended, int32_t y, uint32_t* out,
+                                              int32_t n) {
+  constexpr int32_t kGroup = 8;
+  const int32_t groups = n / kGroup, allGroups = r.columns / kGroup;
+  const size_t columns = static_cast<size_t>(r.columns);
+  const __m256i zero = _mm256_setzero_si256(), last = _mm256_set1_epi32(r.lastFixed), yv = _mm256_set1_epi32(y);
+  const __m256i six = _mm256_set1_epi32(63), sixtyFour = _mm256_set1_epi32(64);
+  const __m256i alpha = _mm256_set1_epi32(static_cast<int32_t>(0xFF000000u));
+  // Each pixel's weight pair (64 - f, f), spread over its four channels in the interleave's order.
+  const __m256i spreadLo = _mm256_setr_epi8(0, 1, 0, 1, 0, 1, 0, 1, 4, 5, 4, 5, 4, 5, 4, 5, 0, 1, 0, 1, 0, 1, 0, 1, 4,
+                                            5, 4, 5, 4, 5, 4, 5);
+  const __m256i spreadHi = _mm256_setr_epi8(8, 9, 8, 9, 8, 9, 8, 9, 12, 13, 12, 13, 12, 13, 12, 13, 8, 9, 8, 9, 8, 9,
+                                            8, 9, 12, 13, 12, 13, 12, 13, 12, 13);
+  const int32_t* groupRow = &r.groupRow[static_cast<size_t>(y) * static_cast<size_t>(allGroups)];
+  for (int32_t g = 0; g < groups; ++g) {
+    const size_t x = static_cast<size_t>(g) * kGroup;
+    const __m256i base = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(&r.base[x]));
+    const __m256i step = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(&r.step[x]));
+    __m256i sy = _mm256_add_epi32(base, _mm256_mullo_epi32(yv, step));
+    sy = _mm256_min_epi32(_mm256_max_epi32(sy, zero), last);
+    const int32_t m = groupRow[g];
+    const __m256i d = _mm256_sub_epi32(_mm256_srai_epi32(sy, 16), _mm256_set1_epi32(r.firstRow + m));
+    const uint32_t* p = blended + static_cast<size_t>(m) * columns + x;
+    __m256i rows[Reach + 2];
+    for (int k = 0; k < Reach + 2; ++k)
+      rows[k] = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + static_cast<size_t>(k) * columns));
+    __m256i top = rows[0], bottom = rows[1];
+    for (int k = 0; k < Reach; ++k) {
+      const __m256i past = _mm256_cmpgt_epi32(d, _mm256_set1_epi32(k));
+      top = _mm256_blendv_epi8(top, rows[k + 1], past);
+      bottom = _mm256_blendv_epi8(bottom, rows[k + 2], past);
+    }
+    const __m256i f = _mm256_and_si256(_mm256_srli_epi32(sy, 10), six);
+    const __m256i w = _mm256_or_si256(_mm256_sub_epi32(sixtyFour, f), _mm256_slli_epi32(f, 8));
+    const __m256i mixed = MixPairs(top, bottom, _mm256_shuffle_epi8(w, spreadLo), _mm256_shuffle_epi8(w, spreadHi));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + x), _mm256_or_si256(mixed, alpha));
+  }
+  DownPlain(r, blended, y, out, groups * kGroup, n);
+}
+
+__attribute__((target("avx512f,avx512bw"))) inline __m512i MixPairs512(__m512i a, __m512i b, __m512i weightsLo,
+                                                                      __m512i weightsHi) {
+  const __m512i round = _mm512_set1_epi16(512);
+  const __m512i lo = _mm512_mulhrs_epi16(_mm512_maddubs_epi16(_mm512_unpacklo_epi8(a, b), weightsLo), round);
+  const __m512i hi = _mm512_mulhrs_epi16(_mm512_maddubs_epi16(_mm512_unpackhi_epi8(a, b), weightsHi), round);
+  return _mm512_packus_epi16(lo, hi);
+}
+
+__attribute__((target("avx512f,avx512bw"))) void AcrossAvx512(const Columns& c, const uint32_t* row, uint32_t* out,
+                                                              int32_t n) {
+  constexpr int32_t kGroup = 16;
+  const int32_t groups = n / kGroup;
+  const __m512i one = _mm512_set1_epi32(1);
+  for (int32_t g = 0; g < groups; ++g) {
+    const int32_t start = c.groupStart[static_cast<size_t>(g)];
+    if (start < 0) {
+      AcrossPlain(c, row, out, g * kGroup, (g + 1) * kGroup);
+      continue;
+    }
+    // The next row is read next: ask for it now, as the hardware does not guess a stride of a whole picture row.
+    _mm_prefetch(reinterpret_cast<const char*>(row + c.pitch + start), _MM_HINT_T0);
+    _mm_prefetch(reinterpret_cast<const char*>(row + c.pitch + start + 16), _MM_HINT_T0);
+    // Near the picture's right end the loads stop at its last pixel.
+    const int32_t left = c.width - start;
+    const __mmask16 keepLo = left >= 16 ? 0xFFFF : static_cast<__mmask16>((1u << left) - 1);
+    const __mmask16 keepHi = left >= 32 ? 0xFFFF : left <= 16 ? 0 : static_cast<__mmask16>((1u << (left - 16)) - 1);
+    const __m512i lo = _mm512_maskz_loadu_epi32(keepLo, row + start);
+    const __m512i hi = _mm512_maskz_loadu_epi32(keepHi, row + start + 16);
+    const __m512i i0 = _mm512_loadu_si512(&c.groupIndex[static_cast<size_t>(g) * kGroup]);
+    const __m512i a = _mm512_permutex2var_epi32(lo, i0, hi);
+    const __m512i b = _mm512_permutex2var_epi32(lo, _mm512_add_epi32(i0, one), hi);
+    const uint8_t* w = &c.groupWeights[static_cast<size_t>(g) * 8 * kGroup];
+    _mm512_storeu_si512(out + g * kGroup, MixPairs512(a, b, _mm512_loadu_si512(w), _mm512_loadu_si512(w + 64)));
+  }
+  AcrossPlain(c, row, out, groups * kGroup, n);
+}
+
+template <int Reach>
+__attribute__((target("avx512f,avx512bw"))) void DownAvx512(const Rows& r, const uint32_t* blended, int32_t y,
+                                                            uint32_t* out, int32_t n) {
+  constexpr int32_t kGroup = 16;
+  const int32_t groups = n / kGroup, allGroups = r.columns / kGroup;
+  const size_t columns = static_cast<size_t>(r.columns);
+  const __m512i zero = _mm512_setzero_si512(), last = _mm512_set1_epi32(r.lastFixed), yv = _mm512_set1_epi32(y);
+  const __m512i six = _mm512_set1_epi32(63), sixtyFour = _mm512_set1_epi32(64);
+  const __m512i alpha = _mm512_set1_epi32(static_cast<int32_t>(0xFF000000u));
+  const __m512i spreadLo = _mm512_broadcast_i32x4(_mm_setr_epi8(0, 1, 0, 1, 0, 1, 0, 1, 4, 5, 4, 5, 4, 5, 4, 5));
+  const __m512i spreadHi =
+      _mm512_broadcast_i32x4(_mm_setr_epi8(8, 9, 8, 9, 8, 9, 8, 9, 12, 13, 12, 13, 12, 13, 12, 13));
+  const int32_t* groupRow = &r.groupRow[static_cast<size_t>(y) * static_cast<size_t>(allGroups)];
+  for (int32_t g = 0; g < groups; ++g) {
+    const size_t x = static_cast<size_t>(g) * kGroup;
+    const __m512i step = _mm512_loadu_si512(&r.step[x]);
+    __m512i sy = _mm512_add_epi32(_mm512_loadu_si512(&r.base[x]), _mm512_mullo_epi32(yv, step));
+    sy = _mm512_min_epi32(_mm512_max_epi32(sy, zero), last);
+    const int32_t m = groupRow[g];
+    const __m512i d = _mm512_sub_epi32(_mm512_srai_epi32(sy, 16), _mm512_set1_epi32(r.firstRow + m));
+    const uint32_t* p = blended + static_cast<size_t>(m) * columns + x;
+    __m512i rows[Reach + 2];
+    for (int k = 0; k < Reach + 2; ++k) rows[k] = _mm512_loadu_si512(p + static_cast<size_t>(k) * columns);
+    __m512i top = rows[0], bottom = rows[1];
+    for (int k = 0; k < Reach; ++k) {
+      const __mmask16 past = _mm512_cmpgt_epi32_mask(d, _mm512_set1_epi32(k));
+      top = _mm512_mask_mov_epi32(top, past, rows[k + 1]);
+      bottom = _mm512_mask_mov_epi32(bottom, past, rows[k + 2]);
+    }
+    const __m512i f = _mm512_and_si512(_mm512_srli_epi32(sy, 10), six);
+    const __m512i w = _mm512_or_si512(_mm512_sub_epi32(sixtyFour, f), _mm512_slli_epi32(f, 8));
+    const __m512i mixed =
+        MixPairs512(top, bottom, _mm512_shuffle_epi8(w, spreadLo), _mm512_shuffle_epi8(w, spreadHi));
+    _mm512_storeu_si512(out + x, _mm512_or_si512(mixed, alpha));
+  }
+  DownPlain(r, blended, y, out, groups * kGroup, n);
+}
+
+using DownKernel = void (*)(const Rows&, const uint32_t*, int32_t, uint32_t*, int32_t);
+// One version per reach, so a row near the horizon, where a group's pixels start on one or two rows, pays for no more.
+constexpr DownKernel kDownAvx2[kMaxReach + 1] = {DownAvx2<0>, DownAvx2<1>, DownAvx2<2>, DownAvx2<3>, DownAvx2<4>};
+constexpr DownKernel kDownAvx512[kMaxReach + 1] = {DownAvx512<0>, DownAvx512<1>, DownAvx512<2>, DownAvx512<3>,
+                                                   DownAvx512<4>};
+
+Path Best() {
+  __builtin_cpu_init();
+  if (__builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw")) return Path::Avx512;
+  return __builtin_cpu_supports("avx2") ? Path::Avx2 : Path::Plain;
+}
+#else
+Path Best() { return Path::Plain; }
+#endif
+
+Path current = Best();
+
+}  // namespace
+
+Path BestPath() { return Best(); }
+Path CurrentPath() { return current; }
+void UsePath(Path path) { current = std::min(path, Best()); }
+
+Rows MakeRows(const std::vector<int32_t>& base, const std::vector<int32_t>& step, int32_t screenRows,
+              int32_t pictureHeight) {
+  Rows r;
+  r.columns = static_cast<int32_t>(base.size());
+  r.rows = screenRows;
+  r.base = base;
+  r.step = step;
+  r.lastFixed = std::max(pictureHeight - 1, 0) << 16;
+  if (r.columns == 0 || screenRows <= 0) return r;
+  // Steps are positive, so each column's source row grows down the view: its ends bound it.
+  int32_t lowest = INT32_MAX, highest = 0;
+  for (int32_t i = 0; i < r.columns; ++i) {
+    lowest = std::min(lowest, SourceRow(r, i, 0) >> 16);
+    highest = std::max(highest, SourceRow(r, i, screenRows - 1) >> 16);
+  }
+  r.firstRow = lowest;
+  // Each pixel's lower row, and the rows the vector path loads past a group's first.
+  r.blendedRows = highest - lowest + kMaxReach + 2;
+  r.rowsNeeded.resize(static_cast<size_t>(screenRows));
+  r.rowReach.resize(static_cast<size_t>(screenRows));
+  const Path path = current;
+  const int32_t group = std::max(Lanes(path), 1), groups = r.columns / group;
+  bool vector = path != Path::Plain && r.columns % group == 0;
+  if (vector) r.groupRow.resize(static_cast<size_t>(screenRows) * static_cast<size_t>(groups));
+  for (int32_t y = 0; y < screenRows; ++y) {
+    int32_t reach = 0, lastRead = 0;
+    for (int32_t g = 0; g * group < r.columns; ++g) {
+      int32_t least = INT32_MAX, most = 0;
+      for (int32_t i = g * group; i < std::min((g + 1) * group, r.columns); ++i) {
+        const int32_t row = (SourceRow(r, i, y) >> 16) - lowest;
+        least = std::min(least, row);
+        most = std::max(most, row);
+      }
+      reach = std::max(reach, most - least);
+      lastRead = std::max(lastRead, most + 1);
+      if (vector && g < groups) r.groupRow[static_cast<size_t>(y) * static_cast<size_t>(groups) + static_cast<size_t>(g)] = least;
+    }
+    if (reach > kMaxReach) vector = false;
+    r.rowReach[static_cast<size_t>(y)] = static_cast<uint8_t>(std::min(reach, kMaxReach));
+    // The vector path reads up to reach + 1 rows past each group's first.
+    r.rowsNeeded[static_cast<size_t>(y)] = std::min(lastRead + kMaxReach + 1, r.blendedRows);
+  }
+  if (vector)
+    r.path = path;
+  else
+    r.groupRow.clear();
+  return r;
+}
+
+void FillColumns(Columns& c, float position, const std::vector<float>& offsets, int32_t width, int32_t pitch) {
+  const size_t n = offsets.size();
+  c.x0.resize(n);  // the same sizes every frame: no allocation after the first
+  c.x1.resize(n);
+  c.fx.resize(n);
+  for (size_t i = 0; i < n; ++i) {
+    const float sx = position + offsets[i];
+    const float whole = std::floor(sx);
+    int32_t x0 = static_cast<int32_t>(whole) % width;
+    if (x0 < 0) x0 += width;
+    c.x0[i] = x0;
+    c.x1[i] = x0 + 1 == width ? 0 : x0 + 1;  // no seam at the wrap
+    c.fx[i] = static_cast<uint8_t>(std::min((sx - whole) * 64.0f, 63.0f));
+  }
+  const Path path = current;
+  c.pitch = pitch;
+  c.width = width;
+  const size_t group = static_cast<size_t>(Lanes(path)), groups = group == 0 ? 0 : n / group;
+  c.path = path;
+  c.groupStart.resize(groups);
+  c.groupIndex.resize(groups * group);
+  c.groupWeights.resize(groups * group * 8);
+  const int32_t window = static_cast<int32_t>(group) * 2;  // the pixels two loads bring
+  for (size_t g = 0; g < groups; ++g) {
+    const size_t first = g * group;
+    const int32_t start = c.x0[first];
+    // Both loads stay inside the row's allocation; AVX-512's masked loads stop at the picture's last pixel instead.
+    bool fits = path == Path::Avx512 || start + window <= pitch;
+    for (size_t k = 0; k < group; ++k) {
+      const int32_t offset = c.x0[first + k] - start;
+      fits = fits && offset >= 0 && offset + 1 < window && c.x1[first + k] == c.x0[first + k] + 1;
+      c.groupIndex[first + k] = std::clamp(offset, 0, window - 2);
+    }
+    c.groupStart[g] = fits ? start : -1;
+    // The byte interleave works on 128-bit lanes of four pixels: pixels 0 and 1 of each lane land in the low half's
+    // pairs, 2 and 3 in the high half's. Each pixel's pair of weights repeats over its four channels.
+    uint8_t* w = &c.groupWeights[first * 8];
+    for (size_t k = 0; k < group; ++k) {
+      const size_t lane = k / 4, inLane = k % 4;
+      const size_t slot = (inLane < 2 ? 0 : group * 4) + lane * 16 + (inLane % 2) * 8;
+      for (size_t channel = 0; channel < 4; ++channel) {
+        w[slot + channel * 2] = static_cast<uint8_t>(64 - c.fx[first + k]);
+        w[slot + channel * 2 + 1] = c.fx[first + k];
+      }
+    }
+  }
+}
+
+void BlendAcross(const Columns& c, const uint32_t* pictureRow, uint32_t* out, int32_t n) {
+#ifdef VELMORA_WARP_X86
+  if (c.path == Path::Avx512) return AcrossAvx512(c, pictureRow, out, n);
+  if (c.path == Path::Avx2) return AcrossAvx2(c, pictureRow, out, n);
+#endif
+  AcrossPlain(c, pictureRow, out, 0, n);
+}
+
+void BlendDown(const Rows& r, const uint32_t* blended, int32_t y, uint32_t* out, int32_t n) {
+#ifdef VELMORA_WARP_X86
+  const int32_t reach = r.rowReach[static_cast<size_t>(y)];
+  if (r.path == Path::Avx512) return kDownAvx512[reach](r, blended, y, out, n);
+  if (r.path == Path::Avx2) return kDownAvx2[reach](r, blended, y, out, n);
+#endif
+  DownPlain(r, blended, y, out, 0, n);
+}
+
+}  // namespace velmora::warp

@@ -1,0 +1,54 @@
+#pragma once
+// The perspective warp in two passes: across (each screen column blends its two picture columns, on every picture
+// row the view needs) and down (each screen pixel blends two of those rows). Weights are in 1/64. An AVX2 path runs
+// where the processor has it; the plain path gives the same pixels.
+#include <cstdint>
+#include <vector>
+
+namespace velmora::warp {
+
+// The plain path, eight columns at a time with AVX2, or sixteen with AVX-512. Tables record the path they were made
+// for, so one frame never mixes them.
+enum class Path { Plain, Avx2, Avx512 };
+Path BestPath();
+// Tests compare the paths; a path the processor lacks falls back to the best it has.
+void UsePath(Path path);
+Path CurrentPath();
+
+// Per picture size: where each screen pixel looks down its column.
+struct Rows {
+  Path path = Path::Plain;
+  int32_t columns = 0, rows = 0;
+  std::vector<int32_t> base, step;  // per screen column, the top row's source row and the step per row, in 16.16
+  int32_t lastFixed = 0;            // the picture's last row, in 16.16: rows beyond repeat the edge
+  int32_t firstRow = 0;             // the blended rows start at this picture row
+  int32_t blendedRows = 0;          // and hold this many (the last picture row repeats past the picture)
+  // Per screen row and group of columns: the first blended row any of the group's pixels reads. Empty (and the path
+  // plain) when some group reads further than the vector path reaches.
+  std::vector<int32_t> groupRow;
+  std::vector<int32_t> rowsNeeded;  // per screen row: blended rows that must be ready before it is drawn
+  std::vector<uint8_t> rowReach;    // per screen row: how many rows past its first a group's pixels may start
+};
+Rows MakeRows(const std::vector<int32_t>& base, const std::vector<int32_t>& step, int32_t screenRows,
+              int32_t pictureHeight);
+
+// Per frame: which picture columns each screen column blends, and how.
+struct Columns {
+  Path path = Path::Plain;
+  std::vector<int32_t> x0, x1;  // per screen column, x1 the next column (wrapped)
+  std::vector<uint8_t> fx;      // the weight of x1, 0..63
+  int32_t width = 0, pitch = 0;  // the picture's width, and its row length in memory, in pixels
+  // Per group: the first picture column its pixels read, or -1 when the group is blended a pixel at a time (the seam,
+  // the picture's right end); then a permutation index per column and 8 weight bytes per column.
+  std::vector<int32_t> groupStart, groupIndex;
+  std::vector<uint8_t> groupWeights;
+};
+// Screen column i looks at picture column `position + offsets[i]`, wrapped into `width`; rows are `pitch` long.
+void FillColumns(Columns& c, float position, const std::vector<float>& offsets, int32_t width, int32_t pitch);
+
+// One blended row: `out[i]` mixes the picture row's columns x0 and x1 of screen column i.
+void BlendAcross(const Columns& c, const uint32_t* pictureRow, uint32_t* out, int32_t n);
+// One screen row `y` of the view from the blended rows (`blended` holds Rows::blendedRows rows of `columns` pixels).
+void BlendDown(const Rows& r, const uint32_t* blended, int32_t y, uint32_t* out, int32_t n);
+
+}  // namespace velmora::warp
