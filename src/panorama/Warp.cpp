@@ -48,6 +48,14 @@ void DownPlain(const Rows& r, const uint32_t* blended, int32_t y, uint32_t* out,
 }
 
 #ifdef VELMORA_WARP_X86
+// The row after next is read soon: ask for its pixels now, as the hardware does not guess a stride of a whole picture
+// row. (Past the picture's last row the hint is simply dropped.)
+inline void PrefetchRowsAhead(const Columns& c, const uint32_t* row, int32_t start) {
+  const uintptr_t at = reinterpret_cast<uintptr_t>(row) + (static_cast<uintptr_t>(c.pitch) * 2 + start) * 4;
+  _mm_prefetch(reinterpret_cast<const char*>(at), _MM_HINT_T0);
+  _mm_prefetch(reinterpret_cast<const char*>(at + 64), _MM_HINT_T0);
+}
+
 // Two pixels' worth of (a, b) byte pairs per 128-bit lane, as the byte interleave leaves them.
 __attribute__((target("avx2"))) inline __m256i MixPairs(__m256i a, __m256i b, __m256i weightsLo, __m256i weightsHi) {
   const __m256i round = _mm256_set1_epi16(512);  // multiply-high by 512 with rounding: (x + 32) / 64
@@ -66,6 +74,7 @@ __attribute__((target("avx2"))) void AcrossAvx2(const Columns& c, const uint32_t
       AcrossPlain(c, row, out, g * kGroup, (g + 1) * kGroup);
       continue;
     }
+    PrefetchRowsAhead(c, row, start);
     const __m256i lo = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(row + start));
     const __m256i hi = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(row + start + 8));
     const __m256i i0 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(&c.groupIndex[static_cast<size_t>(g) * 8]));
@@ -143,9 +152,7 @@ __attribute__((target("avx512f,avx512bw"))) void AcrossAvx512(const Columns& c, 
       AcrossPlain(c, row, out, g * kGroup, (g + 1) * kGroup);
       continue;
     }
-    // The next row is read next: ask for it now, as the hardware does not guess a stride of a whole picture row.
-    _mm_prefetch(reinterpret_cast<const char*>(row + c.pitch + start), _MM_HINT_T0);
-    _mm_prefetch(reinterpret_cast<const char*>(row + c.pitch + start + 16), _MM_HINT_T0);
+    PrefetchRowsAhead(c, row, start);
     // Near the picture's right end the loads stop at its last pixel.
     const int32_t left = c.width - start;
     const __mmask16 keepLo = left >= 16 ? 0xFFFF : static_cast<__mmask16>((1u << left) - 1);
