@@ -65,10 +65,10 @@ class PanoramaView {
   mutable std::vector<float> warpColumn_;
   mutable std::vector<int32_t> warpStep_, warpBase_;  // the row scale, and the top row's source row, in 16.16
   mutable warp::Rows warpRows_;
-  mutable std::vector<uint32_t> blended_;             // the picture rows the view needs, blended across
-  warp::Columns warpColumns_;                         // per frame: each screen column's picture columns
-  PixelBuffer warped_;                                // the last warp, shown again while the view stays where it is
-  float warpedPosition_ = -1.0f;  // where the last warp looked
+  mutable std::vector<uint32_t> blended_;  // the picture rows the view needs, blended across
+  warp::Columns warpColumns_;              // per frame: each screen column's picture columns
+  PixelBuffer warped_;                     // the last warp, shown again while the view stays where it is
+  float warpedPosition_ = -1.0f;           // where the last warp looked
   bool warpedValid_ = false;
 };
 

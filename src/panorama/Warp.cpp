@@ -102,10 +102,10 @@ __attribute__((target("avx2"))) void DownAvx2(const Rows& r, const uint32_t* ble
   const __m256i six = _mm256_set1_epi32(63), sixtyFour = _mm256_set1_epi32(64);
   const __m256i alpha = _mm256_set1_epi32(static_cast<int32_t>(0xFF000000u));
   // Each pixel's weight pair (64 - f, f), spread over its four channels in the interleave's order.
-  const __m256i spreadLo = _mm256_setr_epi8(0, 1, 0, 1, 0, 1, 0, 1, 4, 5, 4, 5, 4, 5, 4, 5, 0, 1, 0, 1, 0, 1, 0, 1, 4,
-                                            5, 4, 5, 4, 5, 4, 5);
-  const __m256i spreadHi = _mm256_setr_epi8(8, 9, 8, 9, 8, 9, 8, 9, 12, 13, 12, 13, 12, 13, 12, 13, 8, 9, 8, 9, 8, 9,
-                                            8, 9, 12, 13, 12, 13, 12, 13, 12, 13);
+  const __m256i spreadLo =
+      _mm256_setr_epi8(0, 1, 0, 1, 0, 1, 0, 1, 4, 5, 4, 5, 4, 5, 4, 5, 0, 1, 0, 1, 0, 1, 0, 1, 4, 5, 4, 5, 4, 5, 4, 5);
+  const __m256i spreadHi = _mm256_setr_epi8(8, 9, 8, 9, 8, 9, 8, 9, 12, 13, 12, 13, 12, 13, 12, 13, 8, 9, 8, 9, 8, 9, 8,
+                                            9, 12, 13, 12, 13, 12, 13, 12, 13);
   const int32_t* groupRow = &r.groupRow[static_cast<size_t>(y) * static_cast<size_t>(allGroups)];
   for (int32_t g = 0; g < groups; ++g) {
     const size_t x = static_cast<size_t>(g) * kGroup;
@@ -134,7 +134,7 @@ __attribute__((target("avx2"))) void DownAvx2(const Rows& r, const uint32_t* ble
 }
 
 __attribute__((target("avx512f,avx512bw"))) inline __m512i MixPairs512(__m512i a, __m512i b, __m512i weightsLo,
-                                                                      __m512i weightsHi) {
+                                                                       __m512i weightsHi) {
   const __m512i round = _mm512_set1_epi16(512);
   const __m512i lo = _mm512_mulhrs_epi16(_mm512_maddubs_epi16(_mm512_unpacklo_epi8(a, b), weightsLo), round);
   const __m512i hi = _mm512_mulhrs_epi16(_mm512_maddubs_epi16(_mm512_unpackhi_epi8(a, b), weightsHi), round);
@@ -199,8 +199,7 @@ __attribute__((target("avx512f,avx512bw"))) void DownAvx512(const Rows& r, const
     }
     const __m512i f = _mm512_and_si512(_mm512_srli_epi32(sy, 10), six);
     const __m512i w = _mm512_or_si512(_mm512_sub_epi32(sixtyFour, f), _mm512_slli_epi32(f, 8));
-    const __m512i mixed =
-        MixPairs512(top, bottom, _mm512_shuffle_epi8(w, spreadLo), _mm512_shuffle_epi8(w, spreadHi));
+    const __m512i mixed = MixPairs512(top, bottom, _mm512_shuffle_epi8(w, spreadLo), _mm512_shuffle_epi8(w, spreadHi));
     _mm512_storeu_si512(out + x, _mm512_or_si512(mixed, alpha));
   }
   DownPlain(r, blended, y, out, groups * kGroup, n);
@@ -264,7 +263,8 @@ Rows MakeRows(const std::vector<int32_t>& base, const std::vector<int32_t>& step
       }
       reach = std::max(reach, most - least);
       lastRead = std::max(lastRead, most + 1);
-      if (vector && g < groups) r.groupRow[static_cast<size_t>(y) * static_cast<size_t>(groups) + static_cast<size_t>(g)] = least;
+      if (vector && g < groups)
+        r.groupRow[static_cast<size_t>(y) * static_cast<size_t>(groups) + static_cast<size_t>(g)] = least;
     }
     if (reach > kMaxReach) vector = false;
     r.rowReach[static_cast<size_t>(y)] = static_cast<uint8_t>(std::min(reach, kMaxReach));

@@ -35,8 +35,8 @@ Rows MakeRows(const std::vector<int32_t>& base, const std::vector<int32_t>& step
 // Per frame: which picture columns each screen column blends, and how.
 struct Columns {
   Path path = Path::Plain;
-  std::vector<int32_t> x0, x1;  // per screen column, x1 the next column (wrapped)
-  std::vector<uint8_t> fx;      // the weight of x1, 0..63
+  std::vector<int32_t> x0, x1;   // per screen column, x1 the next column (wrapped)
+  std::vector<uint8_t> fx;       // the weight of x1, 0..63
   int32_t width = 0, pitch = 0;  // the picture's width, and its row length in memory, in pixels
   // Per group: the first picture column its pixels read, or -1 when the group is blended a pixel at a time (the seam,
   // the picture's right end); then a permutation index per column and 8 weight bytes per column.
