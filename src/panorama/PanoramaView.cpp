@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <utility>
 
 #include "panorama/Warp.h"
 #include "platform/Clock.h"
@@ -123,18 +124,17 @@ void PanoramaView::PrepareWarp() const {
   const double f = h / std::tan(h / r);
   const size_t columns = static_cast<size_t>(right_ - left_);
   warpColumn_.resize(columns);
-  warpStep_.resize(columns);
-  warpBase_.resize(columns);
+  std::vector<int32_t> step(columns), base(columns);
   for (size_t i = 0; i < columns; ++i) {
     const double dx = static_cast<double>(i) - h;
     warpColumn_[i] = static_cast<float>(r * std::atan(dx / f));
     const float scale = static_cast<float>(r / std::sqrt(f * f + dx * dx));  // rows per screen row
-    warpStep_[i] = static_cast<int32_t>(std::lround(scale * 65536.0f));
+    step[i] = static_cast<int32_t>(std::lround(scale * 65536.0f));
     // The source row of the view's top row, in 16.16; each row below adds the step, in drawing and in mapping alike.
     const double cy = (bottom_ - top_) / 2.0;
-    warpBase_[i] = static_cast<int32_t>(std::lround((sourceTop_ + cy - cy * scale) * 65536.0));
+    base[i] = static_cast<int32_t>(std::lround((sourceTop_ + cy - cy * scale) * 65536.0));
   }
-  warpRows_ = warp::MakeRows(warpBase_, warpStep_, bottom_ - top_, static_cast<int32_t>(height));
+  warpRows_ = warp::MakeRows(std::move(base), std::move(step), bottom_ - top_, static_cast<int32_t>(height));
   blended_.assign(static_cast<size_t>(warpRows_.blendedRows) * columns, 0u);
 }
 
@@ -142,7 +142,7 @@ void PanoramaView::WarpPoint(int32_t x, int32_t y, float& pictureX, int32_t& row
   PrepareWarp();
   const size_t i = static_cast<size_t>(x - left_);
   pictureX = position_ + warpColumn_[i];
-  rowFixed = warpBase_[i] + (y - top_) * warpStep_[i];
+  rowFixed = warpRows_.base[i] + (y - top_) * warpRows_.step[i];
 }
 
 HRESULT PanoramaView::DrawWarped() {

@@ -59,11 +59,10 @@ class PanoramaView {
   float turnFrom_ = 0.0f;
   float turnTo_ = 0.0f;
   Projection projection_ = Projection::Flat;
-  // The warp's table, made once per picture width: per screen column, the picture column offset from the view's
-  // position, and the row step and top row (below).
+  // The warp's tables, made once per picture size: per screen column, the picture column offset from the view's
+  // position, and where the column looks down the picture (in the rows' table).
   mutable uint32_t warpWidth_ = 0, warpHeight_ = 0;
   mutable std::vector<float> warpColumn_;
-  mutable std::vector<int32_t> warpStep_, warpBase_;  // the row scale, and the top row's source row, in 16.16
   mutable warp::Rows warpRows_;
   mutable std::vector<uint32_t> blended_;  // the picture rows the view needs, blended across
   warp::Columns warpColumns_;              // per frame: each screen column's picture columns

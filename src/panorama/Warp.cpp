@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <utility>
 
 #if defined(__x86_64__) || defined(__i386__)
 #include <immintrin.h>
@@ -23,7 +24,8 @@ inline uint32_t Mix(uint32_t a, uint32_t b, uint32_t f) {
   return rb | ag << 8;
 }
 
-int32_t Lanes(Path path) { return path == Path::Avx512 ? 16 : path == Path::Avx2 ? 8 : 0; }
+constexpr int32_t kAvx2Lanes = 8, kAvx512Lanes = 16;  // 32-bit pixels in a 256-bit and a 512-bit register
+int32_t Lanes(Path path) { return path == Path::Avx512 ? kAvx512Lanes : path == Path::Avx2 ? kAvx2Lanes : 0; }
 // How far past a group's first row its pixels may start: the vector path has a version for each reach up to this.
 constexpr int32_t kMaxReach = 4;
 
@@ -65,7 +67,7 @@ __attribute__((target("avx2"))) inline __m256i MixPairs(__m256i a, __m256i b, __
 }
 
 __attribute__((target("avx2"))) void AcrossAvx2(const Columns& c, const uint32_t* row, uint32_t* out, int32_t n) {
-  constexpr int32_t kGroup = 8;
+  constexpr int32_t kGroup = kAvx2Lanes;
   const int32_t groups = n / kGroup;
   const __m256i seven = _mm256_set1_epi32(7), one = _mm256_set1_epi32(1);
   for (int32_t g = 0; g < groups; ++g) {
@@ -77,7 +79,8 @@ __attribute__((target("avx2"))) void AcrossAvx2(const Columns& c, const uint32_t
     PrefetchRowsAhead(c, row, start);
     const __m256i lo = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(row + start));
     const __m256i hi = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(row + start + 8));
-    const __m256i i0 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(&c.groupIndex[static_cast<size_t>(g) * 8]));
+    const __m256i i0 =
+        _mm256_loadu_si256(reinterpret_cast<const __m256i*>(&c.groupIndex[static_cast<size_t>(g) * kGroup]));
     const __m256i i1 = _mm256_add_epi32(i0, one);
     const __m256i a = _mm256_blendv_epi8(_mm256_permutevar8x32_epi32(lo, i0), _mm256_permutevar8x32_epi32(hi, i0),
                                          _mm256_cmpgt_epi32(i0, seven));
@@ -95,7 +98,7 @@ __attribute__((target("avx2"))) void AcrossAvx2(const Columns& c, const uint32_t
 template <int Reach>
 __attribute__((target("avx2"))) void DownAvx2(const Rows& r, const uint32_t* blended, int32_t y, uint32_t* out,
                                               int32_t n) {
-  constexpr int32_t kGroup = 8;
+  constexpr int32_t kGroup = kAvx2Lanes;
   const int32_t groups = n / kGroup, allGroups = r.columns / kGroup;
   const size_t columns = static_cast<size_t>(r.columns);
   const __m256i zero = _mm256_setzero_si256(), last = _mm256_set1_epi32(r.lastFixed), yv = _mm256_set1_epi32(y);
@@ -143,7 +146,7 @@ __attribute__((target("avx512f,avx512bw"))) inline __m512i MixPairs512(__m512i a
 
 __attribute__((target("avx512f,avx512bw"))) void AcrossAvx512(const Columns& c, const uint32_t* row, uint32_t* out,
                                                               int32_t n) {
-  constexpr int32_t kGroup = 16;
+  constexpr int32_t kGroup = kAvx512Lanes;
   const int32_t groups = n / kGroup;
   const __m512i one = _mm512_set1_epi32(1);
   for (int32_t g = 0; g < groups; ++g) {
@@ -171,7 +174,7 @@ __attribute__((target("avx512f,avx512bw"))) void AcrossAvx512(const Columns& c, 
 template <int Reach>
 __attribute__((target("avx512f,avx512bw"))) void DownAvx512(const Rows& r, const uint32_t* blended, int32_t y,
                                                             uint32_t* out, int32_t n) {
-  constexpr int32_t kGroup = 16;
+  constexpr int32_t kGroup = kAvx512Lanes;
   const int32_t groups = n / kGroup, allGroups = r.columns / kGroup;
   const size_t columns = static_cast<size_t>(r.columns);
   const __m512i zero = _mm512_setzero_si512(), last = _mm512_set1_epi32(r.lastFixed), yv = _mm512_set1_epi32(y);
@@ -228,13 +231,11 @@ Path BestPath() { return Best(); }
 Path CurrentPath() { return current; }
 void UsePath(Path path) { current = std::min(path, Best()); }
 
-Rows MakeRows(const std::vector<int32_t>& base, const std::vector<int32_t>& step, int32_t screenRows,
-              int32_t pictureHeight) {
+Rows MakeRows(std::vector<int32_t> base, std::vector<int32_t> step, int32_t screenRows, int32_t pictureHeight) {
   Rows r;
   r.columns = static_cast<int32_t>(base.size());
-  r.rows = screenRows;
-  r.base = base;
-  r.step = step;
+  r.base = std::move(base);
+  r.step = std::move(step);
   r.lastFixed = std::max(pictureHeight - 1, 0) << 16;
   if (r.columns == 0 || screenRows <= 0) return r;
   // Steps are positive, so each column's source row grows down the view: its ends bound it.

@@ -1,7 +1,7 @@
 #pragma once
 // The perspective warp in two passes: across (each screen column blends its two picture columns, on every picture
-// row the view needs) and down (each screen pixel blends two of those rows). Weights are in 1/64. An AVX2 path runs
-// where the processor has it; the plain path gives the same pixels.
+// row the view needs) and down (each screen pixel blends two of those rows). Weights are in 1/64. AVX2 and AVX-512
+// paths run where the processor has them; the plain path gives the same pixels.
 #include <cstdint>
 #include <vector>
 
@@ -18,7 +18,7 @@ Path CurrentPath();
 // Per picture size: where each screen pixel looks down its column.
 struct Rows {
   Path path = Path::Plain;
-  int32_t columns = 0, rows = 0;
+  int32_t columns = 0;
   std::vector<int32_t> base, step;  // per screen column, the top row's source row and the step per row, in 16.16
   int32_t lastFixed = 0;            // the picture's last row, in 16.16: rows beyond repeat the edge
   int32_t firstRow = 0;             // the blended rows start at this picture row
@@ -29,8 +29,7 @@ struct Rows {
   std::vector<int32_t> rowsNeeded;  // per screen row: blended rows that must be ready before it is drawn
   std::vector<uint8_t> rowReach;    // per screen row: how many rows past its first a group's pixels may start
 };
-Rows MakeRows(const std::vector<int32_t>& base, const std::vector<int32_t>& step, int32_t screenRows,
-              int32_t pictureHeight);
+Rows MakeRows(std::vector<int32_t> base, std::vector<int32_t> step, int32_t screenRows, int32_t pictureHeight);
 
 // Per frame: which picture columns each screen column blends, and how.
 struct Columns {
