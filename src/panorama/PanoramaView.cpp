@@ -135,7 +135,7 @@ void PanoramaView::PrepareWarp() const {
     base[i] = static_cast<int32_t>(std::lround((sourceTop_ + cy - cy * scale) * 65536.0));
   }
   warpRows_ = warp::MakeRows(std::move(base), std::move(step), bottom_ - top_, static_cast<int32_t>(height));
-  blended_.assign(static_cast<size_t>(warpRows_.blendedRows) * columns, 0u);
+  blended_.assign(static_cast<size_t>(warpRows_.ringRows) * columns, 0u);
 }
 
 void PanoramaView::WarpPoint(int32_t x, int32_t y, float& pictureX, int32_t& rowFixed) const {
@@ -164,13 +164,13 @@ HRESULT PanoramaView::DrawWarped() {
   const int32_t columns = right_ - left_, lastRow = static_cast<int32_t>(src.Height()) - 1;
   warp::FillColumns(warpColumns_, position_, warpColumn_, static_cast<int32_t>(src.Width()),
                     static_cast<int32_t>(src.Pitch()));
-  // Blended rows are made as the screen rows first need them, so they are still in the cache when read.
+  // Blended rows are made as the screen rows first need them, into a ring small enough to stay in the cache.
   int32_t ready = 0;
   for (int32_t y = yStart; y < yEnd; ++y) {
     const int32_t viewRow = y - top_;
     for (; ready < warpRows_.rowsNeeded[static_cast<size_t>(viewRow)]; ++ready)
       warp::BlendAcross(warpColumns_, src.Row(static_cast<uint32_t>(std::min(warpRows_.firstRow + ready, lastRow))),
-                        &blended_[static_cast<size_t>(ready) * static_cast<size_t>(columns)], columns);
+                        &blended_[warp::RingOffset(warpRows_, ready)], columns);
     warp::BlendDown(warpRows_, blended_.data(), viewRow, dst.Row(static_cast<uint32_t>(y)) + left_, xEnd);
   }
   warpedPosition_ = position_;

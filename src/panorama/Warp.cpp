@@ -41,11 +41,11 @@ void AcrossPlain(const Columns& c, const uint32_t* row, uint32_t* out, int32_t f
 }
 
 void DownPlain(const Rows& r, const uint32_t* blended, int32_t y, uint32_t* out, int32_t from, int32_t to) {
-  const size_t columns = static_cast<size_t>(r.columns);
   for (int32_t i = from; i < to; ++i) {
-    const int32_t sy = SourceRow(r, i, y);
-    const size_t top = static_cast<size_t>((sy >> 16) - r.firstRow) * columns + static_cast<size_t>(i);
-    out[i] = Mix(blended[top], blended[top + columns], static_cast<uint32_t>(sy >> 10) & 63) | 0xFF000000u;
+    const int32_t sy = SourceRow(r, i, y), top = (sy >> 16) - r.firstRow;
+    const uint32_t* column = blended + i;
+    out[i] = Mix(column[RingOffset(r, top)], column[RingOffset(r, top + 1)], static_cast<uint32_t>(sy >> 10) & 63) |
+             0xFF000000u;
   }
 }
 
@@ -100,7 +100,6 @@ __attribute__((target("avx2"))) void DownAvx2(const Rows& r, const uint32_t* ble
                                               int32_t n) {
   constexpr int32_t kGroup = kAvx2Lanes;
   const int32_t groups = n / kGroup, allGroups = r.columns / kGroup;
-  const size_t columns = static_cast<size_t>(r.columns);
   const __m256i zero = _mm256_setzero_si256(), last = _mm256_set1_epi32(r.lastFixed), yv = _mm256_set1_epi32(y);
   const __m256i six = _mm256_set1_epi32(63), sixtyFour = _mm256_set1_epi32(64);
   const __m256i alpha = _mm256_set1_epi32(static_cast<int32_t>(0xFF000000u));
@@ -118,10 +117,9 @@ __attribute__((target("avx2"))) void DownAvx2(const Rows& r, const uint32_t* ble
     sy = _mm256_min_epi32(_mm256_max_epi32(sy, zero), last);
     const int32_t m = groupRow[g];
     const __m256i d = _mm256_sub_epi32(_mm256_srai_epi32(sy, 16), _mm256_set1_epi32(r.firstRow + m));
-    const uint32_t* p = blended + static_cast<size_t>(m) * columns + x;
     __m256i rows[Reach + 2];
     for (int k = 0; k < Reach + 2; ++k)
-      rows[k] = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + static_cast<size_t>(k) * columns));
+      rows[k] = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(blended + RingOffset(r, m + k) + x));
     __m256i top = rows[0], bottom = rows[1];
     for (int k = 0; k < Reach; ++k) {
       const __m256i past = _mm256_cmpgt_epi32(d, _mm256_set1_epi32(k));
@@ -176,7 +174,6 @@ __attribute__((target("avx512f,avx512bw"))) void DownAvx512(const Rows& r, const
                                                             uint32_t* out, int32_t n) {
   constexpr int32_t kGroup = kAvx512Lanes;
   const int32_t groups = n / kGroup, allGroups = r.columns / kGroup;
-  const size_t columns = static_cast<size_t>(r.columns);
   const __m512i zero = _mm512_setzero_si512(), last = _mm512_set1_epi32(r.lastFixed), yv = _mm512_set1_epi32(y);
   const __m512i six = _mm512_set1_epi32(63), sixtyFour = _mm512_set1_epi32(64);
   const __m512i alpha = _mm512_set1_epi32(static_cast<int32_t>(0xFF000000u));
@@ -191,9 +188,8 @@ __attribute__((target("avx512f,avx512bw"))) void DownAvx512(const Rows& r, const
     sy = _mm512_min_epi32(_mm512_max_epi32(sy, zero), last);
     const int32_t m = groupRow[g];
     const __m512i d = _mm512_sub_epi32(_mm512_srai_epi32(sy, 16), _mm512_set1_epi32(r.firstRow + m));
-    const uint32_t* p = blended + static_cast<size_t>(m) * columns + x;
     __m512i rows[Reach + 2];
-    for (int k = 0; k < Reach + 2; ++k) rows[k] = _mm512_loadu_si512(p + static_cast<size_t>(k) * columns);
+    for (int k = 0; k < Reach + 2; ++k) rows[k] = _mm512_loadu_si512(blended + RingOffset(r, m + k) + x);
     __m512i top = rows[0], bottom = rows[1];
     for (int k = 0; k < Reach; ++k) {
       const __mmask16 past = _mm512_cmpgt_epi32_mask(d, _mm512_set1_epi32(k));
@@ -253,8 +249,9 @@ Rows MakeRows(std::vector<int32_t> base, std::vector<int32_t> step, int32_t scre
   const int32_t group = std::max(Lanes(path), 1), groups = r.columns / group;
   bool vector = path != Path::Plain && r.columns % group == 0;
   if (vector) r.groupRow.resize(static_cast<size_t>(screenRows) * static_cast<size_t>(groups));
+  int32_t span = 1;
   for (int32_t y = 0; y < screenRows; ++y) {
-    int32_t reach = 0, lastRead = 0;
+    int32_t reach = 0, lastRead = 0, firstRead = INT32_MAX;
     for (int32_t g = 0; g * group < r.columns; ++g) {
       int32_t least = INT32_MAX, most = 0;
       for (int32_t i = g * group; i < std::min((g + 1) * group, r.columns); ++i) {
@@ -263,6 +260,7 @@ Rows MakeRows(std::vector<int32_t> base, std::vector<int32_t> step, int32_t scre
         most = std::max(most, row);
       }
       reach = std::max(reach, most - least);
+      firstRead = std::min(firstRead, least);
       lastRead = std::max(lastRead, most + 1);
       if (vector && g < groups)
         r.groupRow[static_cast<size_t>(y) * static_cast<size_t>(groups) + static_cast<size_t>(g)] = least;
@@ -271,7 +269,11 @@ Rows MakeRows(std::vector<int32_t> base, std::vector<int32_t> step, int32_t scre
     r.rowReach[static_cast<size_t>(y)] = static_cast<uint8_t>(std::min(reach, kMaxReach));
     // The vector path reads up to reach + 1 rows past each group's first.
     r.rowsNeeded[static_cast<size_t>(y)] = std::min(lastRead + kMaxReach + 1, r.blendedRows);
+    // Rows made for this screen row must not overwrite the earliest it still reads.
+    span = std::max(span, r.rowsNeeded[static_cast<size_t>(y)] - firstRead);
   }
+  r.ringRows = 1;
+  while (r.ringRows < span) r.ringRows *= 2;
   if (vector)
     r.path = path;
   else

@@ -2,6 +2,7 @@
 // The perspective warp in two passes: across (each screen column blends its two picture columns, on every picture
 // row the view needs) and down (each screen pixel blends two of those rows). Weights are in 1/64. AVX2 and AVX-512
 // paths run where the processor has them; the plain path gives the same pixels.
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -22,7 +23,10 @@ struct Rows {
   std::vector<int32_t> base, step;  // per screen column, the top row's source row and the step per row, in 16.16
   int32_t lastFixed = 0;            // the picture's last row, in 16.16: rows beyond repeat the edge
   int32_t firstRow = 0;             // the blended rows start at this picture row
-  int32_t blendedRows = 0;          // and hold this many (the last picture row repeats past the picture)
+  int32_t blendedRows = 0;          // and are this many (the last picture row repeats past the picture)
+  // The blended rows live in a ring this many rows deep (a power of two): enough for the rows any one screen row
+  // reads, small enough to stay in the cache between being made and being read.
+  int32_t ringRows = 0;
   // Per screen row and group of columns: the first blended row any of the group's pixels reads. Empty (and the path
   // plain) when some group reads further than the vector path reaches.
   std::vector<int32_t> groupRow;
@@ -45,9 +49,14 @@ struct Columns {
 // Screen column i looks at picture column `position + offsets[i]`, wrapped into `width`; rows are `pitch` long.
 void FillColumns(Columns& c, float position, const std::vector<float>& offsets, int32_t width, int32_t pitch);
 
+// Where blended row `row` starts in the ring.
+inline size_t RingOffset(const Rows& r, int32_t row) {
+  return static_cast<size_t>(row & (r.ringRows - 1)) * static_cast<size_t>(r.columns);
+}
+
 // One blended row: `out[i]` mixes the picture row's columns x0 and x1 of screen column i.
 void BlendAcross(const Columns& c, const uint32_t* pictureRow, uint32_t* out, int32_t n);
-// One screen row `y` of the view from the blended rows (`blended` holds Rows::blendedRows rows of `columns` pixels).
+// One screen row `y` of the view from the blended rows (`blended` is the ring: Rows::ringRows rows of `columns`).
 void BlendDown(const Rows& r, const uint32_t* blended, int32_t y, uint32_t* out, int32_t n);
 
 }  // namespace velmora::warp

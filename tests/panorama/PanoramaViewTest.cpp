@@ -1,3 +1,4 @@
+#include <cstdlib>
 #include <functional>
 
 #include "TestSupport.h"
@@ -273,6 +274,27 @@ TEST(PanoramaViewTest, PerspectiveScreenToImageNamesThePixelDrawnThereAcrossTheS
         if (red != 127 && red != 128 && (py % 8 == 0) != (red > 128)) ++wrong;
       }
     EXPECT_EQ(wrong, 0) << "at view " << position;
+  }
+}
+
+// Every screen row shows the picture rows ScreenToImage names, on pictures whose rows all differ (in 256 steps): a
+// row made too early, over one still to be read, would show rows further down.
+TEST(PanoramaViewTest, PerspectiveShowsTheRowsScreenToImageNames) {
+  for (uint32_t width : {6000u, 4000u}) {
+    PerspectiveFixture f([](uint32_t, uint32_t y) { return 0xFF000000u | (y & 0xFF) << 8; }, width);
+    f.view->SetPosition(static_cast<float>(width) / 3);
+    f.view->Draw();
+    int wrong = 0;
+    for (int32_t y = 50; y < 750; ++y)
+      for (int32_t x = 0; x < 1024; x += 3) {
+        int32_t px = -1, py = -1;
+        f.view->ScreenToImage(x, y, px, py);
+        const int32_t drawn =
+            static_cast<int32_t>(f.Pixel(static_cast<uint32_t>(x), static_cast<uint32_t>(y)) >> 8) & 0xFF;
+        // The blend sits between the named row and a neighbour; where the code wraps from 255 to 0 it is no guide.
+        if ((py & 0xFF) != 0 && (py & 0xFF) != 255 && std::abs(drawn - (py & 0xFF)) > 1) ++wrong;
+      }
+    EXPECT_EQ(wrong, 0) << "picture " << width << " wide";
   }
 }
 
