@@ -59,8 +59,6 @@ Scene HallScene(const HallDecals& d, int litMask) {
   const int window = s.AddMaterial(glass);
   Material fire = Glow({3.2f, 0, 0});
   fire.pattern = Pattern::Flame;
-  fire.scale = 0.3f;
-  fire.decalMin = {0, 1.2f, 0}, fire.decalMax = {0, 1.95f, 0};  // the flame's height range
   const int flame = s.AddMaterial(fire);
   const int arch = s.AddMaterial(Mat(Pattern::Plain, 0x14110E));
   Material door = Mat(Pattern::Metal, 0x4A3A2C, 0.5f, 0.4f);

@@ -137,14 +137,7 @@ class Tracer {
       case Pattern::Leaves: c = c * (0.55f + 0.7f * Fbm(q * 7.0f, 3)); break;
       case Pattern::Water: c = c * (0.85f + 0.2f * Noise3(q * 6.0f)); break;
       case Pattern::Sky: break;
-      case Pattern::Flame: {
-        // Hotter and yellower low in the flame, redder and flickering towards its tips.
-        const float h = std::clamp((p.y - m.decalMin.y) / std::max(0.01f, m.decalMax.y - m.decalMin.y), 0.0f, 1.0f);
-        const float flicker = 0.55f + 0.9f * Fbm(V3{q.x * 5.0f, q.y * 2.5f, q.z * 5.0f}, 3);
-        const V3 hot{1.0f, 0.85f, 0.45f}, cool{0.9f, 0.28f, 0.05f};
-        emission = (hot + (cool - hot) * h) * (m.emission.x * flicker * (1.1f - 0.6f * h));
-        break;
-      }
+      case Pattern::Flame: break;  // light without a surface: see ShadeFlame
       case Pattern::Window: {
         // Panes of a sky paler towards the horizon, between dark lead cames: bright, but never one white block.
         const float u = std::fabs(n.x) > std::fabs(n.z) ? p.z : p.x;
@@ -193,12 +186,37 @@ class Tracer {
     return c;
   }
 
-  V3 Shade(const Ray& r, const Hit& h, uint32_t pixelSeed) const {
+  // A flame is light without a surface: tongues of noise rising from its base, solid low down and only their crests
+  // near the tip, thinning towards the silhouette, yellow at the heart and red at the tips, with whatever is
+  // behind it showing through where it is thin.
+  V3 ShadeFlame(const Object& o, const Material& m, const Ray& r, V3 p, V3 n, uint32_t pixelSeed, int depth) const {
+    const V3 local = p - o.a;
+    const float t = std::clamp(local.y / std::max(0.01f, o.b.y), 0.0f, 1.0f);
+    const float around = std::atan2(local.z, local.x);  // noise on a circle: no seam at the back
+    const V3 q{std::cos(around) * 2.4f + o.a.x * 3.0f, local.y * 4.0f, std::sin(around) * 2.4f + o.a.z * 3.0f};
+    const float tongues = Fbm(q, 3), streaks = Fbm(V3{q.x * 2.5f, q.y * 0.8f, q.z * 2.5f}, 2);
+    const float facing = std::fabs(Dot(n, r.d));
+    float alpha = std::clamp((0.9f * tongues + 0.7f * (1.0f - t) - 0.55f) * 5.0f, 0.0f, 1.0f);
+    alpha *= Smooth(std::clamp(facing / 0.55f, 0.0f, 1.0f));
+    const float heat = std::clamp(1.05f - 1.1f * t + 0.6f * (facing - 0.5f) + 0.9f * (streaks - 0.5f), 0.0f, 1.0f);
+    const V3 core{1.0f, 0.8f, 0.35f}, body{1.0f, 0.45f, 0.06f}, tip{0.7f, 0.12f, 0.02f};
+    const V3 glow = (heat > 0.5f ? MixV(body, core, (heat - 0.5f) * 2.0f) : MixV(tip, body, heat * 2.0f)) *
+                    (m.emission.x * (0.3f + 0.35f * heat));
+    V3 behind{0, 0, 0};
+    if (alpha < 1.0f && depth < 4) {
+      const Ray on{p + r.d * 0.003f, r.d};
+      behind = Shade(on, Trace(on), pixelSeed, depth + 1);
+    }
+    return glow * alpha + behind * (1.0f - 0.85f * alpha);
+  }
+
+  V3 Shade(const Ray& r, const Hit& h, uint32_t pixelSeed, int depth = 0) const {
     if (h.object < 0) return Sky(r.d);
     const Object& o = s_.objects[static_cast<size_t>(h.object)];
     const Material& m = s_.materials[static_cast<size_t>(o.material)];
     const V3 p = r.o + r.d * h.t;
     const V3 n = h.n;
+    if (m.pattern == Pattern::Flame) return ShadeFlame(o, m, r, p, n, pixelSeed, depth);
     V3 emission;
     float shine;
     const V3 albedo = Albedo(m, p, n, emission, shine);
@@ -238,6 +256,19 @@ class Tracer {
       }
     }
     V3 c = albedo * light + highlight + emission;
+    if (m.pattern == Pattern::Water && n.y > 0.5f && depth < 2) {
+      // Still water mirrors what is above it, more so at a glancing look; small ripples break the mirror up.
+      const V3 q = p * (1.0f / m.scale);
+      const V3 ripple{Noise3(q * 9.0f) - 0.5f, 0, Noise3(q * 9.0f + V3{17, 3, 5}) - 0.5f};
+      const V3 wn = Norm(n + ripple * 0.12f);
+      const V3 d = r.d - wn * (2.0f * Dot(r.d, wn));
+      const Ray up{base, Norm(d)};
+      const float cosine = std::clamp(-Dot(r.d, wn), 0.0f, 1.0f);
+      const float fresnel = 0.05f + 0.95f * std::pow(1.0f - cosine, 5.0f);
+      const V3 mirrored =
+          Shade(up, Trace(up), pixelSeed, depth + 1) * V3{0.8f, 0.92f, 1.0f};  // a little of the water's own blue
+      c = MixV(c, mirrored, 0.25f + 0.5f * fresnel);
+    }
     if (s_.fogDensity > 0) c = MixV(c, s_.fogColour, 1.0f - std::exp(-s_.fogDensity * h.t));
     return c;
   }
