@@ -124,13 +124,14 @@ void BM_ComposeFrame(benchmark::State& state) {
 BENCHMARK(BM_ComposeFrame)->Unit(benchmark::kMicrosecond);
 
 // The panorama of the frame above in perspective, across the seam; `turning` moves the view every frame.
-void Perspective(benchmark::State& state, bool turning) {
+void Perspective(benchmark::State& state, bool turning, int threads = 0) {
   MakeFiles();
   RenderDevice device(std::make_unique<NullPresenter>());
   PanoramaView view(&device, 1024, 700, 0, 50);
   view.LoadImage((kDir / "pano.jpg").c_str());
   view.SetPosition(5800);
   view.SetProjection(Projection::Perspective);
+  view.SetWarpThreads(threads);
   if (!view.DrawsInPerspective()) state.SkipWithError("the picture is too narrow for perspective");
   view.Draw();
   float position = 5800;
@@ -143,8 +144,10 @@ void Perspective(benchmark::State& state, bool turning) {
     benchmark::DoNotOptimize(device.BackBuffer().Pixels().Data());
   }
 }
-void BM_PerspectiveWarp(benchmark::State& state) { Perspective(state, true); }
-BENCHMARK(BM_PerspectiveWarp)->Unit(benchmark::kMicrosecond);
+// The argument is the number of threads: one, or two where the machine has two cores (the game's choice). Real time,
+// as a second thread's work does not show in the caller's processor time.
+void BM_PerspectiveWarp(benchmark::State& state) { Perspective(state, true, static_cast<int>(state.range(0))); }
+BENCHMARK(BM_PerspectiveWarp)->Arg(1)->Arg(2)->UseRealTime()->Unit(benchmark::kMicrosecond);
 void BM_PerspectiveStill(benchmark::State& state) { Perspective(state, false); }
 BENCHMARK(BM_PerspectiveStill)->Unit(benchmark::kMicrosecond);
 

@@ -135,7 +135,7 @@ void PanoramaView::PrepareWarp() const {
     base[i] = static_cast<int32_t>(std::lround((sourceTop_ + cy - cy * scale) * 65536.0));
   }
   warpRows_ = warp::MakeRows(std::move(base), std::move(step), bottom_ - top_, static_cast<int32_t>(height));
-  blended_.assign(static_cast<size_t>(warpRows_.ringRows) * columns, 0u);
+  blended_.assign(static_cast<size_t>(warpRows_.ringRows) * columns * 2, 0u);
 }
 
 void PanoramaView::WarpPoint(int32_t x, int32_t y, float& pictureX, int32_t& rowFixed) const {
@@ -161,17 +161,30 @@ HRESULT PanoramaView::DrawWarped() {
     return S_OK;
   }
   const bool keep = warpedPosition_ == position_;
-  const int32_t columns = right_ - left_, lastRow = static_cast<int32_t>(src.Height()) - 1;
+  const int32_t columns = right_ - left_;
   warp::FillColumns(warpColumns_, position_, warpColumn_, static_cast<int32_t>(src.Width()),
                     static_cast<int32_t>(src.Pitch()));
-  // Blended rows are made as the screen rows first need them, into a ring small enough to stay in the cache.
-  int32_t ready = 0;
-  for (int32_t y = yStart; y < yEnd; ++y) {
-    const int32_t viewRow = y - top_;
-    for (; ready < warpRows_.rowsNeeded[static_cast<size_t>(viewRow)]; ++ready)
-      warp::BlendAcross(warpColumns_, src.Row(static_cast<uint32_t>(std::min(warpRows_.firstRow + ready, lastRow))),
-                        &blended_[warp::RingOffset(warpRows_, ready)], columns);
-    warp::BlendDown(warpRows_, blended_.data(), viewRow, dst.Row(static_cast<uint32_t>(y)) + left_, xEnd);
+  static const int cores = static_cast<int>(std::thread::hardware_concurrency());  // asked once: it reads a file
+  const int threads = warpThreads_ > 0 ? warpThreads_ : std::min(cores, 2);
+  if (threads > 1 && yEnd - yStart >= 2) {
+    if (!helper_) helper_ = std::make_unique<warp::Helper>();  // once per view
+    // The halves above and below the horizon cost the same; each blends the rows it needs into its own ring.
+    struct Part {
+      const PanoramaView* view;
+      int32_t from, to;
+      uint32_t* ring;
+      PixelBuffer* dst;
+    } lower{this, (yStart + yEnd) / 2, yEnd, blended_.data() + blended_.size() / 2, &dst};
+    helper_->Start(
+        [](void* p) {
+          const auto* part = static_cast<const Part*>(p);
+          part->view->WarpRows(part->from, part->to, part->ring, *part->dst);
+        },
+        &lower);
+    WarpRows(yStart, lower.from, blended_.data(), dst);
+    helper_->Wait();
+  } else {
+    WarpRows(yStart, yEnd, blended_.data(), dst);
   }
   warpedPosition_ = position_;
   warpedValid_ = false;
@@ -184,6 +197,21 @@ HRESULT PanoramaView::DrawWarped() {
     warpedValid_ = true;
   }
   return S_OK;
+}
+
+void PanoramaView::WarpRows(int32_t yFrom, int32_t yTo, uint32_t* ring, PixelBuffer& dst) const {
+  const PixelBuffer& src = picture_.GetSurface()->Pixels();
+  const int32_t columns = right_ - left_, lastRow = static_cast<int32_t>(src.Height()) - 1;
+  const int32_t xEnd = std::min<int32_t>(columns, static_cast<int32_t>(RenderDevice::kWidth) - left_);
+  // Blended rows are made as the screen rows first need them, into a ring small enough to stay in the cache.
+  int32_t ready = warpRows_.rowsFirst[static_cast<size_t>(yFrom - top_)];
+  for (int32_t y = yFrom; y < yTo; ++y) {
+    const int32_t viewRow = y - top_;
+    for (; ready < warpRows_.rowsNeeded[static_cast<size_t>(viewRow)]; ++ready)
+      warp::BlendAcross(warpColumns_, src.Row(static_cast<uint32_t>(std::min(warpRows_.firstRow + ready, lastRow))),
+                        ring + warp::RingOffset(warpRows_, ready), columns);
+    warp::BlendDown(warpRows_, ring, viewRow, dst.Row(static_cast<uint32_t>(y)) + left_, xEnd);
+  }
 }
 
 HRESULT PanoramaView::Draw() {

@@ -1,6 +1,7 @@
 #pragma once
 // A node's wide picture wrapped around the player: scrolled, turned and mapped to picture coordinates.
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "graphics/Pictures.h"
@@ -34,6 +35,8 @@ class PanoramaView {
   // How the last perspective frame was drawn: pictures whose columns or rows spread further than a vector reaches
   // take the plain path.
   warp::Path WarpPath() const { return warpRows_.path; }
+  // Turning frames warp on two cores where the machine has them; tests compare one with two.
+  void SetWarpThreads(int threads) { warpThreads_ = threads; }
 
   const SurfaceImage& Picture() const { return picture_; }
 
@@ -44,6 +47,8 @@ class PanoramaView {
   void PrepareWarp() const;
   HRESULT DrawWarped();
   void ForgetWarp();
+  // Draws screen rows [yFrom, yTo) of the warp into `dst`, blending the picture rows they need into `ring`.
+  void WarpRows(int32_t yFrom, int32_t yTo, uint32_t* ring, PixelBuffer& dst) const;
   // Where screen pixel (x, y) of the view looks in the picture, before wrapping and clamping (the row in 16.16).
   void WarpPoint(int32_t x, int32_t y, float& pictureX, int32_t& rowFixed) const;
 
@@ -64,11 +69,13 @@ class PanoramaView {
   mutable uint32_t warpWidth_ = 0, warpHeight_ = 0;
   mutable std::vector<float> warpColumn_;
   mutable warp::Rows warpRows_;
-  mutable std::vector<uint32_t> blended_;  // the picture rows the view needs, blended across
+  mutable std::vector<uint32_t> blended_;  // the picture rows the view needs, blended across: a ring per part
   warp::Columns warpColumns_;              // per frame: each screen column's picture columns
   PixelBuffer warped_;                     // the last warp, shown again while the view stays where it is
   float warpedPosition_ = -1.0f;           // where the last warp looked
   bool warpedValid_ = false;
+  int warpThreads_ = 0;  // 0: as many as help (two where the machine has two cores)
+  std::unique_ptr<warp::Helper> helper_;
 };
 
 }  // namespace velmora

@@ -155,11 +155,9 @@ __attribute__((target("avx512f,avx512bw"))) void AcrossAvx512(const Columns& c, 
     }
     PrefetchRowsAhead(c, row, start);
     // Near the picture's right end the loads stop at its last pixel.
-    const int32_t left = c.width - start;
-    const __mmask16 keepLo = left >= 16 ? 0xFFFF : static_cast<__mmask16>((1u << left) - 1);
-    const __mmask16 keepHi = left >= 32 ? 0xFFFF : left <= 16 ? 0 : static_cast<__mmask16>((1u << (left - 16)) - 1);
-    const __m512i lo = _mm512_maskz_loadu_epi32(keepLo, row + start);
-    const __m512i hi = _mm512_maskz_loadu_epi32(keepHi, row + start + 16);
+    const uint32_t keep = c.groupKeep[static_cast<size_t>(g)];
+    const __m512i lo = _mm512_maskz_loadu_epi32(static_cast<__mmask16>(keep), row + start);
+    const __m512i hi = _mm512_maskz_loadu_epi32(static_cast<__mmask16>(keep >> 16), row + start + 16);
     const __m512i i0 = _mm512_loadu_si512(&c.groupIndex[static_cast<size_t>(g) * kGroup]);
     const __m512i a = _mm512_permutex2var_epi32(lo, i0, hi);
     const __m512i b = _mm512_permutex2var_epi32(lo, _mm512_add_epi32(i0, one), hi);
@@ -245,6 +243,7 @@ Rows MakeRows(std::vector<int32_t> base, std::vector<int32_t> step, int32_t scre
   r.blendedRows = highest - lowest + kMaxReach + 2;
   r.rowsNeeded.resize(static_cast<size_t>(screenRows));
   r.rowReach.resize(static_cast<size_t>(screenRows));
+  r.rowsFirst.resize(static_cast<size_t>(screenRows));
   const Path path = current;
   const int32_t group = std::max(Lanes(path), 1), groups = r.columns / group;
   bool vector = path != Path::Plain && r.columns % group == 0;
@@ -269,6 +268,7 @@ Rows MakeRows(std::vector<int32_t> base, std::vector<int32_t> step, int32_t scre
     r.rowReach[static_cast<size_t>(y)] = static_cast<uint8_t>(std::min(reach, kMaxReach));
     // The vector path reads up to reach + 1 rows past each group's first.
     r.rowsNeeded[static_cast<size_t>(y)] = std::min(lastRead + kMaxReach + 1, r.blendedRows);
+    r.rowsFirst[static_cast<size_t>(y)] = firstRead;
     // Rows made for this screen row must not overwrite the earliest it still reads.
     span = std::max(span, r.rowsNeeded[static_cast<size_t>(y)] - firstRead);
   }
@@ -301,6 +301,7 @@ void FillColumns(Columns& c, float position, const std::vector<float>& offsets, 
   const size_t group = static_cast<size_t>(Lanes(path)), groups = group == 0 ? 0 : n / group;
   c.path = path;
   c.groupStart.resize(groups);
+  c.groupKeep.resize(groups);
   c.groupIndex.resize(groups * group);
   c.groupWeights.resize(groups * group * 8);
   const int32_t window = static_cast<int32_t>(group) * 2;  // the pixels two loads bring
@@ -315,6 +316,8 @@ void FillColumns(Columns& c, float position, const std::vector<float>& offsets, 
       c.groupIndex[first + k] = std::clamp(offset, 0, window - 2);
     }
     c.groupStart[g] = fits ? start : -1;
+    const int32_t left = width - start;  // pixels from the group's first to the picture's right end
+    c.groupKeep[g] = (left >= 32 ? 0xFFFFFFFFu : (1u << std::max(left, 0)) - 1);
     // The byte interleave works on 128-bit lanes of four pixels: pixels 0 and 1 of each lane land in the low half's
     // pairs, 2 and 3 in the high half's. Each pixel's pair of weights repeats over its four channels.
     uint8_t* w = &c.groupWeights[first * 8];
@@ -344,6 +347,42 @@ void BlendDown(const Rows& r, const uint32_t* blended, int32_t y, uint32_t* out,
   if (r.path == Path::Avx2) return kDownAvx2[reach](r, blended, y, out, n);
 #endif
   DownPlain(r, blended, y, out, 0, n);
+}
+
+Helper::Helper() : thread_([this] { Run(); }) {}
+
+Helper::~Helper() {
+  Wait();
+  state_.store(kQuit, std::memory_order_release);
+  state_.notify_one();
+  thread_.join();
+}
+
+void Helper::Start(void (*job)(void*), void* context) {
+  job_ = job;
+  context_ = context;
+  state_.store(kPosted, std::memory_order_release);
+  state_.notify_one();
+}
+
+void Helper::Wait() {
+  for (uint32_t s = state_.load(std::memory_order_acquire); s == kPosted; s = state_.load(std::memory_order_acquire))
+    state_.wait(s, std::memory_order_acquire);
+  if (state_.load(std::memory_order_relaxed) == kDone) state_.store(kIdle, std::memory_order_relaxed);
+}
+
+void Helper::Run() {
+  for (;;) {
+    uint32_t s = state_.load(std::memory_order_acquire);
+    while (s != kPosted && s != kQuit) {
+      state_.wait(s, std::memory_order_acquire);
+      s = state_.load(std::memory_order_acquire);
+    }
+    if (s == kQuit) return;
+    job_(context_);
+    state_.store(kDone, std::memory_order_release);
+    state_.notify_one();
+  }
 }
 
 }  // namespace velmora::warp

@@ -2,8 +2,10 @@
 // The perspective warp in two passes: across (each screen column blends its two picture columns, on every picture
 // row the view needs) and down (each screen pixel blends two of those rows). Weights are in 1/64. AVX2 and AVX-512
 // paths run where the processor has them; the plain path gives the same pixels.
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <thread>
 #include <vector>
 
 namespace velmora::warp {
@@ -31,6 +33,7 @@ struct Rows {
   // plain) when some group reads further than the vector path reaches.
   std::vector<int32_t> groupRow;
   std::vector<int32_t> rowsNeeded;  // per screen row: blended rows that must be ready before it is drawn
+  std::vector<int32_t> rowsFirst;   // per screen row: the first blended row it reads (no later row reads an earlier)
   std::vector<uint8_t> rowReach;    // per screen row: how many rows past its first a group's pixels may start
 };
 Rows MakeRows(std::vector<int32_t> base, std::vector<int32_t> step, int32_t screenRows, int32_t pictureHeight);
@@ -44,6 +47,7 @@ struct Columns {
   // Per group: the first picture column its pixels read, or -1 when the group is blended a pixel at a time (the seam,
   // the picture's right end); then a permutation index per column and 8 weight bytes per column.
   std::vector<int32_t> groupStart, groupIndex;
+  std::vector<uint32_t> groupKeep;  // per group, AVX-512: which of the two loads' 32 pixels lie in the picture
   std::vector<uint8_t> groupWeights;
 };
 // Screen column i looks at picture column `position + offsets[i]`, wrapped into `width`; rows are `pitch` long.
@@ -58,5 +62,26 @@ inline size_t RingOffset(const Rows& r, int32_t row) {
 void BlendAcross(const Columns& c, const uint32_t* pictureRow, uint32_t* out, int32_t n);
 // One screen row `y` of the view from the blended rows (`blended` is the ring: Rows::ringRows rows of `columns`).
 void BlendDown(const Rows& r, const uint32_t* blended, int32_t y, uint32_t* out, int32_t n);
+
+// A second core for the warp: it draws one part of the view while the caller draws the other. One job at a time,
+// handed over without allocation or locks (the handover is a futex wait, not a spin).
+class Helper {
+ public:
+  Helper();
+  ~Helper();
+  Helper(const Helper&) = delete;
+  Helper& operator=(const Helper&) = delete;
+  // Runs `job(context)` on the helper's thread; Wait() returns once it has finished.
+  void Start(void (*job)(void*), void* context);
+  void Wait();
+
+ private:
+  enum State : uint32_t { kIdle, kPosted, kDone, kQuit };
+  void Run();
+  std::atomic<uint32_t> state_{kIdle};
+  void (*job_)(void*) = nullptr;
+  void* context_ = nullptr;
+  std::thread thread_;  // last: started once the rest is ready
+};
 
 }  // namespace velmora::warp

@@ -318,32 +318,41 @@ TEST(PanoramaViewTest, PerspectiveKeepsTheWarpOnlyWhileNothingChanges) {
 
 // Every path the processor has draws what the plain one draws, so a replay's frames do not depend on the machine:
 // noise in every channel (alpha too), fractional views, the seam, the picture's right end and its clamped last rows.
+// Drawn on one thread and on two (the view split at its middle row), the frames are the same too. Sixteen views one
+// column apart put the seam at every place in a group, so some group ends exactly at the picture's last column.
 TEST(PanoramaViewTest, PerspectivePathsDrawThePlainPathsPixels) {
   const auto noise = [](uint32_t x, uint32_t y) {
     uint32_t h = x * 2654435761u ^ (y + 1) * 40503u;
     h ^= h >> 13;
     return h * 0x5BD1E995u;
   };
-  std::vector<uint32_t> frames[3];
+  std::vector<float> positions = {1799.37f, 5100.25f};
+  for (int k = 0; k < 16; ++k) positions.push_back(5380.5f + static_cast<float>(k));
   const warp::Path paths[3] = {warp::Path::Plain, warp::Path::Avx2, warp::Path::Avx512};
+  std::vector<std::vector<uint32_t>> plain;  // the plain path's frames, one thread
   for (int p = 0; p < 3; ++p) {
     warp::UsePath(paths[p]);
-    PerspectiveFixture f(noise, 5400);
-    for (float position : {1799.37f, 5389.5f, 5100.25f}) {
-      f.view->SetPosition(position);
-      f.view->Draw();
-      EXPECT_EQ(f.view->WarpPath(), std::min(paths[p], warp::BestPath()));
-      for (uint32_t y = 50; y < 750; ++y)
-        for (uint32_t x = 0; x < 1024; ++x) frames[p].push_back(f.Pixel(x, y));
+    for (int threads = 1; threads <= 2; ++threads) {
+      PerspectiveFixture f(noise, 5400);
+      f.view->SetWarpThreads(threads);
+      for (size_t i = 0; i < positions.size(); ++i) {
+        f.view->SetPosition(positions[i]);
+        f.view->Draw();
+        EXPECT_EQ(f.view->WarpPath(), std::min(paths[p], warp::BestPath()));
+        const PixelBuffer& screen = f.device->BackBuffer().Pixels();
+        std::vector<uint32_t> frame;
+        for (uint32_t y = 50; y < 750; ++y) frame.insert(frame.end(), screen.Row(y), screen.Row(y) + 1024);
+        if (plain.size() <= i) {
+          plain.push_back(std::move(frame));
+          continue;
+        }
+        size_t differ = 0;
+        for (size_t k = 0; k < frame.size(); ++k) differ += frame[k] != plain[i][k];
+        EXPECT_EQ(differ, 0u) << "path " << p << ", threads " << threads << ", position " << positions[i];
+      }
     }
   }
   warp::UsePath(warp::BestPath());
-  ASSERT_EQ(frames[1].size(), frames[0].size());
-  for (int p = 1; p < 3; ++p) {
-    size_t differ = 0;
-    for (size_t i = 0; i < frames[0].size(); ++i) differ += frames[p][i] != frames[0][i];
-    EXPECT_EQ(differ, 0u) << "path " << p;
-  }
 }
 
 TEST(PanoramaViewTest, NarrowPicturesStayFlat) {
