@@ -108,18 +108,22 @@ __attribute__((target("avx2"))) void DownAvx2(const Rows& r, const uint32_t* ble
       _mm256_setr_epi8(0, 1, 0, 1, 0, 1, 0, 1, 4, 5, 4, 5, 4, 5, 4, 5, 0, 1, 0, 1, 0, 1, 0, 1, 4, 5, 4, 5, 4, 5, 4, 5);
   const __m256i spreadHi = _mm256_setr_epi8(8, 9, 8, 9, 8, 9, 8, 9, 12, 13, 12, 13, 12, 13, 12, 13, 8, 9, 8, 9, 8, 9, 8,
                                             9, 12, 13, 12, 13, 12, 13, 12, 13);
+  // The table's fields in locals: the stores to `out` could alias them as far as the compiler knows.
   const int32_t* groupRow = &r.groupRow[static_cast<size_t>(y) * static_cast<size_t>(allGroups)];
+  const int32_t *bases = r.base.data(), *steps = r.step.data(), firstRow = r.firstRow;
+  const size_t ringMask = static_cast<size_t>(r.ringRows - 1), columns = static_cast<size_t>(r.columns);
   for (int32_t g = 0; g < groups; ++g) {
     const size_t x = static_cast<size_t>(g) * kGroup;
-    const __m256i base = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(&r.base[x]));
-    const __m256i step = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(&r.step[x]));
+    const __m256i base = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bases + x));
+    const __m256i step = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(steps + x));
     __m256i sy = _mm256_add_epi32(base, _mm256_mullo_epi32(yv, step));
     sy = _mm256_min_epi32(_mm256_max_epi32(sy, zero), last);
     const int32_t m = groupRow[g];
-    const __m256i d = _mm256_sub_epi32(_mm256_srai_epi32(sy, 16), _mm256_set1_epi32(r.firstRow + m));
+    const __m256i d = _mm256_sub_epi32(_mm256_srai_epi32(sy, 16), _mm256_set1_epi32(firstRow + m));
     __m256i rows[Reach + 2];
     for (int k = 0; k < Reach + 2; ++k)
-      rows[k] = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(blended + RingOffset(r, m + k) + x));
+      rows[k] = _mm256_loadu_si256(
+          reinterpret_cast<const __m256i*>(blended + (static_cast<size_t>(m + k) & ringMask) * columns + x));
     __m256i top = rows[0], bottom = rows[1];
     for (int k = 0; k < Reach; ++k) {
       const __m256i past = _mm256_cmpgt_epi32(d, _mm256_set1_epi32(k));
@@ -147,21 +151,32 @@ __attribute__((target("avx512f,avx512bw"))) void AcrossAvx512(const Columns& c, 
   constexpr int32_t kGroup = kAvx512Lanes;
   const int32_t groups = n / kGroup;
   const __m512i one = _mm512_set1_epi32(1);
+  // The table's fields in locals: the stores to `out` could alias them as far as the compiler knows.
+  const int32_t *starts = c.groupStart.data(), *indices = c.groupIndex.data(), width = c.width;
+  const uint32_t* keeps = c.groupKeep.data();
+  const uint8_t* weights = c.groupWeights.data();
   for (int32_t g = 0; g < groups; ++g) {
-    const int32_t start = c.groupStart[static_cast<size_t>(g)];
+    const int32_t start = starts[g];
     if (start < 0) {
       AcrossPlain(c, row, out, g * kGroup, (g + 1) * kGroup);
       continue;
     }
     PrefetchRowsAhead(c, row, start);
-    // Near the picture's right end the loads stop at its last pixel.
-    const uint32_t keep = c.groupKeep[static_cast<size_t>(g)];
-    const __m512i lo = _mm512_maskz_loadu_epi32(static_cast<__mmask16>(keep), row + start);
-    const __m512i hi = _mm512_maskz_loadu_epi32(static_cast<__mmask16>(keep >> 16), row + start + 16);
-    const __m512i i0 = _mm512_loadu_si512(&c.groupIndex[static_cast<size_t>(g) * kGroup]);
+    // Near the picture's right end the loads stop at its last pixel, and a group across the seam takes the pixels
+    // past it from the row's start (the lanes at and past `left` read `row + lane - left`).
+    const uint32_t keep = keeps[g];
+    __m512i lo = _mm512_maskz_loadu_epi32(static_cast<__mmask16>(keep), row + start);
+    __m512i hi = _mm512_maskz_loadu_epi32(static_cast<__mmask16>(keep >> 16), row + start + 16);
+    if (keep != 0xFFFFFFFFu) {
+      const uintptr_t wrapped = reinterpret_cast<uintptr_t>(row) - static_cast<uintptr_t>(width - start) * 4;
+      lo = _mm512_mask_loadu_epi32(lo, static_cast<__mmask16>(~keep), reinterpret_cast<const void*>(wrapped));
+      hi =
+          _mm512_mask_loadu_epi32(hi, static_cast<__mmask16>(~keep >> 16), reinterpret_cast<const void*>(wrapped + 64));
+    }
+    const __m512i i0 = _mm512_loadu_si512(indices + static_cast<size_t>(g) * kGroup);
     const __m512i a = _mm512_permutex2var_epi32(lo, i0, hi);
     const __m512i b = _mm512_permutex2var_epi32(lo, _mm512_add_epi32(i0, one), hi);
-    const uint8_t* w = &c.groupWeights[static_cast<size_t>(g) * 8 * kGroup];
+    const uint8_t* w = weights + static_cast<size_t>(g) * 8 * kGroup;
     _mm512_storeu_si512(out + g * kGroup, MixPairs512(a, b, _mm512_loadu_si512(w), _mm512_loadu_si512(w + 64)));
   }
   AcrossPlain(c, row, out, groups * kGroup, n);
@@ -179,15 +194,18 @@ __attribute__((target("avx512f,avx512bw"))) void DownAvx512(const Rows& r, const
   const __m512i spreadHi =
       _mm512_broadcast_i32x4(_mm_setr_epi8(8, 9, 8, 9, 8, 9, 8, 9, 12, 13, 12, 13, 12, 13, 12, 13));
   const int32_t* groupRow = &r.groupRow[static_cast<size_t>(y) * static_cast<size_t>(allGroups)];
+  const int32_t *bases = r.base.data(), *steps = r.step.data(), firstRow = r.firstRow;
+  const size_t ringMask = static_cast<size_t>(r.ringRows - 1), columns = static_cast<size_t>(r.columns);
   for (int32_t g = 0; g < groups; ++g) {
     const size_t x = static_cast<size_t>(g) * kGroup;
-    const __m512i step = _mm512_loadu_si512(&r.step[x]);
-    __m512i sy = _mm512_add_epi32(_mm512_loadu_si512(&r.base[x]), _mm512_mullo_epi32(yv, step));
+    const __m512i step = _mm512_loadu_si512(steps + x);
+    __m512i sy = _mm512_add_epi32(_mm512_loadu_si512(bases + x), _mm512_mullo_epi32(yv, step));
     sy = _mm512_min_epi32(_mm512_max_epi32(sy, zero), last);
     const int32_t m = groupRow[g];
-    const __m512i d = _mm512_sub_epi32(_mm512_srai_epi32(sy, 16), _mm512_set1_epi32(r.firstRow + m));
+    const __m512i d = _mm512_sub_epi32(_mm512_srai_epi32(sy, 16), _mm512_set1_epi32(firstRow + m));
     __m512i rows[Reach + 2];
-    for (int k = 0; k < Reach + 2; ++k) rows[k] = _mm512_loadu_si512(blended + RingOffset(r, m + k) + x);
+    for (int k = 0; k < Reach + 2; ++k)
+      rows[k] = _mm512_loadu_si512(blended + (static_cast<size_t>(m + k) & ringMask) * columns + x);
     __m512i top = rows[0], bottom = rows[1];
     for (int k = 0; k < Reach; ++k) {
       const __mmask16 past = _mm512_cmpgt_epi32_mask(d, _mm512_set1_epi32(k));
@@ -308,11 +326,14 @@ void FillColumns(Columns& c, float position, const std::vector<float>& offsets, 
   for (size_t g = 0; g < groups; ++g) {
     const size_t first = g * group;
     const int32_t start = c.x0[first];
-    // Both loads stay inside the row's allocation; AVX-512's masked loads stop at the picture's last pixel instead.
-    bool fits = path == Path::Avx512 || start + window <= pitch;
+    // Both loads stay inside the row's allocation. AVX-512's masked loads stop at the picture's last pixel instead
+    // and go on from its first, so its groups may also cross the seam.
+    const bool wraps = path == Path::Avx512 && width >= window;
+    bool fits = wraps || start + window <= pitch;
     for (size_t k = 0; k < group; ++k) {
-      const int32_t offset = c.x0[first + k] - start;
-      fits = fits && offset >= 0 && offset + 1 < window && c.x1[first + k] == c.x0[first + k] + 1;
+      int32_t offset = c.x0[first + k] - start;
+      if (wraps && offset < 0) offset += width;
+      fits = fits && offset >= 0 && offset + 1 < window && (wraps || c.x1[first + k] == c.x0[first + k] + 1);
       c.groupIndex[first + k] = std::clamp(offset, 0, window - 2);
     }
     c.groupStart[g] = fits ? start : -1;
