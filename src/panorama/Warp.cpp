@@ -54,16 +54,25 @@ void DownPlain(const Rows& r, const uint32_t* blended, int32_t y, uint32_t* out,
 // row. (Past the picture's last row the hint is simply dropped.)
 inline void PrefetchRowsAhead(const Columns& c, const uint32_t* row, int32_t start) {
   const uintptr_t at = reinterpret_cast<uintptr_t>(row) + (static_cast<uintptr_t>(c.pitch) * 2 + start) * 4;
-  _mm_prefetch(reinterpret_cast<const char*>(at), _MM_HINT_T0);
-  _mm_prefetch(reinterpret_cast<const char*>(at + 64), _MM_HINT_T0);
+  _mm_prefetch(reinterpret_cast<const char*>(at), _MM_HINT_T0);  // a group's pixels span about one cache line
 }
 
-// Two pixels' worth of (a, b) byte pairs per 128-bit lane, as the byte interleave leaves them.
-__attribute__((target("avx2"))) inline __m256i MixPairs(__m256i a, __m256i b, __m256i weightsLo, __m256i weightsHi) {
-  const __m256i round = _mm256_set1_epi16(512);  // multiply-high by 512 with rounding: (x + 32) / 64
-  const __m256i lo = _mm256_mulhrs_epi16(_mm256_maddubs_epi16(_mm256_unpacklo_epi8(a, b), weightsLo), round);
-  const __m256i hi = _mm256_mulhrs_epi16(_mm256_maddubs_epi16(_mm256_unpackhi_epi8(a, b), weightsHi), round);
-  return _mm256_packus_epi16(lo, hi);
+// Each channel a + (b - a) * f / 64, rounded as the plain path rounds: with `w` holding f << 9 in every 16-bit word,
+// the rounding multiply-high gives ((b - a) * f + 32) >> 6. The blue and red channels are mixed in the low bytes of
+// their words, green and alpha shifted down into them; no byte shuffles.
+__attribute__((target("avx2"))) inline __m256i Mix8(__m256i a, __m256i b, __m256i w) {
+  const __m256i low = _mm256_set1_epi32(0x00FF00FF);
+  const __m256i aRb = _mm256_and_si256(a, low), bRb = _mm256_and_si256(b, low);
+  const __m256i aAg = _mm256_srli_epi16(a, 8), bAg = _mm256_srli_epi16(b, 8);
+  const __m256i rb = _mm256_add_epi16(aRb, _mm256_mulhrs_epi16(_mm256_sub_epi16(bRb, aRb), w));
+  const __m256i ag = _mm256_add_epi16(aAg, _mm256_mulhrs_epi16(_mm256_sub_epi16(bAg, aAg), w));
+  return _mm256_or_si256(rb, _mm256_slli_epi16(ag, 8));
+}
+
+// The weight words for 16.16 source rows: the fraction's top six bits, f << 9, in both words of each pixel.
+__attribute__((target("avx2"))) inline __m256i RowWeights8(__m256i sy) {
+  const __m256i f9 = _mm256_and_si256(_mm256_srli_epi32(sy, 1), _mm256_set1_epi32(63 << 9));
+  return _mm256_or_si256(f9, _mm256_slli_epi32(f9, 16));
 }
 
 __attribute__((target("avx2"))) void AcrossAvx2(const Columns& c, const uint32_t* row, uint32_t* out, int32_t n) {
@@ -86,10 +95,9 @@ __attribute__((target("avx2"))) void AcrossAvx2(const Columns& c, const uint32_t
                                          _mm256_cmpgt_epi32(i0, seven));
     const __m256i b = _mm256_blendv_epi8(_mm256_permutevar8x32_epi32(lo, i1), _mm256_permutevar8x32_epi32(hi, i1),
                                          _mm256_cmpgt_epi32(i1, seven));
-    const uint8_t* w = &c.groupWeights[static_cast<size_t>(g) * 8 * kGroup];
-    const __m256i mixed = MixPairs(a, b, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(w)),
-                                   _mm256_loadu_si256(reinterpret_cast<const __m256i*>(w + 32)));
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + g * kGroup), mixed);
+    const __m256i w =
+        _mm256_loadu_si256(reinterpret_cast<const __m256i*>(&c.groupWeights[static_cast<size_t>(g) * kGroup]));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + g * kGroup), Mix8(a, b, w));
   }
   AcrossPlain(c, row, out, groups * kGroup, n);
 }
@@ -101,13 +109,7 @@ __attribute__((target("avx2"))) void DownAvx2(const Rows& r, const uint32_t* ble
   constexpr int32_t kGroup = kAvx2Lanes;
   const int32_t groups = n / kGroup, allGroups = r.columns / kGroup;
   const __m256i zero = _mm256_setzero_si256(), last = _mm256_set1_epi32(r.lastFixed), yv = _mm256_set1_epi32(y);
-  const __m256i six = _mm256_set1_epi32(63), sixtyFour = _mm256_set1_epi32(64);
   const __m256i alpha = _mm256_set1_epi32(static_cast<int32_t>(0xFF000000u));
-  // Each pixel's weight pair (64 - f, f), spread over its four channels in the interleave's order.
-  const __m256i spreadLo =
-      _mm256_setr_epi8(0, 1, 0, 1, 0, 1, 0, 1, 4, 5, 4, 5, 4, 5, 4, 5, 0, 1, 0, 1, 0, 1, 0, 1, 4, 5, 4, 5, 4, 5, 4, 5);
-  const __m256i spreadHi = _mm256_setr_epi8(8, 9, 8, 9, 8, 9, 8, 9, 12, 13, 12, 13, 12, 13, 12, 13, 8, 9, 8, 9, 8, 9, 8,
-                                            9, 12, 13, 12, 13, 12, 13, 12, 13);
   // The table's fields in locals: the stores to `out` could alias them as far as the compiler knows.
   const int32_t* groupRow = &r.groupRow[static_cast<size_t>(y) * static_cast<size_t>(allGroups)];
   const int32_t *bases = r.base.data(), *steps = r.step.data(), firstRow = r.firstRow;
@@ -130,20 +132,24 @@ __attribute__((target("avx2"))) void DownAvx2(const Rows& r, const uint32_t* ble
       top = _mm256_blendv_epi8(top, rows[k + 1], past);
       bottom = _mm256_blendv_epi8(bottom, rows[k + 2], past);
     }
-    const __m256i f = _mm256_and_si256(_mm256_srli_epi32(sy, 10), six);
-    const __m256i w = _mm256_or_si256(_mm256_sub_epi32(sixtyFour, f), _mm256_slli_epi32(f, 8));
-    const __m256i mixed = MixPairs(top, bottom, _mm256_shuffle_epi8(w, spreadLo), _mm256_shuffle_epi8(w, spreadHi));
+    const __m256i mixed = Mix8(top, bottom, RowWeights8(sy));
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + x), _mm256_or_si256(mixed, alpha));
   }
   DownPlain(r, blended, y, out, groups * kGroup, n);
 }
 
-__attribute__((target("avx512f,avx512bw"))) inline __m512i MixPairs512(__m512i a, __m512i b, __m512i weightsLo,
-                                                                       __m512i weightsHi) {
-  const __m512i round = _mm512_set1_epi16(512);
-  const __m512i lo = _mm512_mulhrs_epi16(_mm512_maddubs_epi16(_mm512_unpacklo_epi8(a, b), weightsLo), round);
-  const __m512i hi = _mm512_mulhrs_epi16(_mm512_maddubs_epi16(_mm512_unpackhi_epi8(a, b), weightsHi), round);
-  return _mm512_packus_epi16(lo, hi);
+__attribute__((target("avx512f,avx512bw"))) inline __m512i Mix16(__m512i a, __m512i b, __m512i w) {
+  const __m512i low = _mm512_set1_epi32(0x00FF00FF);
+  const __m512i aRb = _mm512_and_si512(a, low), bRb = _mm512_and_si512(b, low);
+  const __m512i aAg = _mm512_srli_epi16(a, 8), bAg = _mm512_srli_epi16(b, 8);
+  const __m512i rb = _mm512_add_epi16(aRb, _mm512_mulhrs_epi16(_mm512_sub_epi16(bRb, aRb), w));
+  const __m512i ag = _mm512_add_epi16(aAg, _mm512_mulhrs_epi16(_mm512_sub_epi16(bAg, aAg), w));
+  return _mm512_or_si512(rb, _mm512_slli_epi16(ag, 8));
+}
+
+__attribute__((target("avx512f,avx512bw"))) inline __m512i RowWeights16(__m512i sy) {
+  const __m512i f9 = _mm512_and_si512(_mm512_srli_epi32(sy, 1), _mm512_set1_epi32(63 << 9));
+  return _mm512_or_si512(f9, _mm512_slli_epi32(f9, 16));
 }
 
 __attribute__((target("avx512f,avx512bw"))) void AcrossAvx512(const Columns& c, const uint32_t* row, uint32_t* out,
@@ -154,7 +160,7 @@ __attribute__((target("avx512f,avx512bw"))) void AcrossAvx512(const Columns& c, 
   // The table's fields in locals: the stores to `out` could alias them as far as the compiler knows.
   const int32_t *starts = c.groupStart.data(), *indices = c.groupIndex.data(), width = c.width;
   const uint32_t* keeps = c.groupKeep.data();
-  const uint8_t* weights = c.groupWeights.data();
+  const uint32_t* weights = c.groupWeights.data();
   for (int32_t g = 0; g < groups; ++g) {
     const int32_t start = starts[g];
     if (start < 0) {
@@ -176,8 +182,8 @@ __attribute__((target("avx512f,avx512bw"))) void AcrossAvx512(const Columns& c, 
     const __m512i i0 = _mm512_loadu_si512(indices + static_cast<size_t>(g) * kGroup);
     const __m512i a = _mm512_permutex2var_epi32(lo, i0, hi);
     const __m512i b = _mm512_permutex2var_epi32(lo, _mm512_add_epi32(i0, one), hi);
-    const uint8_t* w = weights + static_cast<size_t>(g) * 8 * kGroup;
-    _mm512_storeu_si512(out + g * kGroup, MixPairs512(a, b, _mm512_loadu_si512(w), _mm512_loadu_si512(w + 64)));
+    const __m512i w = _mm512_loadu_si512(weights + static_cast<size_t>(g) * kGroup);
+    _mm512_storeu_si512(out + g * kGroup, Mix16(a, b, w));
   }
   AcrossPlain(c, row, out, groups * kGroup, n);
 }
@@ -188,11 +194,7 @@ __attribute__((target("avx512f,avx512bw"))) void DownAvx512(const Rows& r, const
   constexpr int32_t kGroup = kAvx512Lanes;
   const int32_t groups = n / kGroup, allGroups = r.columns / kGroup;
   const __m512i zero = _mm512_setzero_si512(), last = _mm512_set1_epi32(r.lastFixed), yv = _mm512_set1_epi32(y);
-  const __m512i six = _mm512_set1_epi32(63), sixtyFour = _mm512_set1_epi32(64);
   const __m512i alpha = _mm512_set1_epi32(static_cast<int32_t>(0xFF000000u));
-  const __m512i spreadLo = _mm512_broadcast_i32x4(_mm_setr_epi8(0, 1, 0, 1, 0, 1, 0, 1, 4, 5, 4, 5, 4, 5, 4, 5));
-  const __m512i spreadHi =
-      _mm512_broadcast_i32x4(_mm_setr_epi8(8, 9, 8, 9, 8, 9, 8, 9, 12, 13, 12, 13, 12, 13, 12, 13));
   const int32_t* groupRow = &r.groupRow[static_cast<size_t>(y) * static_cast<size_t>(allGroups)];
   const int32_t *bases = r.base.data(), *steps = r.step.data(), firstRow = r.firstRow;
   const size_t ringMask = static_cast<size_t>(r.ringRows - 1), columns = static_cast<size_t>(r.columns);
@@ -212,9 +214,7 @@ __attribute__((target("avx512f,avx512bw"))) void DownAvx512(const Rows& r, const
       top = _mm512_mask_mov_epi32(top, past, rows[k + 1]);
       bottom = _mm512_mask_mov_epi32(bottom, past, rows[k + 2]);
     }
-    const __m512i f = _mm512_and_si512(_mm512_srli_epi32(sy, 10), six);
-    const __m512i w = _mm512_or_si512(_mm512_sub_epi32(sixtyFour, f), _mm512_slli_epi32(f, 8));
-    const __m512i mixed = MixPairs512(top, bottom, _mm512_shuffle_epi8(w, spreadLo), _mm512_shuffle_epi8(w, spreadHi));
+    const __m512i mixed = Mix16(top, bottom, RowWeights16(sy));
     _mm512_storeu_si512(out + x, _mm512_or_si512(mixed, alpha));
   }
   DownPlain(r, blended, y, out, groups * kGroup, n);
@@ -307,8 +307,12 @@ void FillColumns(Columns& c, float position, const std::vector<float>& offsets, 
   for (size_t i = 0; i < n; ++i) {
     const float sx = position + offsets[i];
     const float whole = std::floor(sx);
-    int32_t x0 = static_cast<int32_t>(whole) % width;
-    if (x0 < 0) x0 += width;
+    int32_t x0 = static_cast<int32_t>(whole);
+    if (x0 >= width)  // a view is within a turn of the picture: one wrap is all it takes, without a division
+      x0 -= width;
+    else if (x0 < 0)
+      x0 += width;
+    if (x0 < 0 || x0 >= width) x0 = ((x0 % width) + width) % width;
     c.x0[i] = x0;
     c.x1[i] = x0 + 1 == width ? 0 : x0 + 1;  // no seam at the wrap
     c.fx[i] = static_cast<uint8_t>(std::min((sx - whole) * 64.0f, 63.0f));
@@ -321,7 +325,7 @@ void FillColumns(Columns& c, float position, const std::vector<float>& offsets, 
   c.groupStart.resize(groups);
   c.groupKeep.resize(groups);
   c.groupIndex.resize(groups * group);
-  c.groupWeights.resize(groups * group * 8);
+  c.groupWeights.resize(groups * group);
   const int32_t window = static_cast<int32_t>(group) * 2;  // the pixels two loads bring
   for (size_t g = 0; g < groups; ++g) {
     const size_t first = g * group;
@@ -339,17 +343,7 @@ void FillColumns(Columns& c, float position, const std::vector<float>& offsets, 
     c.groupStart[g] = fits ? start : -1;
     const int32_t left = width - start;  // pixels from the group's first to the picture's right end
     c.groupKeep[g] = (left >= 32 ? 0xFFFFFFFFu : (1u << std::max(left, 0)) - 1);
-    // The byte interleave works on 128-bit lanes of four pixels: pixels 0 and 1 of each lane land in the low half's
-    // pairs, 2 and 3 in the high half's. Each pixel's pair of weights repeats over its four channels.
-    uint8_t* w = &c.groupWeights[first * 8];
-    for (size_t k = 0; k < group; ++k) {
-      const size_t lane = k / 4, inLane = k % 4;
-      const size_t slot = (inLane < 2 ? 0 : group * 4) + lane * 16 + (inLane % 2) * 8;
-      for (size_t channel = 0; channel < 4; ++channel) {
-        w[slot + channel * 2] = static_cast<uint8_t>(64 - c.fx[first + k]);
-        w[slot + channel * 2 + 1] = c.fx[first + k];
-      }
-    }
+    for (size_t k = 0; k < group; ++k) c.groupWeights[first + k] = (uint32_t{c.fx[first + k]} << 9) * 0x10001u;
   }
 }
 

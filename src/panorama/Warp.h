@@ -45,10 +45,10 @@ struct Columns {
   std::vector<uint8_t> fx;       // the weight of x1, 0..63
   int32_t width = 0, pitch = 0;  // the picture's width, and its row length in memory, in pixels
   // Per group: the first picture column its pixels read, or -1 when the group is blended a pixel at a time (the seam,
-  // the picture's right end); then a permutation index per column and 8 weight bytes per column.
+  // the picture's right end); then a permutation index per column and a weight per column (fx << 9 in both words).
   std::vector<int32_t> groupStart, groupIndex;
   std::vector<uint32_t> groupKeep;  // per group, AVX-512: which of the two loads' 32 pixels lie in the picture
-  std::vector<uint8_t> groupWeights;
+  std::vector<uint32_t> groupWeights;
 };
 // Screen column i looks at picture column `position + offsets[i]`, wrapped into `width`; rows are `pitch` long.
 void FillColumns(Columns& c, float position, const std::vector<float>& offsets, int32_t width, int32_t pitch);
