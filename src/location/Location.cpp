@@ -50,8 +50,13 @@ void Location::LoadFile(const char* fileName, uint32_t nodeId, uint32_t viewPosi
 
 void Location::SetProjection(Projection projection) {
   projection_ = projection;
+  // Only perspective views use it; started once, it sleeps between frames.
+  if (projection == Projection::Perspective && !warpHelper_) warpHelper_ = std::make_unique<warp::Helper>();
   const NodeEntry* node = file_ ? file_->CurrentNode() : nullptr;
-  if (view_ && node != nullptr) view_->SetProjection(ProjectionFor(*node));
+  if (view_ && node != nullptr) {
+    view_->SetProjection(ProjectionFor(*node));
+    view_->LendWarpHelper(warpHelper_.get());
+  }
 }
 
 Projection Location::ProjectionFor(const NodeEntry& node) const {
@@ -74,6 +79,7 @@ void Location::GoToNode(uint32_t nodeId, uint32_t viewPosition) {
     }
     view_->SetPosition(static_cast<float>(viewPosition));
     view_->SetProjection(ProjectionFor(*node));
+    view_->LendWarpHelper(warpHelper_.get());
     PrefetchNeighbours(*node);
   }
   if (NodeEntry* current = file_->CurrentNode()) {

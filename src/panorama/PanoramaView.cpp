@@ -167,7 +167,8 @@ HRESULT PanoramaView::DrawWarped() {
   static const int cores = static_cast<int>(std::thread::hardware_concurrency());  // asked once: it reads a file
   const int threads = warpThreads_ > 0 ? warpThreads_ : std::min(cores, 2);
   if (threads > 1 && yEnd - yStart >= 2) {
-    if (!helper_) helper_ = std::make_unique<warp::Helper>();  // once per view
+    if (!lentHelper_ && !helper_) helper_ = std::make_unique<warp::Helper>();  // once per view
+    warp::Helper& helper = lentHelper_ ? *lentHelper_ : *helper_;
     // The halves above and below the horizon cost the same; each blends the rows it needs into its own ring.
     struct Part {
       const PanoramaView* view;
@@ -175,14 +176,14 @@ HRESULT PanoramaView::DrawWarped() {
       uint32_t* ring;
       PixelBuffer* dst;
     } lower{this, (yStart + yEnd) / 2, yEnd, blended_.data() + blended_.size() / 2, &dst};
-    helper_->Start(
+    helper.Start(
         [](void* p) {
           const auto* part = static_cast<const Part*>(p);
           part->view->WarpRows(part->from, part->to, part->ring, *part->dst);
         },
         &lower);
     WarpRows(yStart, lower.from, blended_.data(), dst);
-    helper_->Wait();
+    helper.Wait();
   } else {
     WarpRows(yStart, yEnd, blended_.data(), dst);
   }

@@ -37,6 +37,9 @@ class PanoramaView {
   warp::Path WarpPath() const { return warpRows_.path; }
   // Turning frames warp on two cores where the machine has them; tests compare one with two.
   void SetWarpThreads(int threads) { warpThreads_ = threads; }
+  // A helper thread that outlives the view (the location's, shared by the views of its nodes); without one the view
+  // starts its own on its first two-thread warp.
+  void LendWarpHelper(warp::Helper* helper) { lentHelper_ = helper; }
 
   const SurfaceImage& Picture() const { return picture_; }
 
@@ -76,6 +79,7 @@ class PanoramaView {
   bool warpedValid_ = false;
   int warpThreads_ = 0;  // 0: as many as help (two where the machine has two cores)
   std::unique_ptr<warp::Helper> helper_;
+  warp::Helper* lentHelper_ = nullptr;
 };
 
 }  // namespace velmora
