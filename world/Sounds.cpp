@@ -3,17 +3,18 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-
-#include "puzzles/PuzzleAssets.h"
 #include <fstream>
 #include <vector>
+
+#include "platform/MediaGraph.h"
+#include "puzzles/PuzzleAssets.h"
 
 namespace world {
 
 namespace assets = velmora::assets;
 namespace {
 
-constexpr int kRate = 22050;
+constexpr int kRate = velmora::kSoundRate;
 constexpr float kTau = 6.2831853f;
 
 struct Rng {

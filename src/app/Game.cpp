@@ -36,6 +36,7 @@ HRESULT Game::Load(const char* sceneFile, uint32_t startNode, uint32_t startView
   location_ = std::make_unique<Location>(device_, window_, flags_.get(), instance_ ? instance_->Audio() : nullptr);
   location_->SetTurnEdges(100, 896);
   location_->SetProjection(projection_);
+  location_->AdoptPrefetcher(std::move(startPrefetcher_));
   location_->Load(sceneFile, startNode, startView);
   if (location_->File() == nullptr || location_->File()->Header() == nullptr) ReportMissingStart(sceneFile);
 
@@ -78,8 +79,8 @@ void Game::ReportFailedSlot(const char* slotFile, bool saving) {
   // Saves are written whole or not at all and a save is read whole or not at all, so nothing changed; the player
   // must still know.
   std::error_code ec;
-  const std::string folder =
-      saveFolder_.empty() ? std::filesystem::current_path(ec).string() : std::filesystem::absolute(saveFolder_, ec).string();
+  const std::string folder = saveFolder_.empty() ? std::filesystem::current_path(ec).string()
+                                                 : std::filesystem::absolute(saveFolder_, ec).string();
   const std::string text = saving ? std::string("Velmora could not save the game into \"") + slotFile +
                                         "\" in the folder\n" + folder + "\nThe slot keeps what it held before.\n"
                                   : std::string("Velmora could not read the saved game \"") + slotFile +

@@ -35,6 +35,8 @@ class Game : public ShellGame {
   // Where the save slots live (created on the first save); empty for the working folder.
   void SetSaveFolder(std::string folder) { saveFolder_ = std::move(folder); }
   const std::string& SaveFolder() const { return saveFolder_; }
+  // Decoding the start picture since before the window was made (handed to the location at Load).
+  void SetStartPrefetcher(std::unique_ptr<PicturePrefetcher> prefetcher) { startPrefetcher_ = std::move(prefetcher); }
   bool SaveToSlot(const char* slotFile);
   bool LoadFromSlot(const char* slotFile);
 
@@ -66,6 +68,7 @@ class Game : public ShellGame {
   uint32_t screenOpen_ = 0;
   Projection projection_ = Projection::Flat;
   std::string saveFolder_;
+  std::unique_ptr<PicturePrefetcher> startPrefetcher_;
   std::function<void(Projection)> projectionSwitched_;
 };
 

@@ -133,8 +133,11 @@ int main(int argc, char** argv) {
   if (!record.empty()) platform = CreateRecordingPlatform(std::move(platform), record);
   if (AudioBackend* audio = platform->Audio()) audio->SetVolume(volume);
 
+  // The start picture decodes on a second core while the window and renderer are made.
+  std::unique_ptr<PicturePrefetcher> startPicture = PrefetchStartPicture(kStartFile, kStartNode);
   Shell shell(*platform, [&](RenderDevice& device, Window& window, Platform& p) -> std::unique_ptr<ShellGame> {
     auto game = std::make_unique<Game>(&device, &window, &p);
+    game->SetStartPrefetcher(std::move(startPicture));
     game->SetProjection(projection);
     game->SetSaveFolder(folders.saves);
     game->OnProjectionSwitched(

@@ -239,4 +239,13 @@ void Location::OnSoundEvent() {
   if (sounds_) sounds_->HandleEvents();
 }
 
+std::unique_ptr<PicturePrefetcher> PrefetchStartPicture(const char* fileName, uint32_t nodeId) {
+  auto prefetcher = std::make_unique<PicturePrefetcher>();
+  LocationFile file;
+  if (Failed(file.Load(fileName))) return prefetcher;
+  if (const NodeEntry* node = file.FindNode(nodeId); node != nullptr && !node->Record()->Panorama.empty())
+    prefetcher->Want({node->Record()->Panorama});  // it reads nothing outside the folder
+  return prefetcher;
+}
+
 }  // namespace velmora

@@ -41,6 +41,10 @@ class Location {
   LocationFile* File() const { return file_.get(); }
   PanoramaView* View() const { return view_.get(); }
   PicturePrefetcher* Prefetcher() const { return prefetcher_.get(); }
+  // A prefetcher already decoding what this location will show first (see PrefetchStartPicture).
+  void AdoptPrefetcher(std::unique_ptr<PicturePrefetcher> prefetcher) {
+    if (prefetcher) prefetcher_ = std::move(prefetcher);
+  }
   SoundSet* Sounds() const { return sounds_.get(); }
   Puzzle* CurrentPuzzle() const { return puzzle_.get(); }
   LocationState State() const { return state_; }
@@ -86,5 +90,9 @@ class Location {
   uint32_t waitStart_ = 0, waitLength_ = 0;
   Projection projection_ = Projection::Flat;
 };
+
+// Starts decoding the picture of node `nodeId` of location file `fileName` on a worker, so that the game's start can
+// overlap it with making the window. Nothing is reported here: the location's own load reports any fault.
+std::unique_ptr<PicturePrefetcher> PrefetchStartPicture(const char* fileName, uint32_t nodeId);
 
 }  // namespace velmora

@@ -139,7 +139,7 @@ class MixerAudio : public AudioBackend {
   MixerAudio() {
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return;
     // 1024 frames: smaller chunks finish early under the dummy driver, larger ones add latency.
-    if (Mix_OpenAudio(44100, AUDIO_S16SYS, 2, 1024) != 0) {
+    if (Mix_OpenAudio(kSoundRate, AUDIO_S16SYS, 2, 1024) != 0) {
       SDL_QuitSubSystem(SDL_INIT_AUDIO);
       return;
     }

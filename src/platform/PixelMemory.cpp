@@ -34,7 +34,12 @@ Spare& TheSpare() {
 void* MapPages(size_t bytes) {
 #ifdef VELMORA_HAVE_MMAP
   void* p = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-  return p == MAP_FAILED ? nullptr : p;
+  if (p == MAP_FAILED) return nullptr;
+#ifdef MADV_HUGEPAGE
+  // A picture is written whole as soon as it is made: one fault per 2 MB instead of one per 4 KB. Only a hint.
+  madvise(p, bytes, MADV_HUGEPAGE);
+#endif
+  return p;
 #else
   void* p = std::aligned_alloc(64, bytes);
   if (p != nullptr) std::memset(p, 0, bytes);

@@ -2,7 +2,9 @@
 #include <SDL.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -16,6 +18,21 @@ namespace {
 constexpr uint64_t kFrameTicks = 1000000 / 60;  // microseconds of a 60 Hz frame
 
 uint64_t NowMicros() { return SDL_GetPerformanceCounter() * 1000000 / SDL_GetPerformanceFrequency(); }
+
+// Without a graphics device OpenGL is drawn on the processor: setting it up costs a tenth of a second at start and
+// gains nothing for frames we compose ourselves, so SDL's own software renderer presents them instead. A player's
+// SDL_RENDER_DRIVER still decides.
+bool UseSoftwareRenderer() {
+#ifdef __linux__
+  if (const char* chosen = std::getenv("SDL_RENDER_DRIVER"); chosen != nullptr && *chosen != '\0') return false;
+  std::error_code error;
+  for (const auto& entry : std::filesystem::directory_iterator("/dev/dri", error))
+    if (entry.path().filename().string().rfind("renderD", 0) == 0) return false;
+  return !std::filesystem::exists("/dev/nvidia0", error);
+#else
+  return false;
+#endif
+}
 
 class SdlWindow : public NativeWindow {
  public:
@@ -229,7 +246,13 @@ class SdlPlatform : public Platform {
   std::unique_ptr<Presenter> CreatePresenter(NativeWindow* window) override {
     if (window == nullptr || window != window_) return nullptr;
     SDL_Window* w = window_->Get();
-    SDL_Renderer* r = SDL_CreateRenderer(w, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+    SDL_Renderer* r = nullptr;
+    if (UseSoftwareRenderer()) {
+      // And the window's own surface must not be an OpenGL texture behind the scenes either.
+      SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+      r = SDL_CreateRenderer(w, -1, SDL_RENDERER_SOFTWARE);
+    }
+    if (r == nullptr) r = SDL_CreateRenderer(w, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
     if (r == nullptr) r = SDL_CreateRenderer(w, -1, SDL_RENDERER_SOFTWARE);
     if (r == nullptr) return nullptr;
     SDL_RenderSetLogicalSize(r, RenderDevice::kWidth, RenderDevice::kHeight);

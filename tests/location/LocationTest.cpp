@@ -531,6 +531,21 @@ TEST(LocationPrefetchTest, AMoveToANeighbourShowsItsPictureDecodedAhead) {
   EXPECT_EQ(f.Pixel(512, 400), 0xFF336699u);
 }
 
+// The game starts decoding its first picture before the window exists; the location then shows that copy. Room.X
+// node 8's picture is q.dds (node 7's is p.dds): the start node's picture is the one decoded.
+TEST(LocationPrefetchTest, TheStartPictureIsDecodedBeforeTheLocationLoads) {
+  LocationFixture f;
+  std::unique_ptr<PicturePrefetcher> early = PrefetchStartPicture("Room.X", 8);
+  early->WaitIdle();
+  std::filesystem::remove("q.dds");
+  f.loc->AdoptPrefetcher(std::move(early));
+  f.loc->Load("Room.X", 8, 512);
+  f.Frame(16);
+  EXPECT_EQ(f.Pixel(512, 400), 0xFF336699u);
+  // A start file that cannot be read wants nothing: the location's own load then says what is wrong.
+  EXPECT_NO_THROW(PrefetchStartPicture("Missing.X", 7)->WaitIdle());
+}
+
 TEST(PrefetcherTest, KeepsWhatIsWantedAndHandsEachPictureOverOnce) {
   test::TempDir dir;
   test::ScopedCwd cwd(dir.path);
