@@ -68,6 +68,7 @@ void Location::GoToNode(uint32_t nodeId, uint32_t viewPosition) {
   if (!file_) return;
   puzzle_.reset();  // it borrows the view
   if (NodeEntry* node = file_->SelectNode(nodeId)) {
+    stillSinceArrival_ = true;
     view_.reset();
     view_ = std::make_unique<PanoramaView>(device_, 1024.0f, 700.0f, 0.0f, 50.0f);
     const std::string& panorama = node->Record()->Panorama;
@@ -147,6 +148,10 @@ void Location::OnMouse(MouseDevice& mouse) {
   if (y < 50 || y > 750) return;  // outside the band a running turn freezes
   const bool left = x <= leftEdge_;
   Select(mouse, left ? CursorLeft : CursorRight);
+  // Arriving with the pointer at an edge (a click in a corner of a close-up's way back) shows the arrow but waits
+  // for the player to move before turning: a view that turns away on arrival looks like a fault.
+  if (mouse.HasMoved()) stillSinceArrival_ = false;
+  if (stillSinceArrival_) return;
   if (view_) view_->Turn(view_->Position(), view_->Position(), 6000, left ? 0 : 1);
 }
 

@@ -89,6 +89,7 @@ class Location {
   FadePhase fadePhase_ = FadePhase::FadeIn;
   uint32_t waitStart_ = 0, waitLength_ = 0;
   Projection projection_ = Projection::Flat;
+  bool stillSinceArrival_ = false;  // the pointer has not moved since the last arrival at a node
 };
 
 // Starts decoding the picture of node `nodeId` of location file `fileName` on a worker, so that the game's start can

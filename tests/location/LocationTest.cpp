@@ -105,6 +105,29 @@ TEST(LocationTest, EdgesTurnAndTheMiddleTestsHotspots) {
   EXPECT_FALSE(f.loc->View()->IsTurning());
 }
 
+// A close-up's way back covers its whole bottom strip, so a click in its corner arrives with the pointer at a turn
+// edge: the view shows the arrow but stays put until the player moves.
+TEST(LocationTest, ArrivingAtAnEdgeTurnsOnlyOnceThePointerMoves) {
+  LocationFixture f;
+  const std::string decl = "xof 0303txt 0032\n" + LocationTemplatesText();
+  std::ofstream("Edge.X") << decl << "LocationRecord { \"Edge.X\"; \"\";\n NodeRecord { \"q.dds\"; 8; 1;\n"
+                          << Hot(0, 0, 2047, 769, 5, 7) << " }\n NodeRecord { \"p.dds\"; 7; 0; }\n}\n";
+  f.loc->Load("Edge.X", 8, 512);
+  f.Click(40, 400);
+  ASSERT_EQ(f.Node(), 7u);
+  f.Poll();
+  EXPECT_EQ(f.mouse->CursorId(), CursorLeft);
+  EXPECT_FALSE(f.loc->View()->IsTurning());
+  f.Frame(600);
+  f.Poll();
+  EXPECT_EQ(f.loc->View()->Position(), 300.0f);
+  f.MoveTo(39, 400);  // any move, even deeper into the edge
+  EXPECT_TRUE(f.loc->View()->IsTurning());
+  f.Frame(600);
+  f.Poll();
+  EXPECT_LT(f.loc->View()->Position(), 300.0f);
+}
+
 TEST(LocationTest, EarliestOverlappingHotspotWinsForCursorAndClick) {
   LocationFixture f;
   f.loc->View()->SetPosition(512);
