@@ -13,7 +13,7 @@ void Parser::Run() {
         if (!ParseTemplate()) return;
         break;
       case Tok::Name: {
-        std::unique_ptr<XData> obj;
+        XDataPtr obj;
         if (!ParseObject(0, obj)) return;
         if (obj) file_.objects.push_back(std::move(obj));
         break;
@@ -53,10 +53,11 @@ bool Parser::SkipObject(size_t offset) {
   return true;
 }
 
-bool Parser::ParseObject(uint32_t depth, std::unique_ptr<XData>& out) {
+bool Parser::ParseObject(uint32_t depth, XDataPtr& out) {
   if (depth >= limits_.maxDepth) return Fail("nesting too deep", lx_.Peek().offset);
   Token type = lx_.Next();
-  auto obj = std::make_unique<XData>(file_.arena.get());
+  std::pmr::memory_resource* arena = file_.arena.get();
+  XDataPtr obj(new (arena->allocate(sizeof(XData), alignof(XData))) XData(arena), XDataDeleter{true});
   obj->offset = type.offset;
   if (lx_.Peek().kind == Tok::Name) obj->name = std::string(lx_.Next().text);
   if (!Expect(Tok::OBrace, "'{'")) return false;
@@ -98,7 +99,7 @@ bool Parser::ParseObject(uint32_t depth, std::unique_ptr<XData>& out) {
       continue;
     }
     if (c.kind == Tok::Name) {
-      std::unique_ptr<XData> sub;
+      XDataPtr sub;
       if (!ParseObject(depth + 1, sub)) return false;
       if (sub) {
         XChild child;

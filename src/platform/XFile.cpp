@@ -200,8 +200,15 @@ XInit XFloat(float v) {
   return x;
 }
 
-std::unique_ptr<XData> MakeXData(const XTemplate& t, std::string name, std::vector<XInit> values) {
-  auto d = std::make_unique<XData>();
+void XDataDeleter::operator()(XData* p) const {
+  if (inArena)
+    p->~XData();  // its memory goes with the arena
+  else
+    delete p;
+}
+
+XDataPtr MakeXData(const XTemplate& t, std::string name, std::vector<XInit> values) {
+  XDataPtr d(new XData());
   d->templ = &t;
   d->type = t.guid;
   d->name = std::move(name);

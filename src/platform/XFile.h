@@ -65,10 +65,18 @@ struct XInit {
 
 class XData;
 
+// Objects read from a file are made in the file's arena (one block for thousands of them, freed with the file);
+// objects built in code are made on the heap. The deleter knows which.
+struct XDataDeleter {
+  bool inArena = false;
+  void operator()(XData* p) const;
+};
+using XDataPtr = std::unique_ptr<XData, XDataDeleter>;
+
 struct XChild {
   enum class Kind { Data, Reference, Binary };
   Kind kind = Kind::Data;
-  std::unique_ptr<XData> data;    // Kind::Data
+  XDataPtr data;                  // Kind::Data
   const XData* target = nullptr;  // Kind::Reference, once resolved; null when the name was not found
   std::string refName;
   Guid refGuid;
@@ -143,7 +151,7 @@ class XFile {
   // the objects, so it outlives them.
   std::unique_ptr<std::pmr::monotonic_buffer_resource> arena =
       std::make_unique<std::pmr::monotonic_buffer_resource>(size_t{64} << 10);
-  std::vector<std::unique_ptr<XData>> objects;
+  std::vector<XDataPtr> objects;
   std::vector<std::unique_ptr<XTemplate>> declared;  // templates the file declared
   bool ok = false;                                   // the whole file was read
   std::string error;
@@ -171,7 +179,7 @@ class XTextWriter {
 };
 
 // Builds a data object of a template from values given in declaration order.
-std::unique_ptr<XData> MakeXData(const XTemplate& t, std::string name, std::vector<XInit> values);
+XDataPtr MakeXData(const XTemplate& t, std::string name, std::vector<XInit> values);
 XInit XDWord(uint32_t v);
 XInit XString(std::string v);
 XInit XFloat(float v);

@@ -24,7 +24,7 @@ class Parser {
   bool ParseTemplate();
   bool ParseRestriction(XTemplate& t);
   bool SkipObject(size_t offset);
-  bool ParseObject(uint32_t depth, std::unique_ptr<XData>& out);
+  bool ParseObject(uint32_t depth, XDataPtr& out);
   bool ParseMembers(const XTemplate& t, XData& obj, bool topLevel, uint32_t depth);
   bool ReadPrimitive(XType type, XData& obj);
   void Index(const XData& o, std::unordered_map<std::string_view, const XData*>& byName,
