@@ -208,9 +208,18 @@ void PanoramaView::WarpRows(int32_t yFrom, int32_t yTo, uint32_t* ring, PixelBuf
   int32_t ready = warpRows_.rowsFirst[static_cast<size_t>(yFrom - top_)];
   for (int32_t y = yFrom; y < yTo; ++y) {
     const int32_t viewRow = y - top_;
-    for (; ready < warpRows_.rowsNeeded[static_cast<size_t>(viewRow)]; ++ready)
-      warp::BlendAcross(warpColumns_, src.Row(static_cast<uint32_t>(std::min(warpRows_.firstRow + ready, lastRow))),
-                        ring + warp::RingOffset(warpRows_, ready), columns);
+    const int32_t needed = warpRows_.rowsNeeded[static_cast<size_t>(viewRow)];
+    const auto pictureRow = [&](int32_t k) {
+      return src.Row(static_cast<uint32_t>(std::min(warpRows_.firstRow + k, lastRow)));
+    };
+    for (; ready + 1 < needed; ready += 2)
+      warp::BlendAcross2(warpColumns_, pictureRow(ready), pictureRow(ready + 1),
+                         ring + warp::RingOffset(warpRows_, ready), ring + warp::RingOffset(warpRows_, ready + 1),
+                         columns);
+    if (ready < needed) {
+      warp::BlendAcross(warpColumns_, pictureRow(ready), ring + warp::RingOffset(warpRows_, ready), columns);
+      ++ready;
+    }
     warp::BlendDown(warpRows_, ring, viewRow, dst.Row(static_cast<uint32_t>(y)) + left_, xEnd);
   }
 }

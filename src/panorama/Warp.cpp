@@ -152,8 +152,10 @@ __attribute__((target("avx512f,avx512bw"))) inline __m512i RowWeights16(__m512i 
   return _mm512_or_si512(f9, _mm512_slli_epi32(f9, 16));
 }
 
-__attribute__((target("avx512f,avx512bw"))) void AcrossAvx512(const Columns& c, const uint32_t* row, uint32_t* out,
-                                                              int32_t n) {
+// `Count` picture rows at once (one or two), sharing each group's table loads.
+template <int Count>
+__attribute__((target("avx512f,avx512bw"))) void AcrossAvx512(const Columns& c, const uint32_t* const* rows,
+                                                              uint32_t* const* outs, int32_t n) {
   constexpr int32_t kGroup = kAvx512Lanes;
   const int32_t groups = n / kGroup;
   const __m512i one = _mm512_set1_epi32(1);
@@ -161,31 +163,37 @@ __attribute__((target("avx512f,avx512bw"))) void AcrossAvx512(const Columns& c, 
   const int32_t *starts = c.groupStart.data(), *indices = c.groupIndex.data(), width = c.width;
   const uint32_t* keeps = c.groupKeep.data();
   const uint32_t* weights = c.groupWeights.data();
+  const uint32_t* row[Count];
+  uint32_t* out[Count];
+  for (int k = 0; k < Count; ++k) row[k] = rows[k], out[k] = outs[k];
   for (int32_t g = 0; g < groups; ++g) {
     const int32_t start = starts[g];
     if (start < 0) {
-      AcrossPlain(c, row, out, g * kGroup, (g + 1) * kGroup);
+      for (int k = 0; k < Count; ++k) AcrossPlain(c, row[k], out[k], g * kGroup, (g + 1) * kGroup);
       continue;
     }
-    PrefetchRowsAhead(c, row, start);
-    // Near the picture's right end the loads stop at its last pixel, and a group across the seam takes the pixels
-    // past it from the row's start (the lanes at and past `left` read `row + lane - left`).
     const uint32_t keep = keeps[g];
-    __m512i lo = _mm512_maskz_loadu_epi32(static_cast<__mmask16>(keep), row + start);
-    __m512i hi = _mm512_maskz_loadu_epi32(static_cast<__mmask16>(keep >> 16), row + start + 16);
-    if (keep != 0xFFFFFFFFu) {
-      const uintptr_t wrapped = reinterpret_cast<uintptr_t>(row) - static_cast<uintptr_t>(width - start) * 4;
-      lo = _mm512_mask_loadu_epi32(lo, static_cast<__mmask16>(~keep), reinterpret_cast<const void*>(wrapped));
-      hi =
-          _mm512_mask_loadu_epi32(hi, static_cast<__mmask16>(~keep >> 16), reinterpret_cast<const void*>(wrapped + 64));
-    }
     const __m512i i0 = _mm512_loadu_si512(indices + static_cast<size_t>(g) * kGroup);
-    const __m512i a = _mm512_permutex2var_epi32(lo, i0, hi);
-    const __m512i b = _mm512_permutex2var_epi32(lo, _mm512_add_epi32(i0, one), hi);
+    const __m512i i1 = _mm512_add_epi32(i0, one);
     const __m512i w = _mm512_loadu_si512(weights + static_cast<size_t>(g) * kGroup);
-    _mm512_storeu_si512(out + g * kGroup, Mix16(a, b, w));
+    for (int k = 0; k < Count; ++k) {
+      PrefetchRowsAhead(c, row[k], start);
+      // Near the picture's right end the loads stop at its last pixel, and a group across the seam takes the pixels
+      // past it from the row's start (the lanes at and past `left` read `row + lane - left`).
+      __m512i lo = _mm512_maskz_loadu_epi32(static_cast<__mmask16>(keep), row[k] + start);
+      __m512i hi = _mm512_maskz_loadu_epi32(static_cast<__mmask16>(keep >> 16), row[k] + start + 16);
+      if (keep != 0xFFFFFFFFu) {
+        const uintptr_t wrapped = reinterpret_cast<uintptr_t>(row[k]) - static_cast<uintptr_t>(width - start) * 4;
+        lo = _mm512_mask_loadu_epi32(lo, static_cast<__mmask16>(~keep), reinterpret_cast<const void*>(wrapped));
+        hi = _mm512_mask_loadu_epi32(hi, static_cast<__mmask16>(~keep >> 16),
+                                     reinterpret_cast<const void*>(wrapped + 64));
+      }
+      const __m512i a = _mm512_permutex2var_epi32(lo, i0, hi);
+      const __m512i b = _mm512_permutex2var_epi32(lo, i1, hi);
+      _mm512_storeu_si512(out[k] + g * kGroup, Mix16(a, b, w));
+    }
   }
-  AcrossPlain(c, row, out, groups * kGroup, n);
+  for (int k = 0; k < Count; ++k) AcrossPlain(c, row[k], out[k], groups * kGroup, n);
 }
 
 template <int Reach>
@@ -349,10 +357,23 @@ void FillColumns(Columns& c, float position, const std::vector<float>& offsets, 
 
 void BlendAcross(const Columns& c, const uint32_t* pictureRow, uint32_t* out, int32_t n) {
 #ifdef VELMORA_WARP_X86
-  if (c.path == Path::Avx512) return AcrossAvx512(c, pictureRow, out, n);
+  if (c.path == Path::Avx512) return AcrossAvx512<1>(c, &pictureRow, &out, n);
   if (c.path == Path::Avx2) return AcrossAvx2(c, pictureRow, out, n);
 #endif
   AcrossPlain(c, pictureRow, out, 0, n);
+}
+
+void BlendAcross2(const Columns& c, const uint32_t* rowA, const uint32_t* rowB, uint32_t* outA, uint32_t* outB,
+                  int32_t n) {
+#ifdef VELMORA_WARP_X86
+  if (c.path == Path::Avx512) {
+    const uint32_t* rows[2] = {rowA, rowB};
+    uint32_t* outs[2] = {outA, outB};
+    return AcrossAvx512<2>(c, rows, outs, n);
+  }
+#endif
+  BlendAcross(c, rowA, outA, n);
+  BlendAcross(c, rowB, outB, n);
 }
 
 void BlendDown(const Rows& r, const uint32_t* blended, int32_t y, uint32_t* out, int32_t n) {

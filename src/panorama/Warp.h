@@ -60,6 +60,9 @@ inline size_t RingOffset(const Rows& r, int32_t row) {
 
 // One blended row: `out[i]` mixes the picture row's columns x0 and x1 of screen column i.
 void BlendAcross(const Columns& c, const uint32_t* pictureRow, uint32_t* out, int32_t n);
+// Two rows at once: the same pixels, with each group's tables read once.
+void BlendAcross2(const Columns& c, const uint32_t* rowA, const uint32_t* rowB, uint32_t* outA, uint32_t* outB,
+                  int32_t n);
 // One screen row `y` of the view from the blended rows (`blended` is the ring: Rows::ringRows rows of `columns`).
 void BlendDown(const Rows& r, const uint32_t* blended, int32_t y, uint32_t* out, int32_t n);
 
