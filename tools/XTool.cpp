@@ -23,7 +23,7 @@ std::string Values(const XData& d) {
       const XValue& v = d.values[d.memberStart[m] + e];
       if (e) out += ',';
       if (v.type == XType::String)
-        out += '"' + d.Text(v) + '"';
+        out += '"' + std::string(d.Text(v)) + '"';
       else if (v.type == XType::Float || v.type == XType::Double)
         out += std::to_string(v.d);
       else if (v.type == XType::SDWord || v.type == XType::SWord || v.type == XType::Char)

@@ -76,6 +76,9 @@ bool Parser::ParseObject(uint32_t depth, XDataPtr& out) {
   obj->memberStart.reserve(t->members.size());
   obj->memberCount.reserve(t->members.size());
   obj->values.reserve(t->members.size());
+  size_t texts = 0;  // growing the texts one by one would move them over and over
+  for (const XMemberDecl& m : t->members) texts += m.type == XType::String && m.dims.empty();
+  obj->strings.reserve(texts);
   if (!ParseMembers(*t, *obj, true, depth)) return false;
   for (;;) {
     const Token& c = lx_.Peek();
@@ -118,16 +121,21 @@ bool Parser::ParseObject(uint32_t depth, XDataPtr& out) {
 
 bool Parser::ParseMembers(const XTemplate& t, XData& obj, bool topLevel, uint32_t depth) {
   if (depth >= limits_.maxDepth) return Fail("template nesting too deep", lx_.Peek().offset);
+  // Sizes and limits in locals: the values written below could alias them as far as the compiler knows, and this
+  // loop runs for every value of a file.
+  const size_t members = t.members.size();
+  const XMemberDecl* decls = t.members.data();
+  const uint64_t maxElements = limits_.maxArrayElements;
   // First value of each member at this level, for array sizes named by earlier members.
   uint32_t firstSmall[16];
   std::vector<uint32_t> firstLarge;
   uint32_t* first = firstSmall;
-  if (t.members.size() > 16) {
-    firstLarge.resize(t.members.size());
+  if (members > 16) {
+    firstLarge.resize(members);
     first = firstLarge.data();
   }
-  for (size_t i = 0; i < t.members.size(); ++i) {
-    const XMemberDecl& m = t.members[i];
+  for (size_t i = 0; i < members; ++i) {
+    const XMemberDecl& m = decls[i];
     uint64_t count = 1;
     for (const XDimension& d : m.dims) {
       uint64_t n = d.literal;
@@ -138,17 +146,18 @@ bool Parser::ParseMembers(const XTemplate& t, XData& obj, bool topLevel, uint32_
                 : v.u;
       }
       count *= n;
-      if (count > limits_.maxArrayElements) return Fail("array too large", lx_.Offset());
+      if (count > maxElements) return Fail("array too large", lx_.Offset());
     }
     if (count > lx_.Remaining() + 1) return Fail("array larger than the rest of the file", lx_.Offset());
-    first[i] = static_cast<uint32_t>(obj.values.size());
+    const size_t before = obj.values.size();
+    first[i] = static_cast<uint32_t>(before);
     const XTemplate* sub = nullptr;
     if (m.type == XType::Template) {
       sub = FindTemplate(m.typeName);
       if (sub == nullptr) return Fail("unknown member template " + m.typeName, lx_.Offset());
     }
     // Room for the whole array at once: growing value by value would copy the block over and over.
-    const size_t needed = obj.values.size() + count * (sub ? std::max<size_t>(1, sub->members.size()) : 1);
+    const size_t needed = before + count * (sub ? std::max<size_t>(1, sub->members.size()) : 1);
     if (needed > obj.values.capacity()) obj.values.reserve(std::max(needed, obj.values.capacity() * 2));
     for (uint64_t e = 0; e < count; ++e) {
       if (sub != nullptr) {
@@ -157,10 +166,11 @@ bool Parser::ParseMembers(const XTemplate& t, XData& obj, bool topLevel, uint32_
         return false;
       }
     }
-    if (obj.values.size() > limits_.maxArrayElements * 4ull) return Fail("data block too large", lx_.Offset());
+    const size_t after = obj.values.size();
+    if (after > maxElements * 4) return Fail("data block too large", lx_.Offset());
     if (topLevel) {
-      obj.memberStart.push_back(first[i]);
-      obj.memberCount.push_back(static_cast<uint32_t>(obj.values.size() - first[i]));
+      obj.memberStart.push_back(static_cast<uint32_t>(before));
+      obj.memberCount.push_back(static_cast<uint32_t>(after - before));
     }
   }
   return true;

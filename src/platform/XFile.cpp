@@ -215,7 +215,7 @@ XDataPtr MakeXData(const XTemplate& t, std::string name, std::vector<XInit> valu
   for (XInit& init : values) {
     if (init.value.type == XType::String) {
       init.value.u = static_cast<uint32_t>(d->strings.size());
-      d->strings.push_back(std::move(init.text));
+      d->strings.emplace_back(init.text);
     }
     d->values.push_back(init.value);
   }

@@ -93,11 +93,11 @@ class XData {
   const XTemplate* templ = nullptr;
   Guid type;  // the template's GUID
   std::string name;
-  Guid id;                                 // the object's own GUID, null when absent
-  std::pmr::vector<XValue> values;         // every primitive of the block, flattened in declaration order
-  std::pmr::vector<std::string> strings;   // the texts of its STRING values
-  std::pmr::vector<uint32_t> memberStart;  // first value of each top-level member
-  std::pmr::vector<uint32_t> memberCount;  // values of each top-level member
+  Guid id;                                     // the object's own GUID, null when absent
+  std::pmr::vector<XValue> values;             // every primitive of the block, flattened in declaration order
+  std::pmr::vector<std::pmr::string> strings;  // the texts of its STRING values (in the arena, like the rest)
+  std::pmr::vector<uint32_t> memberStart;      // first value of each top-level member
+  std::pmr::vector<uint32_t> memberCount;      // values of each top-level member
   std::pmr::vector<XChild> children;
   size_t offset = 0;  // where the object starts in the (decompressed) file
 
@@ -115,7 +115,7 @@ class XData {
     return GetString(MemberIndex(member), out, element);
   }
   uint32_t ElementCount(int member) const;
-  const std::string& Text(const XValue& v) const { return strings[v.u]; }
+  std::string_view Text(const XValue& v) const { return strings[v.u]; }
 
  private:
   const XValue* Value(int member, uint32_t element) const;

@@ -37,6 +37,13 @@ class Parser {
   XFile& file_;
   const XLimits& limits_;
   std::vector<std::string> skippedNames_;
+  // Templates looked up by their names as the file spells them: a file uses a handful, over and over. Forgotten when
+  // a template is declared (it may hide one found before).
+  struct Found {
+    std::string name;
+    const XTemplate* templ;
+  };
+  mutable std::vector<Found> found_;
 };
 
 // MSZIP: chunks of raw DEFLATE, each allowed to refer back into the output before it.

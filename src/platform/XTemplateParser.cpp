@@ -4,9 +4,14 @@
 namespace velmora::xfile {
 
 const XTemplate* Parser::FindTemplate(std::string_view name) const {
-  for (auto it = file_.declared.rbegin(); it != file_.declared.rend(); ++it)
-    if (EqualNoCase((*it)->name, name)) return it->get();
-  return reg_.Find(name);
+  for (const Found& f : found_)
+    if (f.name == name) return f.templ;
+  const XTemplate* found = nullptr;
+  for (auto it = file_.declared.rbegin(); it != file_.declared.rend() && found == nullptr; ++it)
+    if (EqualNoCase((*it)->name, name)) found = it->get();
+  if (found == nullptr) found = reg_.Find(name);
+  if (found != nullptr && found_.size() < 16) found_.push_back({std::string(name), found});
+  return found;
 }
 
 bool Parser::ParseTemplate() {
@@ -68,6 +73,7 @@ bool Parser::ParseTemplate() {
     if (t->members.size() > 4096) return Fail("too many members", m.offset);
   }
   file_.declared.push_back(std::move(t));
+  found_.clear();  // the new template may hide one found before
   return true;
 }
 

@@ -33,7 +33,7 @@ bool WriteValue(const XData& d, const XValue& v, std::string& out) {
   switch (v.type) {
     case XType::String: {
       if (v.u >= d.strings.size()) return false;
-      const std::string& text = d.strings[v.u];
+      const std::string_view text = d.strings[v.u];
       if (text.find('"') != std::string::npos) return false;
       out += '"';
       out += text;

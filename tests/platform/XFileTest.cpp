@@ -1,6 +1,6 @@
+#include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <cstring>
 #include <functional>
 #include <vector>
 
@@ -35,7 +35,8 @@ size_t CountObjects(const XData& d) {
 // A printable summary of a tree, for comparing two files object by object.
 void Describe(const XData& d, std::string& out) {
   out += d.type.ToString() + " " + d.name + " [";
-  for (const XValue& v : d.values) out += (v.type == XType::String ? d.Text(v) : std::to_string(v.d)) + ",";
+  for (const XValue& v : d.values)
+    out += (v.type == XType::String ? std::string(d.Text(v)) : std::to_string(v.d)) + ",";
   out += "] {";
   for (const XChild& c : d.children) {
     if (c.data)
@@ -165,6 +166,21 @@ struct BinaryX {
   }
 };
 constexpr uint16_t kOBrace = 10, kCBrace = 11;
+
+// A template the file declares hides a known one of the same name from there on, even after objects of the known
+// one were read (the reader remembers the templates it looked up).
+TEST(XFileTest, ADeclaredTemplateHidesAKnownOneFromThereOn) {
+  auto f = ReadText(R"(xof 0302txt 0064
+Vector { 1.0; 2.0; 3.0; }
+template Vector { <5B0C4E52-6A1F-4C1E-9D1A-0A0B0C0D0E09> STRING label; }
+Vector { "mine"; }
+)");
+  ASSERT_TRUE(f->ok) << f->error;
+  ASSERT_EQ(f->objects.size(), 2u);
+  EXPECT_EQ(f->objects[0]->values.size(), 3u);
+  ASSERT_EQ(f->objects[1]->values.size(), 1u);
+  EXPECT_EQ(f->objects[1]->Text(f->objects[1]->values[0]), "mine");
+}
 
 TEST(XFileTest, BinaryListsArraysAndReferencesReadAsTheirTextForm) {
   const std::string text = R"(xof 0303txt 0032
