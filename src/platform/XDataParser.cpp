@@ -1,4 +1,6 @@
 // Data objects: members read as their template declares them, children, unknown objects skipped whole.
+#include <numeric>
+
 #include "platform/XParser.h"
 
 namespace velmora::xfile {
@@ -55,32 +57,62 @@ bool Parser::SkipObject(size_t offset) {
 
 bool Parser::ParseObject(uint32_t depth, XDataPtr& out) {
   if (depth >= limits_.maxDepth) return Fail("nesting too deep", lx_.Peek().offset);
-  Token type = lx_.Next();
+  const Token type = lx_.Next();
+  return ParseNamedObject(depth, out, type.text, type.offset);
+}
+
+bool Parser::ParseNamedObject(uint32_t depth, XDataPtr& out, std::string_view typeName, size_t offset) {
+  if (depth >= limits_.maxDepth) return Fail("nesting too deep", offset);
   std::pmr::memory_resource* arena = file_.arena.get();
   XDataPtr obj(new (arena->allocate(sizeof(XData), alignof(XData))) XData(arena), XDataDeleter{true});
-  obj->offset = type.offset;
-  if (lx_.Peek().kind == Tok::Name) obj->name = std::string(lx_.Next().text);
-  if (!Expect(Tok::OBrace, "'{'")) return false;
+  obj->offset = offset;
+  if (!lx_.SkipChar('{')) {  // the usual case, without building tokens: no name, the brace
+    if (lx_.Peek().kind == Tok::Name) obj->name = std::string(lx_.Next().text);
+    if (!Expect(Tok::OBrace, "'{'")) return false;
+  }
   // Without a GUID the data starts here: peeking a token would close the values' fast paths to the whole object.
   const bool maybeGuid =
       !lx_.MayPeekWithoutToken() || lx_.NextCharIs('<') || lx_.NextCharIs('#') || lx_.NextCharIs('/');
   if (maybeGuid && lx_.Peek().kind == Tok::GuidTok) obj->id = lx_.Next().guid;
-  const XTemplate* t = FindTemplate(type.text);
+  const Found* shape = FindShape(typeName);
+  const XTemplate* t = shape != nullptr ? shape->templ : nullptr;
   if (t == nullptr) {
-    if (!SkipObject(type.offset)) return false;
+    if (!SkipObject(offset)) return false;
     if (!obj->name.empty() || !obj->id.IsNull()) skippedNames_.push_back(obj->name);
     return true;
   }
   obj->templ = t;
   obj->type = t->guid;
-  obj->memberStart.reserve(t->members.size());
-  obj->memberCount.reserve(t->members.size());
-  obj->values.reserve(t->members.size());
-  size_t texts = 0;  // growing the texts one by one would move them over and over
-  for (const XMemberDecl& m : t->members) texts += m.type == XType::String && m.dims.empty();
-  obj->strings.reserve(texts);
-  if (!ParseMembers(*t, *obj, true, depth)) return false;
+  const size_t members = t->members.size();
+  obj->memberStart.reserve(members);
+  obj->memberCount.reserve(members);
+  obj->values.reserve(members);
+  obj->strings.reserve(shape->texts);  // growing them one by one would move them over and over
+  if (shape->flat && members <= uint64_t{limits_.maxArrayElements} * 4) {
+    // One value per member (most objects of a location file): no sizes to work out, no limits to reach.
+    const XMemberDecl* decls = t->members.data();
+    for (size_t i = 0; i < members; ++i)
+      if (!ReadPrimitive(decls[i].type, *obj)) return false;
+    obj->memberStart.resize(members);
+    std::iota(obj->memberStart.begin(), obj->memberStart.end(), 0u);
+    obj->memberCount.assign(members, 1u);
+  } else if (!ParseMembers(*t, *obj, true, depth)) {
+    return false;
+  }
   for (;;) {
+    if (lx_.SkipChar('}')) break;
+    std::string_view childType;
+    size_t childOffset = 0;
+    if (lx_.FastName(childType, childOffset)) {  // a child object, read without building tokens
+      XDataPtr sub;
+      if (!ParseNamedObject(depth + 1, sub, childType, childOffset)) return false;
+      if (sub) {
+        XChild child;
+        child.data = std::move(sub);
+        obj->children.push_back(std::move(child));
+      }
+      continue;
+    }
     const Token& c = lx_.Peek();
     if (c.kind == Tok::CBrace) {
       lx_.Next();

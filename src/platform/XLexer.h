@@ -86,6 +86,36 @@ class Lexer {
     return p < s_.size() && s_[p] == c;
   }
   bool MayPeekWithoutToken() const { return !binary_ && !havePeek_; }
+  // Text without a pending token: a plain name (a data object's template) read as the token path reads it, without
+  // building the token. False, with nothing consumed, for anything else: keywords, numbers, comments, punctuation.
+  bool FastName(std::string_view& name, size_t& offset) {
+    if (binary_ || havePeek_) return false;
+    size_t p = pos_;
+    while (p < s_.size() && IsSpace(s_[p])) ++p;
+    if (p >= s_.size()) return false;
+    const char c = s_[p];
+    if (!((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_')) return false;
+    const size_t start = p;
+    while (p < s_.size() && !IsSpace(s_[p]) && !IsPunct(s_[p])) ++p;
+    const std::string_view text = s_.substr(start, p - start);
+    Tok kind;
+    XType type;
+    if (KeywordType(text, kind, type)) return false;
+    name = text;
+    offset = base_ + start;
+    pos_ = p;
+    return true;
+  }
+  // Text without a pending token: consumes `c` (a brace) when it is the next character past spaces, without building
+  // a token. False, with nothing consumed, for anything else (comments included: the token path answers them).
+  bool SkipChar(char c) {
+    if (binary_ || havePeek_) return false;
+    size_t p = pos_;
+    while (p < s_.size() && IsSpace(s_[p])) ++p;
+    if (p >= s_.size() || s_[p] != c) return false;
+    pos_ = p + 1;
+    return true;
+  }
   // The separators after a value read by the token path, without a pending token; false when none is there
   // (or a comment comes first) and nothing was consumed.
   bool SkipTextSeparators() { return MayPeekWithoutToken() && FastSeparator(pos_); }

@@ -25,6 +25,8 @@ class Parser {
   bool ParseRestriction(XTemplate& t);
   bool SkipObject(size_t offset);
   bool ParseObject(uint32_t depth, XDataPtr& out);
+  // The same once its template's name (at `offset`) has been read.
+  bool ParseNamedObject(uint32_t depth, XDataPtr& out, std::string_view typeName, size_t offset);
   bool ParseMembers(const XTemplate& t, XData& obj, bool topLevel, uint32_t depth);
   bool ReadPrimitive(XType type, XData& obj);
   void Index(const XData& o, std::unordered_map<std::string_view, const XData*>& byName,
@@ -42,8 +44,12 @@ class Parser {
   struct Found {
     std::string name;
     const XTemplate* templ;
+    bool flat;       // every member one primitive value: no arrays, no nested templates
+    uint32_t texts;  // its STRING members
   };
   mutable std::vector<Found> found_;
+  // The template of that name and its shape; null when unknown.
+  const Found* FindShape(std::string_view name) const;
 };
 
 // MSZIP: chunks of raw DEFLATE, each allowed to refer back into the output before it.

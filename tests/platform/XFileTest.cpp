@@ -182,6 +182,36 @@ Vector { "mine"; }
   EXPECT_EQ(f->objects[1]->Text(f->objects[1]->values[0]), "mine");
 }
 
+// Plain child objects are read without building tokens; a child after a comment, a named one, one with its own GUID
+// and a keyword where a child should be take the token path, with the same results as ever.
+TEST(XFileTest, ChildObjectsReadTheSameHoweverTheyAreWritten) {
+  const std::string decl =
+      "xof 0302txt 0064\n"
+      "template Leaf { <5B0C4E52-6A1F-4C1E-9D1A-0A0B0C0D0E11> DWORD v; }\n"
+      "template Node { <5B0C4E52-6A1F-4C1E-9D1A-0A0B0C0D0E12> DWORD n; [...] }\n";
+  const std::string plainText = decl + "Node { 1; Leaf { 2; } Leaf{3;} }\n";
+  const std::string writtenText = decl +
+                                  "Node {1;\n # a comment\n Leaf { 2; } // another\n"
+                                  " Leaf Named { <11111111-2222-3333-4444-555555555555> 3; }\n}\n";
+  auto plain = ReadText(plainText);
+  auto written = ReadText(writtenText);
+  for (const auto& [f, text] : {std::pair{plain.get(), &plainText}, std::pair{written.get(), &writtenText}}) {
+    ASSERT_TRUE(f->ok) << f->error;
+    ASSERT_EQ(f->objects.size(), 1u);
+    const XData& node = *f->objects[0];
+    ASSERT_EQ(node.children.size(), 2u);
+    for (size_t k = 0; k < 2; ++k) {
+      EXPECT_EQ(node.children[k].data->values[0].u, 2u + k);
+      EXPECT_EQ(text->compare(node.children[k].data->offset, 4, "Leaf"), 0) << "where child " << k << " starts";
+    }
+  }
+  EXPECT_EQ(written->objects[0]->children[1].data->name, "Named");
+  EXPECT_FALSE(written->objects[0]->children[1].data->id.IsNull());
+  auto keyword = ReadText(decl + "Node { 1; DWORD { 2; } }\n");
+  EXPECT_FALSE(keyword->ok);
+  EXPECT_EQ(keyword->error, "unexpected token among child objects");
+}
+
 TEST(XFileTest, BinaryListsArraysAndReferencesReadAsTheirTextForm) {
   const std::string text = R"(xof 0303txt 0032
 Material Red { 1.0;0.0;0.0;1.0;; 8.0; 0.5;0.5;0.5;; 0.0;0.0;0.25;; }
