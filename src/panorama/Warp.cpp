@@ -79,8 +79,11 @@ __attribute__((target("avx2"))) void AcrossAvx2(const Columns& c, const uint32_t
   constexpr int32_t kGroup = kAvx2Lanes;
   const int32_t groups = n / kGroup;
   const __m256i seven = _mm256_set1_epi32(7), one = _mm256_set1_epi32(1);
+  // The table's fields in locals: the stores to `out` could alias them as far as the compiler knows.
+  const int32_t *starts = c.groupStart.data(), *indices = c.groupIndex.data();
+  const uint32_t* weights = c.groupWeights.data();
   for (int32_t g = 0; g < groups; ++g) {
-    const int32_t start = c.groupStart[static_cast<size_t>(g)];
+    const int32_t start = starts[g];
     if (start < 0) {
       AcrossPlain(c, row, out, g * kGroup, (g + 1) * kGroup);
       continue;
@@ -88,15 +91,13 @@ __attribute__((target("avx2"))) void AcrossAvx2(const Columns& c, const uint32_t
     PrefetchRowsAhead(c, row, start);
     const __m256i lo = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(row + start));
     const __m256i hi = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(row + start + 8));
-    const __m256i i0 =
-        _mm256_loadu_si256(reinterpret_cast<const __m256i*>(&c.groupIndex[static_cast<size_t>(g) * kGroup]));
+    const __m256i i0 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(indices + static_cast<size_t>(g) * kGroup));
     const __m256i i1 = _mm256_add_epi32(i0, one);
     const __m256i a = _mm256_blendv_epi8(_mm256_permutevar8x32_epi32(lo, i0), _mm256_permutevar8x32_epi32(hi, i0),
                                          _mm256_cmpgt_epi32(i0, seven));
     const __m256i b = _mm256_blendv_epi8(_mm256_permutevar8x32_epi32(lo, i1), _mm256_permutevar8x32_epi32(hi, i1),
                                          _mm256_cmpgt_epi32(i1, seven));
-    const __m256i w =
-        _mm256_loadu_si256(reinterpret_cast<const __m256i*>(&c.groupWeights[static_cast<size_t>(g) * kGroup]));
+    const __m256i w = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(weights + static_cast<size_t>(g) * kGroup));
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + g * kGroup), Mix8(a, b, w));
   }
   AcrossPlain(c, row, out, groups * kGroup, n);
@@ -350,7 +351,7 @@ void FillColumns(Columns& c, float position, const std::vector<float>& offsets, 
     }
     c.groupStart[g] = fits ? start : -1;
     const int32_t left = width - start;  // pixels from the group's first to the picture's right end
-    c.groupKeep[g] = (left >= 32 ? 0xFFFFFFFFu : (1u << std::max(left, 0)) - 1);
+    c.groupKeep[g] = left >= window ? ~0u >> (32 - window) : (1u << std::max(left, 0)) - 1;
     for (size_t k = 0; k < group; ++k) c.groupWeights[first + k] = (uint32_t{c.fx[first + k]} << 9) * 0x10001u;
   }
 }

@@ -74,8 +74,11 @@ bool Parser::ParseNamedObject(uint32_t depth, XDataPtr& out, std::string_view ty
   const bool maybeGuid =
       !lx_.MayPeekWithoutToken() || lx_.NextCharIs('<') || lx_.NextCharIs('#') || lx_.NextCharIs('/');
   if (maybeGuid && lx_.Peek().kind == Tok::GuidTok) obj->id = lx_.Next().guid;
+  // Copied out: later look-ups (members, children) may move the remembered shapes.
   const Found* shape = FindShape(typeName);
   const XTemplate* t = shape != nullptr ? shape->templ : nullptr;
+  const bool flat = shape != nullptr && shape->flat;
+  const uint32_t texts = shape != nullptr ? shape->texts : 0;
   if (t == nullptr) {
     if (!SkipObject(offset)) return false;
     if (!obj->name.empty() || !obj->id.IsNull()) skippedNames_.push_back(obj->name);
@@ -87,8 +90,8 @@ bool Parser::ParseNamedObject(uint32_t depth, XDataPtr& out, std::string_view ty
   obj->memberStart.reserve(members);
   obj->memberCount.reserve(members);
   obj->values.reserve(members);
-  obj->strings.reserve(shape->texts);  // growing them one by one would move them over and over
-  if (shape->flat && members <= uint64_t{limits_.maxArrayElements} * 4) {
+  obj->strings.reserve(texts);  // growing them one by one would move them over and over
+  if (flat && members <= uint64_t{limits_.maxArrayElements} * 4) {
     // One value per member (most objects of a location file): no sizes to work out, no limits to reach.
     const XMemberDecl* decls = t->members.data();
     for (size_t i = 0; i < members; ++i)

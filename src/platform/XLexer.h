@@ -79,20 +79,24 @@ class Lexer {
 
   // Text without a pending token: whether the next character past spaces is `c` (comments are left to the token
   // path, which then answers). Spares building a token, and leaves none pending, so fast paths stay open.
-  bool NextCharIs(char c) {
-    if (binary_ || havePeek_) return false;
-    size_t p = pos_;
-    while (p < s_.size() && IsSpace(s_[p])) ++p;
-    return p < s_.size() && s_[p] == c;
+  bool NextCharIs(char c) const {
+    size_t p;
+    return NextChar(p) && s_[p] == c;
   }
   bool MayPeekWithoutToken() const { return !binary_ && !havePeek_; }
+  // Where the next character past spaces is, for the fast paths: false when the token path must answer (binary, a
+  // token pending) or nothing is left.
+  bool NextChar(size_t& p) const {
+    if (binary_ || havePeek_) return false;
+    p = pos_;
+    while (p < s_.size() && IsSpace(s_[p])) ++p;
+    return p < s_.size();
+  }
   // Text without a pending token: a plain name (a data object's template) read as the token path reads it, without
   // building the token. False, with nothing consumed, for anything else: keywords, numbers, comments, punctuation.
   bool FastName(std::string_view& name, size_t& offset) {
-    if (binary_ || havePeek_) return false;
-    size_t p = pos_;
-    while (p < s_.size() && IsSpace(s_[p])) ++p;
-    if (p >= s_.size()) return false;
+    size_t p;
+    if (!NextChar(p)) return false;
     const char c = s_[p];
     if (!((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_')) return false;
     const size_t start = p;
@@ -109,10 +113,8 @@ class Lexer {
   // Text without a pending token: consumes `c` (a brace) when it is the next character past spaces, without building
   // a token. False, with nothing consumed, for anything else (comments included: the token path answers them).
   bool SkipChar(char c) {
-    if (binary_ || havePeek_) return false;
-    size_t p = pos_;
-    while (p < s_.size() && IsSpace(s_[p])) ++p;
-    if (p >= s_.size() || s_[p] != c) return false;
+    size_t p;
+    if (!NextChar(p) || s_[p] != c) return false;
     pos_ = p + 1;
     return true;
   }
@@ -137,10 +139,8 @@ class Lexer {
 
   // A quoted string and its separator, without building tokens; false (nothing consumed) for anything else.
   bool FastString(std::string_view& out) {
-    if (binary_ || havePeek_) return false;
-    size_t p = pos_;
-    while (p < s_.size() && IsSpace(s_[p])) ++p;
-    if (p >= s_.size() || s_[p] != '"') return false;
+    size_t p;
+    if (!NextChar(p) || s_[p] != '"') return false;
     const size_t end = s_.find('"', p + 1);
     if (end == std::string_view::npos || end - p - 1 > limits_.maxStringBytes) return false;
     const std::string_view text = s_.substr(p + 1, end - p - 1);
@@ -153,12 +153,11 @@ class Lexer {
   // (one comma, or semicolons and then at most one comma). Consumes nothing and returns false for anything else
   // (comments, exponents, missing separators, a float where an integer is wanted), which the token path handles.
   bool FastNumber(bool allowFloat, int64_t& ival, double& fval) {
-    if (binary_ || havePeek_) return false;
+    size_t p;
+    if (!NextChar(p)) return false;
     static constexpr double kPow10[] = {1e0, 1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7, 1e8,
                                         1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15, 1e16};
     const size_t n = s_.size();
-    size_t p = pos_;
-    while (p < n && IsSpace(s_[p])) ++p;
     bool negative = false;
     if (p < n && (s_[p] == '-' || s_[p] == '+')) negative = s_[p++] == '-';
     uint64_t mantissa = 0;
