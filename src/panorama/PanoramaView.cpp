@@ -162,31 +162,36 @@ HRESULT PanoramaView::DrawWarped() {
   }
   const bool keep = warpedPosition_ == position_;
   const int32_t columns = right_ - left_;
-  warp::FillColumns(warpColumns_, position_, warpColumn_, static_cast<int32_t>(src.Width()),
-                    static_cast<int32_t>(src.Pitch()));
   static const int cores = static_cast<int>(std::thread::hardware_concurrency());  // asked once: it reads a file
   const int threads = warpThreads_ > 0 ? warpThreads_ : std::min(cores, 2);
+  const warp::Frame frame{&warpRows_,
+                          &warpColumns_,
+                          src.Data(),
+                          src.Pitch(),
+                          static_cast<int32_t>(src.Height()),
+                          dst.Row(static_cast<uint32_t>(yStart)) + left_,
+                          yStart - top_,
+                          dst.Pitch(),
+                          xEnd};
+  bands_.Reset(yStart - top_, yEnd - top_);
+  warp::Helper* helper = nullptr;
   if (threads > 1 && yEnd - yStart >= 2) {
     if (!lentHelper_ && !helper_) helper_ = std::make_unique<warp::Helper>();  // once per view
-    warp::Helper& helper = lentHelper_ ? *lentHelper_ : *helper_;
-    // The halves above and below the horizon cost the same; each blends the rows it needs into its own ring.
-    struct Part {
-      const PanoramaView* view;
-      int32_t from, to;
-      uint32_t* ring;
-      PixelBuffer* dst;
-    } lower{this, (yStart + yEnd) / 2, yEnd, blended_.data() + blended_.size() / 2, &dst};
-    helper.Start(
+    helper = lentHelper_ ? lentHelper_ : helper_.get();
+    // Woken first, as waking takes a while: it waits for the bands to open while the columns are made here.
+    lower_ = {&frame, &bands_, blended_.data() + blended_.size() / 2};
+    helper->Start(
         [](void* p) {
-          const auto* part = static_cast<const Part*>(p);
-          part->view->WarpRows(part->from, part->to, part->ring, *part->dst);
+          const auto* part = static_cast<const Lower*>(p);
+          warp::DrawBands(*part->frame, *part->bands, warp::End::Bottom, part->ring);
         },
-        &lower);
-    WarpRows(yStart, lower.from, blended_.data(), dst);
-    helper.Wait();
-  } else {
-    WarpRows(yStart, yEnd, blended_.data(), dst);
+        &lower_);
   }
+  warp::FillColumns(warpColumns_, position_, warpColumn_, static_cast<int32_t>(src.Width()),
+                    static_cast<int32_t>(src.Pitch()));
+  bands_.Open();
+  warp::DrawBands(frame, bands_, warp::End::Top, blended_.data());
+  if (helper) helper->Wait();
   warpedPosition_ = position_;
   warpedValid_ = false;
   if (keep) {
@@ -198,30 +203,6 @@ HRESULT PanoramaView::DrawWarped() {
     warpedValid_ = true;
   }
   return S_OK;
-}
-
-void PanoramaView::WarpRows(int32_t yFrom, int32_t yTo, uint32_t* ring, PixelBuffer& dst) const {
-  const PixelBuffer& src = picture_.GetSurface()->Pixels();
-  const int32_t columns = right_ - left_, lastRow = static_cast<int32_t>(src.Height()) - 1;
-  const int32_t xEnd = std::min<int32_t>(columns, static_cast<int32_t>(RenderDevice::kWidth) - left_);
-  // Blended rows are made as the screen rows first need them, into a ring small enough to stay in the cache.
-  int32_t ready = warpRows_.rowsFirst[static_cast<size_t>(yFrom - top_)];
-  for (int32_t y = yFrom; y < yTo; ++y) {
-    const int32_t viewRow = y - top_;
-    const int32_t needed = warpRows_.rowsNeeded[static_cast<size_t>(viewRow)];
-    const auto pictureRow = [&](int32_t k) {
-      return src.Row(static_cast<uint32_t>(std::min(warpRows_.firstRow + k, lastRow)));
-    };
-    for (; ready + 1 < needed; ready += 2)
-      warp::BlendAcross2(warpColumns_, pictureRow(ready), pictureRow(ready + 1),
-                         ring + warp::RingOffset(warpRows_, ready), ring + warp::RingOffset(warpRows_, ready + 1),
-                         columns);
-    if (ready < needed) {
-      warp::BlendAcross(warpColumns_, pictureRow(ready), ring + warp::RingOffset(warpRows_, ready), columns);
-      ++ready;
-    }
-    warp::BlendDown(warpRows_, ring, viewRow, dst.Row(static_cast<uint32_t>(y)) + left_, xEnd);
-  }
 }
 
 HRESULT PanoramaView::Draw() {

@@ -50,8 +50,6 @@ class PanoramaView {
   void PrepareWarp() const;
   HRESULT DrawWarped();
   void ForgetWarp();
-  // Draws screen rows [yFrom, yTo) of the warp into `dst`, blending the picture rows they need into `ring`.
-  void WarpRows(int32_t yFrom, int32_t yTo, uint32_t* ring, PixelBuffer& dst) const;
   // Where screen pixel (x, y) of the view looks in the picture, before wrapping and clamping (the row in 16.16).
   void WarpPoint(int32_t x, int32_t y, float& pictureX, int32_t& rowFixed) const;
 
@@ -78,6 +76,12 @@ class PanoramaView {
   float warpedPosition_ = -1.0f;           // where the last warp looked
   bool warpedValid_ = false;
   int warpThreads_ = 0;  // 0: as many as help (two where the machine has two cores)
+  warp::Bands bands_;    // the rows of a warp, shared out between this thread and the helper
+  struct Lower {
+    const warp::Frame* frame;
+    warp::Bands* bands;
+    uint32_t* ring;
+  } lower_{};  // the helper's part
   std::unique_ptr<warp::Helper> helper_;
   warp::Helper* lentHelper_ = nullptr;
 };

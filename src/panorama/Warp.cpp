@@ -100,6 +100,8 @@ __attribute__((target("avx2"))) void AcrossAvx2(const Columns& c, const uint32_t
     const __m256i w = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(weights + static_cast<size_t>(g) * kGroup));
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + g * kGroup), Mix8(a, b, w));
   }
+  // GCC leaves the upper halves dirty on the way out, which slows the SSE code that runs next.
+  _mm256_zeroupper();
   AcrossPlain(c, row, out, groups * kGroup, n);
 }
 
@@ -136,6 +138,7 @@ __attribute__((target("avx2"))) void DownAvx2(const Rows& r, const uint32_t* ble
     const __m256i mixed = Mix8(top, bottom, RowWeights8(sy));
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + x), _mm256_or_si256(mixed, alpha));
   }
+  _mm256_zeroupper();
   DownPlain(r, blended, y, out, groups * kGroup, n);
 }
 
@@ -181,9 +184,13 @@ __attribute__((target("avx512f,avx512bw"))) void AcrossAvx512(const Columns& c, 
       PrefetchRowsAhead(c, row[k], start);
       // Near the picture's right end the loads stop at its last pixel, and a group across the seam takes the pixels
       // past it from the row's start (the lanes at and past `left` read `row + lane - left`).
-      __m512i lo = _mm512_maskz_loadu_epi32(static_cast<__mmask16>(keep), row[k] + start);
-      __m512i hi = _mm512_maskz_loadu_epi32(static_cast<__mmask16>(keep >> 16), row[k] + start + 16);
-      if (keep != 0xFFFFFFFFu) {
+      __m512i lo, hi;
+      if (keep == 0xFFFFFFFFu) {  // most groups: plain loads are cheaper than masked ones
+        lo = _mm512_loadu_si512(row[k] + start);
+        hi = _mm512_loadu_si512(row[k] + start + 16);
+      } else {
+        lo = _mm512_maskz_loadu_epi32(static_cast<__mmask16>(keep), row[k] + start);
+        hi = _mm512_maskz_loadu_epi32(static_cast<__mmask16>(keep >> 16), row[k] + start + 16);
         const uintptr_t wrapped = reinterpret_cast<uintptr_t>(row[k]) - static_cast<uintptr_t>(width - start) * 4;
         lo = _mm512_mask_loadu_epi32(lo, static_cast<__mmask16>(~keep), reinterpret_cast<const void*>(wrapped));
         hi = _mm512_mask_loadu_epi32(hi, static_cast<__mmask16>(~keep >> 16),
@@ -194,6 +201,7 @@ __attribute__((target("avx512f,avx512bw"))) void AcrossAvx512(const Columns& c, 
       _mm512_storeu_si512(out[k] + g * kGroup, Mix16(a, b, w));
     }
   }
+  _mm256_zeroupper();
   for (int k = 0; k < Count; ++k) AcrossPlain(c, row[k], out[k], groups * kGroup, n);
 }
 
@@ -226,6 +234,7 @@ __attribute__((target("avx512f,avx512bw"))) void DownAvx512(const Rows& r, const
     const __m512i mixed = Mix16(top, bottom, RowWeights16(sy));
     _mm512_storeu_si512(out + x, _mm512_or_si512(mixed, alpha));
   }
+  _mm256_zeroupper();
   DownPlain(r, blended, y, out, groups * kGroup, n);
 }
 
@@ -245,6 +254,28 @@ Path Best() { return Path::Plain; }
 #endif
 
 Path current = Best();
+
+inline void Pause() {
+#ifdef VELMORA_WARP_X86
+  _mm_pause();
+#else
+  std::this_thread::yield();
+#endif
+}
+
+// Makes blended rows [from, to) of the ring, two at a time where it can: each group's tables are read once for both.
+void MakeBlended(const Frame& f, uint32_t* ring, int32_t from, int32_t to) {
+  const Rows& r = *f.rows;
+  const int32_t lastRow = f.pictureRows - 1;
+  const auto pictureRow = [&](int32_t k) {
+    return f.picture + static_cast<size_t>(std::min(r.firstRow + k, lastRow)) * f.picturePitch;
+  };
+  int32_t k = from;
+  for (; k + 1 < to; k += 2)
+    BlendAcross2(*f.columns, pictureRow(k), pictureRow(k + 1), ring + RingOffset(r, k), ring + RingOffset(r, k + 1),
+                 r.columns);
+  if (k < to) BlendAcross(*f.columns, pictureRow(k), ring + RingOffset(r, k), r.columns);
+}
 
 }  // namespace
 
@@ -296,8 +327,9 @@ Rows MakeRows(std::vector<int32_t> base, std::vector<int32_t> step, int32_t scre
     // The vector path reads up to reach + 1 rows past each group's first.
     r.rowsNeeded[static_cast<size_t>(y)] = std::min(lastRead + kMaxReach + 1, r.blendedRows);
     r.rowsFirst[static_cast<size_t>(y)] = firstRead;
-    // Rows made for this screen row must not overwrite the earliest it still reads.
-    span = std::max(span, r.rowsNeeded[static_cast<size_t>(y)] - firstRead);
+    // Rows made for this screen row (one past what it reads, to make them in pairs) must not overwrite the earliest
+    // it still reads.
+    span = std::max(span, r.rowsNeeded[static_cast<size_t>(y)] - firstRead + 1);
   }
   r.ringRows = 1;
   while (r.ringRows < span) r.ringRows *= 2;
@@ -386,6 +418,85 @@ void BlendDown(const Rows& r, const uint32_t* blended, int32_t y, uint32_t* out,
   DownPlain(r, blended, y, out, 0, n);
 }
 
+void Bands::Reset(int32_t from, int32_t to) {
+  from_ = from;
+  to_ = std::max(from, to);
+  count_ = (to_ - from_ + kRows - 1) / kRows;
+  open_.store(false, std::memory_order_relaxed);
+  taken_.store(0, std::memory_order_relaxed);
+}
+
+void Bands::Open() { open_.store(true, std::memory_order_release); }
+
+bool Bands::Take(uint64_t one, int32_t& band) {
+  while (!open_.load(std::memory_order_acquire)) Pause();  // the caller opens as soon as the columns are made
+  uint64_t t = taken_.load(std::memory_order_relaxed);
+  for (;;) {
+    const uint64_t top = t & 0xFFFFFFFFu, bottom = t >> 32;
+    if (top + bottom >= static_cast<uint64_t>(count_)) return false;
+    if (taken_.compare_exchange_weak(t, t + one, std::memory_order_relaxed)) {
+      band = static_cast<int32_t>(one == 1 ? top : static_cast<uint64_t>(count_) - 1 - bottom);
+      return true;
+    }
+  }
+}
+
+bool Bands::TakeTop(int32_t& from, int32_t& to) {
+  int32_t band = 0;
+  if (!Take(1, band)) return false;
+  from = from_ + band * kRows;
+  to = std::min(from + kRows, to_);
+  return true;
+}
+
+bool Bands::TakeBottom(int32_t& from, int32_t& to) {
+  int32_t band = 0;
+  if (!Take(uint64_t{1} << 32, band)) return false;
+  from = from_ + band * kRows;
+  to = std::min(from + kRows, to_);
+  return true;
+}
+
+void DrawBands(const Frame& f, Bands& bands, End end, uint32_t* ring) {
+  const Rows& r = *f.rows;
+  const auto draw = [&](int32_t y) {
+    BlendDown(r, ring, y, f.view + static_cast<size_t>(y - f.viewRow) * f.viewPitch, f.drawnColumns);
+  };
+  int32_t from = 0, to = 0;
+  if (end == End::Top) {
+    // Blended rows are made as the screen rows first need them; rows [first, ready) are in the ring.
+    int32_t ready = -1;
+    while (bands.TakeTop(from, to)) {
+      if (ready < 0) ready = r.rowsFirst[static_cast<size_t>(from)];
+      for (int32_t y = from; y < to; ++y) {
+        const int32_t needed = r.rowsNeeded[static_cast<size_t>(y)];
+        if (ready < needed) {
+          // Always a pair: the row after next is usually needed by the next screen row anyway.
+          const int32_t made = needed + ((needed - ready) & 1);
+          MakeBlended(f, ring, ready, made);
+          ready = made;
+        }
+        draw(y);
+      }
+    }
+    return;
+  }
+  // From the bottom up: rows [low, ...) are in the ring, made downwards as the screen rows climb.
+  int32_t low = -1;
+  while (bands.TakeBottom(from, to)) {
+    if (low < 0) low = r.rowsNeeded[static_cast<size_t>(to - 1)];
+    for (int32_t y = to - 1; y >= from; --y) {
+      const int32_t first = r.rowsFirst[static_cast<size_t>(y)];
+      if (first < low) {
+        const int32_t made = std::max(first - ((low - first) & 1), 0);
+        MakeBlended(f, ring, made, low);
+        low = made;
+      }
+      draw(y);
+    }
+  }
+}
+
 Helper::Helper() : thread_([this] { Run(); }) {}
 
 Helper::~Helper() {
@@ -403,6 +514,8 @@ void Helper::Start(void (*job)(void*), void* context) {
 }
 
 void Helper::Wait() {
+  constexpr int kSpins = 1000;
+  for (int i = 0; i < kSpins && state_.load(std::memory_order_acquire) == kPosted; ++i) Pause();
   for (uint32_t s = state_.load(std::memory_order_acquire); s == kPosted; s = state_.load(std::memory_order_acquire))
     state_.wait(s, std::memory_order_acquire);
   if (state_.load(std::memory_order_relaxed) == kDone) state_.store(kIdle, std::memory_order_relaxed);

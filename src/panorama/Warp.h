@@ -66,6 +66,42 @@ void BlendAcross2(const Columns& c, const uint32_t* rowA, const uint32_t* rowB, 
 // One screen row `y` of the view from the blended rows (`blended` is the ring: Rows::ringRows rows of `columns`).
 void BlendDown(const Rows& r, const uint32_t* blended, int32_t y, uint32_t* out, int32_t n);
 
+// Screen rows taken in bands from either end: one thread draws from the top down, another from the bottom up, and
+// they meet wherever the slower one has got to. Each thread's bands follow one another, so its ring of blended rows
+// carries on from band to band. Closed after Reset until Open(), so the helper can be woken before the frame's
+// column tables are ready.
+class Bands {
+ public:
+  static constexpr int32_t kRows = 16;
+  void Reset(int32_t from, int32_t to);
+  void Open();
+  // The next band from that end, [from, to); false once the two ends have met. Waits while closed.
+  bool TakeTop(int32_t& from, int32_t& to);
+  bool TakeBottom(int32_t& from, int32_t& to);
+
+ private:
+  bool Take(uint64_t one, int32_t& band);
+  int32_t from_ = 0, to_ = 0, count_ = 0;
+  std::atomic<uint64_t> taken_{0};  // bands taken from the top (low half) and from the bottom (high half)
+  std::atomic<bool> open_{false};
+};
+
+// What a warp draws: the tables, the picture, and the view's place in the screen.
+struct Frame {
+  const Rows* rows = nullptr;
+  const Columns* columns = nullptr;
+  const uint32_t* picture = nullptr;  // the picture's first row
+  size_t picturePitch = 0;            // pixels from one picture row to the next
+  int32_t pictureRows = 0;
+  uint32_t* view = nullptr;  // on the screen, the left pixel of view row `viewRow` (the first row drawn)
+  int32_t viewRow = 0;
+  size_t viewPitch = 0;
+  int32_t drawnColumns = 0;  // screen columns drawn from the left: the view's width, or less where the screen ends
+};
+enum class End { Top, Bottom };
+// Draws bands taken from `end` until none are left, blending the picture rows they need into `ring`.
+void DrawBands(const Frame& frame, Bands& bands, End end, uint32_t* ring);
+
 // A second core for the warp: it draws one part of the view while the caller draws the other. One job at a time,
 // handed over without allocation or locks (the handover is a futex wait, not a spin).
 class Helper {
@@ -76,6 +112,7 @@ class Helper {
   Helper& operator=(const Helper&) = delete;
   // Runs `job(context)` on the helper's thread; Wait() returns once it has finished.
   void Start(void (*job)(void*), void* context);
+  // Spins a little before sleeping: the helper's last band is usually moments from done.
   void Wait();
 
  private:
