@@ -135,7 +135,8 @@ void PanoramaView::PrepareWarp() const {
     base[i] = static_cast<int32_t>(std::lround((sourceTop_ + cy - cy * scale) * 65536.0));
   }
   warpRows_ = warp::MakeRows(std::move(base), std::move(step), bottom_ - top_, static_cast<int32_t>(height));
-  blended_.assign(static_cast<size_t>(warpRows_.ringRows) * columns * 2, 0u);
+  // Aligned, so the vector paths' loads and stores of a group never straddle two cache lines.
+  blended_ = PixelBuffer(static_cast<uint32_t>(columns), static_cast<uint32_t>(warpRows_.ringRows) * 2);
 }
 
 void PanoramaView::WarpPoint(int32_t x, int32_t y, float& pictureX, int32_t& rowFixed) const {
@@ -179,7 +180,7 @@ HRESULT PanoramaView::DrawWarped() {
     if (!lentHelper_ && !helper_) helper_ = std::make_unique<warp::Helper>();  // once per view
     helper = lentHelper_ ? lentHelper_ : helper_.get();
     // Woken first, as waking takes a while: it waits for the bands to open while the columns are made here.
-    lower_ = {&frame, &bands_, blended_.data() + blended_.size() / 2};
+    lower_ = {&frame, &bands_, blended_.Row(static_cast<uint32_t>(warpRows_.ringRows))};
     helper->Start(
         [](void* p) {
           const auto* part = static_cast<const Lower*>(p);
@@ -190,7 +191,7 @@ HRESULT PanoramaView::DrawWarped() {
   warp::FillColumns(warpColumns_, position_, warpColumn_, static_cast<int32_t>(src.Width()),
                     static_cast<int32_t>(src.Pitch()));
   bands_.Open();
-  warp::DrawBands(frame, bands_, warp::End::Top, blended_.data());
+  warp::DrawBands(frame, bands_, warp::End::Top, blended_.Data());
   if (helper) helper->Wait();
   warpedPosition_ = position_;
   warpedValid_ = false;

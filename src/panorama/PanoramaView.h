@@ -70,7 +70,7 @@ class PanoramaView {
   mutable uint32_t warpWidth_ = 0, warpHeight_ = 0;
   mutable std::vector<float> warpColumn_;
   mutable warp::Rows warpRows_;
-  mutable std::vector<uint32_t> blended_;  // the picture rows the view needs, blended across: a ring per part
+  mutable PixelBuffer blended_;  // the picture rows the view needs, blended across: a ring per part
   warp::Columns warpColumns_;              // per frame: each screen column's picture columns
   PixelBuffer warped_;                     // the last warp, shown again while the view stays where it is
   float warpedPosition_ = -1.0f;           // where the last warp looked

@@ -142,18 +142,23 @@ __attribute__((target("avx2"))) void DownAvx2(const Rows& r, const uint32_t* ble
   DownPlain(r, blended, y, out, groups * kGroup, n);
 }
 
-__attribute__((target("avx512f,avx512bw"))) inline __m512i Mix16(__m512i a, __m512i b, __m512i w) {
-  const __m512i low = _mm512_set1_epi32(0x00FF00FF);
-  const __m512i aRb = _mm512_and_si512(a, low), bRb = _mm512_and_si512(b, low);
-  const __m512i aAg = _mm512_srli_epi16(a, 8), bAg = _mm512_srli_epi16(b, 8);
-  const __m512i rb = _mm512_add_epi16(aRb, _mm512_mulhrs_epi16(_mm512_sub_epi16(bRb, aRb), w));
-  const __m512i ag = _mm512_add_epi16(aAg, _mm512_mulhrs_epi16(_mm512_sub_epi16(bAg, aAg), w));
-  return _mm512_or_si512(rb, _mm512_slli_epi16(ag, 8));
+// The same mix as bytes: each channel pair (a, b) interleaved and multiplied by (64 - f, f) in one step, then
+// (x + 32) >> 6 as a rounding multiply-high by 512. `wLo` and `wHi` hold the weight pairs in the order the two byte
+// unpacks put the pixels: per 128-bit lane, its first two pixels and its last two.
+__attribute__((target("avx512f,avx512bw"))) inline __m512i Mix16(__m512i a, __m512i b, __m512i wLo, __m512i wHi) {
+  const __m512i round = _mm512_set1_epi16(1 << 9);
+  const __m512i lo = _mm512_mulhrs_epi16(_mm512_maddubs_epi16(_mm512_unpacklo_epi8(a, b), wLo), round);
+  const __m512i hi = _mm512_mulhrs_epi16(_mm512_maddubs_epi16(_mm512_unpackhi_epi8(a, b), wHi), round);
+  return _mm512_packus_epi16(lo, hi);
 }
 
-__attribute__((target("avx512f,avx512bw"))) inline __m512i RowWeights16(__m512i sy) {
-  const __m512i f9 = _mm512_and_si512(_mm512_srli_epi32(sy, 1), _mm512_set1_epi32(63 << 9));
-  return _mm512_or_si512(f9, _mm512_slli_epi32(f9, 16));
+// The weight pairs for 16.16 source rows: f, the fraction's top six bits, as the word (64 - f) | f << 8, copied to
+// each channel of its pixel in the unpacks' order.
+__attribute__((target("avx512f,avx512bw"))) inline void RowWeights16(__m512i sy, __m512i& wLo, __m512i& wHi) {
+  const __m512i pair =
+      _mm512_add_epi16(_mm512_mullo_epi16(_mm512_srli_epi16(sy, 10), _mm512_set1_epi16(255)), _mm512_set1_epi16(64));
+  wLo = _mm512_shuffle_epi8(pair, _mm512_set4_epi32(0x05040504, 0x05040504, 0x01000100, 0x01000100));
+  wHi = _mm512_shuffle_epi8(pair, _mm512_set4_epi32(0x0D0C0D0C, 0x0D0C0D0C, 0x09080908, 0x09080908));
 }
 
 // `Count` picture rows at once (one or two), sharing each group's table loads.
@@ -166,7 +171,7 @@ __attribute__((target("avx512f,avx512bw"))) void AcrossAvx512(const Columns& c, 
   // The table's fields in locals: the stores to `out` could alias them as far as the compiler knows.
   const int32_t *starts = c.groupStart.data(), *indices = c.groupIndex.data(), width = c.width;
   const uint32_t* keeps = c.groupKeep.data();
-  const uint32_t* weights = c.groupWeights.data();
+  const uint8_t* pairs = c.groupPairs.data();
   const uint32_t* row[Count];
   uint32_t* out[Count];
   for (int k = 0; k < Count; ++k) row[k] = rows[k], out[k] = outs[k];
@@ -179,7 +184,8 @@ __attribute__((target("avx512f,avx512bw"))) void AcrossAvx512(const Columns& c, 
     const uint32_t keep = keeps[g];
     const __m512i i0 = _mm512_loadu_si512(indices + static_cast<size_t>(g) * kGroup);
     const __m512i i1 = _mm512_add_epi32(i0, one);
-    const __m512i w = _mm512_loadu_si512(weights + static_cast<size_t>(g) * kGroup);
+    const __m512i wLo = _mm512_loadu_si512(pairs + static_cast<size_t>(g) * 128);
+    const __m512i wHi = _mm512_loadu_si512(pairs + static_cast<size_t>(g) * 128 + 64);
     for (int k = 0; k < Count; ++k) {
       PrefetchRowsAhead(c, row[k], start);
       // Near the picture's right end the loads stop at its last pixel, and a group across the seam takes the pixels
@@ -198,7 +204,7 @@ __attribute__((target("avx512f,avx512bw"))) void AcrossAvx512(const Columns& c, 
       }
       const __m512i a = _mm512_permutex2var_epi32(lo, i0, hi);
       const __m512i b = _mm512_permutex2var_epi32(lo, i1, hi);
-      _mm512_storeu_si512(out[k] + g * kGroup, Mix16(a, b, w));
+      _mm512_storeu_si512(out[k] + g * kGroup, Mix16(a, b, wLo, wHi));
     }
   }
   _mm256_zeroupper();
@@ -231,7 +237,9 @@ __attribute__((target("avx512f,avx512bw"))) void DownAvx512(const Rows& r, const
       top = _mm512_mask_mov_epi32(top, past, rows[k + 1]);
       bottom = _mm512_mask_mov_epi32(bottom, past, rows[k + 2]);
     }
-    const __m512i mixed = Mix16(top, bottom, RowWeights16(sy));
+    __m512i wLo, wHi;
+    RowWeights16(sy, wLo, wHi);
+    const __m512i mixed = Mix16(top, bottom, wLo, wHi);
     _mm512_storeu_si512(out + x, _mm512_or_si512(mixed, alpha));
   }
   _mm256_zeroupper();
@@ -366,7 +374,8 @@ void FillColumns(Columns& c, float position, const std::vector<float>& offsets, 
   c.groupStart.resize(groups);
   c.groupKeep.resize(groups);
   c.groupIndex.resize(groups * group);
-  c.groupWeights.resize(groups * group);
+  c.groupWeights.resize(path == Path::Avx2 ? groups * group : 0);
+  c.groupPairs.resize(path == Path::Avx512 ? groups * 128 : 0);
   const int32_t window = static_cast<int32_t>(group) * 2;  // the pixels two loads bring
   for (size_t g = 0; g < groups; ++g) {
     const size_t first = g * group;
@@ -384,7 +393,19 @@ void FillColumns(Columns& c, float position, const std::vector<float>& offsets, 
     c.groupStart[g] = fits ? start : -1;
     const int32_t left = width - start;  // pixels from the group's first to the picture's right end
     c.groupKeep[g] = left >= window ? ~0u >> (32 - window) : (1u << std::max(left, 0)) - 1;
-    for (size_t k = 0; k < group; ++k) c.groupWeights[first + k] = (uint32_t{c.fx[first + k]} << 9) * 0x10001u;
+    if (path == Path::Avx512) {
+      // Per group two 64-byte vectors of weight pairs, in the byte unpacks' order: per 128-bit lane, the low unpack
+      // brings its pixels 0 and 1 together and the high unpack its pixels 2 and 3.
+      uint8_t* pairs = c.groupPairs.data() + g * 128;
+      for (size_t k = 0; k < group; ++k) {
+        const uint8_t f = c.fx[first + k];
+        uint8_t* at = pairs + ((k & 2) ? 64 : 0) + (k / 4) * 16 + (k & 1) * 8;
+        for (int channel = 0; channel < 4; ++channel)
+          at[channel * 2] = static_cast<uint8_t>(64 - f), at[channel * 2 + 1] = f;
+      }
+    } else {
+      for (size_t k = 0; k < group; ++k) c.groupWeights[first + k] = (uint32_t{c.fx[first + k]} << 9) * 0x10001u;
+    }
   }
 }
 

@@ -49,6 +49,8 @@ struct Columns {
   std::vector<int32_t> groupStart, groupIndex;
   std::vector<uint32_t> groupKeep;  // per group, AVX-512: which of the two loads' 32 pixels lie in the picture
   std::vector<uint32_t> groupWeights;
+  // AVX-512: per group, 128 bytes of weight pairs (64 - fx, fx) per channel, in the order its mix unpacks them.
+  std::vector<uint8_t> groupPairs;
 };
 // Screen column i looks at picture column `position + offsets[i]`, wrapped into `width`; rows are `pitch` long.
 void FillColumns(Columns& c, float position, const std::vector<float>& offsets, int32_t width, int32_t pitch);
