@@ -318,8 +318,8 @@ TEST(PanoramaViewTest, PerspectiveKeepsTheWarpOnlyWhileNothingChanges) {
 
 // Every path the processor has draws what the plain one draws, so a replay's frames do not depend on the machine:
 // noise in every channel (alpha too), fractional views, the seam, the picture's right end and its clamped last rows.
-// Drawn on one thread and on two (the view split at its middle row), the frames are the same too. Sixteen views one
-// column apart put the seam at every place in a group, so some group ends exactly at the picture's last column.
+// Drawn on one thread and on two (meeting wherever the helper has got to), the frames are the same too. Sixteen views
+// one column apart put the seam at every place in a group, so some group ends exactly at the picture's last column.
 TEST(PanoramaViewTest, PerspectivePathsDrawThePlainPathsPixels) {
   const auto noise = [](uint32_t x, uint32_t y) {
     uint32_t h = x * 2654435761u ^ (y + 1) * 40503u;
