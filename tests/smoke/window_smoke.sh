@@ -27,9 +27,10 @@ ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0" \
   VELMORA_WINDOWED=1 VELMORA_NO_CREDITS=1 SDL_AUDIODRIVER=dummy "$bin" &
 game=$!
 
-# Generous: under the sanitizers, with the rest of the suite running beside it, start-up can take a while.
+# Generous: under the sanitizers, with the rest of the suite running beside it, start-up can take a while (once seen
+# over 30 s on a loaded two-core machine).
 wid=""
-for _ in $(seq 1 300); do
+for _ in $(seq 1 600); do
   wid=$(xdotool search --onlyvisible --name '^Velmora$' 2>/dev/null | head -1)
   [ -n "$wid" ] && break
   sleep 0.1
