@@ -51,11 +51,13 @@ void DownPlain(const Rows& r, const uint32_t* blended, int32_t y, uint32_t* out,
 
 #ifdef VELMORA_WARP_X86
 // The row after next is read soon: ask for its pixels now, as the hardware does not guess a stride of a whole picture
-// row. (Past the picture's last row the hint is simply dropped.)
-inline void PrefetchRowsAhead(const Columns& c, const uint32_t* row, int32_t start) {
-  const uintptr_t at = reinterpret_cast<uintptr_t>(row) + (static_cast<uintptr_t>(c.pitch) * 2 + start) * 4;
+// row. `ahead` is that row's distance in bytes: down the picture, or up it for the rows drawn from the bottom. (Past
+// the picture's ends the hint is simply dropped.)
+inline void PrefetchRowsAhead(const uint32_t* row, int32_t start, intptr_t ahead) {
+  const uintptr_t at = reinterpret_cast<uintptr_t>(row + start) + static_cast<uintptr_t>(ahead);
   _mm_prefetch(reinterpret_cast<const char*>(at), _MM_HINT_T0);  // a group's pixels span about one cache line
 }
+inline intptr_t AheadBytes(const Columns& c, int32_t rows) { return intptr_t{rows} * c.pitch * 4; }
 
 // Each channel a + (b - a) * f / 64, rounded as the plain path rounds: with `w` holding f << 9 in every 16-bit word,
 // the rounding multiply-high gives ((b - a) * f + 32) >> 6. The blue and red channels are mixed in the low bytes of
@@ -75,7 +77,9 @@ __attribute__((target("avx2"))) inline __m256i RowWeights8(__m256i sy) {
   return _mm256_or_si256(f9, _mm256_slli_epi32(f9, 16));
 }
 
-__attribute__((target("avx2"))) void AcrossAvx2(const Columns& c, const uint32_t* row, uint32_t* out, int32_t n) {
+__attribute__((target("avx2"))) void AcrossAvx2(const Columns& c, const uint32_t* row, uint32_t* out, int32_t n,
+                                                int32_t aheadRows) {
+  const intptr_t ahead = AheadBytes(c, aheadRows);
   constexpr int32_t kGroup = kAvx2Lanes;
   const int32_t groups = n / kGroup;
   const __m256i seven = _mm256_set1_epi32(7), one = _mm256_set1_epi32(1);
@@ -88,7 +92,7 @@ __attribute__((target("avx2"))) void AcrossAvx2(const Columns& c, const uint32_t
       AcrossPlain(c, row, out, g * kGroup, (g + 1) * kGroup);
       continue;
     }
-    PrefetchRowsAhead(c, row, start);
+    PrefetchRowsAhead(row, start, ahead);
     const __m256i lo = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(row + start));
     const __m256i hi = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(row + start + 8));
     const __m256i i0 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(indices + static_cast<size_t>(g) * kGroup));
@@ -164,7 +168,8 @@ __attribute__((target("avx512f,avx512bw"))) inline void RowWeights16(__m512i sy,
 // `Count` picture rows at once (one or two), sharing each group's table loads.
 template <int Count>
 __attribute__((target("avx512f,avx512bw"))) void AcrossAvx512(const Columns& c, const uint32_t* const* rows,
-                                                              uint32_t* const* outs, int32_t n) {
+                                                              uint32_t* const* outs, int32_t n, int32_t aheadRows) {
+  const intptr_t ahead = AheadBytes(c, aheadRows);
   constexpr int32_t kGroup = kAvx512Lanes;
   const int32_t groups = n / kGroup;
   const __m512i one = _mm512_set1_epi32(1);
@@ -187,7 +192,7 @@ __attribute__((target("avx512f,avx512bw"))) void AcrossAvx512(const Columns& c, 
     const __m512i wLo = _mm512_loadu_si512(pairs + static_cast<size_t>(g) * 128);
     const __m512i wHi = _mm512_loadu_si512(pairs + static_cast<size_t>(g) * 128 + 64);
     for (int k = 0; k < Count; ++k) {
-      PrefetchRowsAhead(c, row[k], start);
+      PrefetchRowsAhead(row[k], start, ahead);
       // Near the picture's right end the loads stop at its last pixel, and a group across the seam takes the pixels
       // past it from the row's start (the lanes at and past `left` read `row + lane - left`).
       __m512i lo, hi;
@@ -272,7 +277,8 @@ inline void Pause() {
 }
 
 // Makes blended rows [from, to) of the ring, two at a time where it can: each group's tables are read once for both.
-void MakeBlended(const Frame& f, uint32_t* ring, int32_t from, int32_t to) {
+void MakeBlended(const Frame& f, uint32_t* ring, int32_t from, int32_t to, End end) {
+  const int32_t ahead = end == End::Top ? 2 : -2;  // the rows the next call will make
   const Rows& r = *f.rows;
   const int32_t lastRow = f.pictureRows - 1;
   const auto pictureRow = [&](int32_t k) {
@@ -281,8 +287,8 @@ void MakeBlended(const Frame& f, uint32_t* ring, int32_t from, int32_t to) {
   int32_t k = from;
   for (; k + 1 < to; k += 2)
     BlendAcross2(*f.columns, pictureRow(k), pictureRow(k + 1), ring + RingOffset(r, k), ring + RingOffset(r, k + 1),
-                 r.columns);
-  if (k < to) BlendAcross(*f.columns, pictureRow(k), ring + RingOffset(r, k), r.columns);
+                 r.columns, ahead);
+  if (k < to) BlendAcross(*f.columns, pictureRow(k), ring + RingOffset(r, k), r.columns, ahead);
 }
 
 }  // namespace
@@ -409,25 +415,25 @@ void FillColumns(Columns& c, float position, const std::vector<float>& offsets, 
   }
 }
 
-void BlendAcross(const Columns& c, const uint32_t* pictureRow, uint32_t* out, int32_t n) {
+void BlendAcross(const Columns& c, const uint32_t* pictureRow, uint32_t* out, int32_t n, int32_t aheadRows) {
 #ifdef VELMORA_WARP_X86
-  if (c.path == Path::Avx512) return AcrossAvx512<1>(c, &pictureRow, &out, n);
-  if (c.path == Path::Avx2) return AcrossAvx2(c, pictureRow, out, n);
+  if (c.path == Path::Avx512) return AcrossAvx512<1>(c, &pictureRow, &out, n, aheadRows);
+  if (c.path == Path::Avx2) return AcrossAvx2(c, pictureRow, out, n, aheadRows);
 #endif
   AcrossPlain(c, pictureRow, out, 0, n);
 }
 
 void BlendAcross2(const Columns& c, const uint32_t* rowA, const uint32_t* rowB, uint32_t* outA, uint32_t* outB,
-                  int32_t n) {
+                  int32_t n, int32_t aheadRows) {
 #ifdef VELMORA_WARP_X86
   if (c.path == Path::Avx512) {
     const uint32_t* rows[2] = {rowA, rowB};
     uint32_t* outs[2] = {outA, outB};
-    return AcrossAvx512<2>(c, rows, outs, n);
+    return AcrossAvx512<2>(c, rows, outs, n, aheadRows);
   }
 #endif
-  BlendAcross(c, rowA, outA, n);
-  BlendAcross(c, rowB, outB, n);
+  BlendAcross(c, rowA, outA, n, aheadRows);
+  BlendAcross(c, rowB, outB, n, aheadRows);
 }
 
 void BlendDown(const Rows& r, const uint32_t* blended, int32_t y, uint32_t* out, int32_t n) {
@@ -494,7 +500,7 @@ void DrawBands(const Frame& f, Bands& bands, End end, uint32_t* ring) {
         if (ready < needed) {
           // Always a pair: the row after next is usually needed by the next screen row anyway.
           const int32_t made = needed + ((needed - ready) & 1);
-          MakeBlended(f, ring, ready, made);
+          MakeBlended(f, ring, ready, made, End::Top);
           ready = made;
         }
         draw(y);
@@ -510,7 +516,7 @@ void DrawBands(const Frame& f, Bands& bands, End end, uint32_t* ring) {
       const int32_t first = r.rowsFirst[static_cast<size_t>(y)];
       if (first < low) {
         const int32_t made = std::max(first - ((low - first) & 1), 0);
-        MakeBlended(f, ring, made, low);
+        MakeBlended(f, ring, made, low, End::Bottom);
         low = made;
       }
       draw(y);

@@ -60,11 +60,12 @@ inline size_t RingOffset(const Rows& r, int32_t row) {
   return static_cast<size_t>(row & (r.ringRows - 1)) * static_cast<size_t>(r.columns);
 }
 
-// One blended row: `out[i]` mixes the picture row's columns x0 and x1 of screen column i.
-void BlendAcross(const Columns& c, const uint32_t* pictureRow, uint32_t* out, int32_t n);
+// One blended row: `out[i]` mixes the picture row's columns x0 and x1 of screen column i. The picture row
+// `aheadRows` further on (negative: further up) is asked for meanwhile, as the next to be read.
+void BlendAcross(const Columns& c, const uint32_t* pictureRow, uint32_t* out, int32_t n, int32_t aheadRows = 2);
 // Two rows at once: the same pixels, with each group's tables read once.
 void BlendAcross2(const Columns& c, const uint32_t* rowA, const uint32_t* rowB, uint32_t* outA, uint32_t* outB,
-                  int32_t n);
+                  int32_t n, int32_t aheadRows = 2);
 // One screen row `y` of the view from the blended rows (`blended` is the ring: Rows::ringRows rows of `columns`).
 void BlendDown(const Rows& r, const uint32_t* blended, int32_t y, uint32_t* out, int32_t n);
 
