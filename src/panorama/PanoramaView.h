@@ -70,10 +70,10 @@ class PanoramaView {
   mutable uint32_t warpWidth_ = 0, warpHeight_ = 0;
   mutable std::vector<float> warpColumn_;
   mutable warp::Rows warpRows_;
-  mutable PixelBuffer blended_;  // the picture rows the view needs, blended across: a ring per part
-  warp::Columns warpColumns_;              // per frame: each screen column's picture columns
-  PixelBuffer warped_;                     // the last warp, shown again while the view stays where it is
-  float warpedPosition_ = -1.0f;           // where the last warp looked
+  mutable PixelBuffer blended_;   // the picture rows the view needs, blended across: a ring per part
+  warp::Columns warpColumns_;     // per frame: each screen column's picture columns
+  PixelBuffer warped_;            // the last warp, shown again while the view stays where it is
+  float warpedPosition_ = -1.0f;  // where the last warp looked
   bool warpedValid_ = false;
   int warpThreads_ = 0;  // 0: as many as help (two where the machine has two cores)
   warp::Bands bands_;    // the rows of a warp, shared out between this thread and the helper
