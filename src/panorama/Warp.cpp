@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <cstring>
 #include <utility>
 
 #if defined(__x86_64__) || defined(__i386__)
@@ -404,10 +405,9 @@ void FillColumns(Columns& c, float position, const std::vector<float>& offsets, 
       // brings its pixels 0 and 1 together and the high unpack its pixels 2 and 3.
       uint8_t* pairs = c.groupPairs.data() + g * 128;
       for (size_t k = 0; k < group; ++k) {
-        const uint8_t f = c.fx[first + k];
-        uint8_t* at = pairs + ((k & 2) ? 64 : 0) + (k / 4) * 16 + (k & 1) * 8;
-        for (int channel = 0; channel < 4; ++channel)
-          at[channel * 2] = static_cast<uint8_t>(64 - f), at[channel * 2 + 1] = f;
+        const uint64_t f = c.fx[first + k], pair = (64 - f) | f << 8;  // bytes (64 - f, f), one per channel
+        const uint64_t channels = pair * 0x0001000100010001u;
+        std::memcpy(pairs + ((k & 2) ? 64 : 0) + (k / 4) * 16 + (k & 1) * 8, &channels, 8);
       }
     } else {
       for (size_t k = 0; k < group; ++k) c.groupWeights[first + k] = (uint32_t{c.fx[first + k]} << 9) * 0x10001u;
