@@ -106,7 +106,7 @@ enum class End { Top, Bottom };
 void DrawBands(const Frame& frame, Bands& bands, End end, uint32_t* ring);
 
 // A second core for the warp: it draws one part of the view while the caller draws the other. One job at a time,
-// handed over without allocation or locks (the handover is a futex wait, not a spin).
+// handed over without allocation or locks (between jobs the helper sleeps on a futex rather than spinning).
 class Helper {
  public:
   Helper();
