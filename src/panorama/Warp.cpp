@@ -166,7 +166,7 @@ __attribute__((target("avx512f,avx512bw"))) inline void RowWeights16(__m512i sy,
   wHi = _mm512_shuffle_epi8(pair, _mm512_set4_epi32(0x0D0C0D0C, 0x0D0C0D0C, 0x09080908, 0x09080908));
 }
 
-// `Count` picture rows at once (one or two), sharing each group's table loads.
+// `Count` picture rows at once (one, two or four), sharing each group's table loads.
 template <int Count>
 __attribute__((target("avx512f,avx512bw"))) void AcrossAvx512(const Columns& c, const uint32_t* const* rows,
                                                               uint32_t* const* outs, int32_t n, int32_t aheadRows) {
@@ -277,15 +277,22 @@ inline void Pause() {
 #endif
 }
 
-// Makes blended rows [from, to) of the ring, two at a time where it can: each group's tables are read once for both.
+// Makes blended rows [from, to) of the ring, four or two at a time where it can: each group's tables are read once
+// for them all.
 void MakeBlended(const Frame& f, uint32_t* ring, int32_t from, int32_t to, End end) {
-  const int32_t ahead = end == End::Top ? 2 : -2;  // the rows the next call will make
+  const int32_t ahead = end == End::Top ? 2 : -2;  // per pair of rows made together: where the next ones lie
   const Rows& r = *f.rows;
   const int32_t lastRow = f.pictureRows - 1;
   const auto pictureRow = [&](int32_t k) {
     return f.picture + static_cast<size_t>(std::min(r.firstRow + k, lastRow)) * f.picturePitch;
   };
   int32_t k = from;
+  for (; k + 3 < to; k += 4) {
+    const uint32_t* rows[4] = {pictureRow(k), pictureRow(k + 1), pictureRow(k + 2), pictureRow(k + 3)};
+    uint32_t* outs[4] = {ring + RingOffset(r, k), ring + RingOffset(r, k + 1), ring + RingOffset(r, k + 2),
+                         ring + RingOffset(r, k + 3)};
+    BlendAcross4(*f.columns, rows, outs, r.columns, ahead * 2);
+  }
   for (; k + 1 < to; k += 2)
     BlendAcross2(*f.columns, pictureRow(k), pictureRow(k + 1), ring + RingOffset(r, k), ring + RingOffset(r, k + 1),
                  r.columns, ahead);
@@ -342,9 +349,9 @@ Rows MakeRows(std::vector<int32_t> base, std::vector<int32_t> step, int32_t scre
     // The vector path reads up to reach + 1 rows past each group's first.
     r.rowsNeeded[static_cast<size_t>(y)] = std::min(lastRead + kMaxReach + 1, r.blendedRows);
     r.rowsFirst[static_cast<size_t>(y)] = firstRead;
-    // Rows made for this screen row (one past what it reads, to make them in pairs) must not overwrite the earliest
-    // it still reads.
-    span = std::max(span, r.rowsNeeded[static_cast<size_t>(y)] - firstRead + 1);
+    // Rows made for this screen row (up to three past what it reads, to make them in fours) must not overwrite the
+    // earliest it still reads.
+    span = std::max(span, r.rowsNeeded[static_cast<size_t>(y)] - firstRead + 3);
   }
   r.ringRows = 1;
   while (r.ringRows < span) r.ringRows *= 2;
@@ -436,6 +443,14 @@ void BlendAcross2(const Columns& c, const uint32_t* rowA, const uint32_t* rowB, 
   BlendAcross(c, rowB, outB, n, aheadRows);
 }
 
+void BlendAcross4(const Columns& c, const uint32_t* const* rows, uint32_t* const* outs, int32_t n, int32_t aheadRows) {
+#ifdef VELMORA_WARP_X86
+  if (c.path == Path::Avx512) return AcrossAvx512<4>(c, rows, outs, n, aheadRows);
+#endif
+  BlendAcross2(c, rows[0], rows[1], outs[0], outs[1], n, aheadRows);
+  BlendAcross2(c, rows[2], rows[3], outs[2], outs[3], n, aheadRows);
+}
+
 void BlendDown(const Rows& r, const uint32_t* blended, int32_t y, uint32_t* out, int32_t n) {
 #ifdef VELMORA_WARP_X86
   const int32_t reach = r.rowReach[static_cast<size_t>(y)];
@@ -498,8 +513,8 @@ void DrawBands(const Frame& f, Bands& bands, End end, uint32_t* ring) {
       for (int32_t y = from; y < to; ++y) {
         const int32_t needed = r.rowsNeeded[static_cast<size_t>(y)];
         if (ready < needed) {
-          // Always a pair: the row after next is usually needed by the next screen row anyway.
-          const int32_t made = needed + ((needed - ready) & 1);
+          // A multiple of four rows: the rows past those needed now are needed by the next few screen rows anyway.
+          const int32_t made = needed + ((ready - needed) & 3);
           MakeBlended(f, ring, ready, made, End::Top);
           ready = made;
         }
@@ -515,7 +530,7 @@ void DrawBands(const Frame& f, Bands& bands, End end, uint32_t* ring) {
     for (int32_t y = to - 1; y >= from; --y) {
       const int32_t first = r.rowsFirst[static_cast<size_t>(y)];
       if (first < low) {
-        const int32_t made = std::max(first - ((low - first) & 1), 0);
+        const int32_t made = std::max(first - ((first - low) & 3), 0);
         MakeBlended(f, ring, made, low, End::Bottom);
         low = made;
       }

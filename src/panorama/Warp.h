@@ -66,6 +66,8 @@ void BlendAcross(const Columns& c, const uint32_t* pictureRow, uint32_t* out, in
 // Two rows at once: the same pixels, with each group's tables read once.
 void BlendAcross2(const Columns& c, const uint32_t* rowA, const uint32_t* rowB, uint32_t* outA, uint32_t* outB,
                   int32_t n, int32_t aheadRows = 2);
+// Four rows at once (`aheadRows` as for one row: four further on are the next to be read).
+void BlendAcross4(const Columns& c, const uint32_t* const* rows, uint32_t* const* outs, int32_t n, int32_t aheadRows);
 // One screen row `y` of the view from the blended rows (`blended` is the ring: Rows::ringRows rows of `columns`).
 void BlendDown(const Rows& r, const uint32_t* blended, int32_t y, uint32_t* out, int32_t n);
 

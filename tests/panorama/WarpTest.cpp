@@ -12,14 +12,16 @@ namespace velmora::warp {
 namespace {
 
 // A small warp: a picture of noise, columns that bunch towards the edges and rows scaled per column, as a
-// perspective view's are, so that groups read rows at several reaches and the last rows run past the picture.
+// perspective view's are, so that groups read rows at several reaches and the last rows run past the picture. Or,
+// `even`, one picture row per screen row everywhere: the fewest rows a screen row reads, so the ring is as shallow as
+// it gets and rows made ahead are the first to overwrite rows still being read.
 struct SmallWarp {
   static constexpr int32_t kColumns = 256, kViewRows = 90, kWidth = 700, kHeight = 110;
   std::vector<uint32_t> picture = std::vector<uint32_t>(static_cast<size_t>(kWidth) * kHeight);
   Rows rows;
   Columns columns;
 
-  SmallWarp() {
+  explicit SmallWarp(bool even) {
     for (size_t i = 0; i < picture.size(); ++i) {
       uint32_t h = static_cast<uint32_t>(i) * 2654435761u;
       h ^= h >> 15;
@@ -30,7 +32,7 @@ struct SmallWarp {
     for (int32_t i = 0; i < kColumns; ++i) {
       const double dx = (i - kColumns / 2) / 90.0;
       offsets[static_cast<size_t>(i)] = static_cast<float>(150.0 * std::atan(dx));
-      const double scale = 1.2 / std::sqrt(1.0 + dx * dx);
+      const double scale = even ? 1.0 : 1.2 / std::sqrt(1.0 + dx * dx);
       step[static_cast<size_t>(i)] = static_cast<int32_t>(std::lround(scale * 65536));
       base[static_cast<size_t>(i)] = static_cast<int32_t>(std::lround((12.0 + 45.0 - 45.0 * scale) * 65536));
     }
@@ -48,30 +50,32 @@ struct SmallWarp {
 // is the one a single pass draws, on every path.
 TEST(WarpTest, BandsMeetingAnywhereDrawTheSameFrame) {
   const Path paths[3] = {Path::Plain, Path::Avx2, Path::Avx512};
-  std::vector<uint32_t> reference;
-  for (Path path : paths) {
-    UsePath(path);
-    const SmallWarp w;
-    ASSERT_EQ(w.rows.path, std::min(path, BestPath()));  // the vector paths are the ones compared
-    for (int32_t split : {0, 1, 2, SmallWarp::kViewRows / 2, SmallWarp::kViewRows - 1, SmallWarp::kViewRows}) {
-      std::vector<uint32_t> screen(static_cast<size_t>(SmallWarp::kColumns) * SmallWarp::kViewRows);
-      std::vector<uint32_t> upper = w.Ring(), lower = w.Ring();
-      Bands top, bottom;
-      top.Reset(0, split);
-      top.Open();
-      bottom.Reset(split, SmallWarp::kViewRows);
-      bottom.Open();
-      const Frame frame = w.At(screen);
-      DrawBands(frame, top, End::Top, upper.data());
-      DrawBands(frame, bottom, End::Bottom, lower.data());
-      if (reference.empty()) {
-        ASSERT_EQ(path, Path::Plain);
-        reference = screen;
-        continue;
+  for (bool even : {false, true}) {
+    std::vector<uint32_t> reference;
+    for (Path path : paths) {
+      UsePath(path);
+      const SmallWarp w(even);
+      ASSERT_EQ(w.rows.path, std::min(path, BestPath()));  // the vector paths are the ones compared
+      for (int32_t split : {0, 1, 2, SmallWarp::kViewRows / 2, SmallWarp::kViewRows - 1, SmallWarp::kViewRows}) {
+        std::vector<uint32_t> screen(static_cast<size_t>(SmallWarp::kColumns) * SmallWarp::kViewRows);
+        std::vector<uint32_t> upper = w.Ring(), lower = w.Ring();
+        Bands top, bottom;
+        top.Reset(0, split);
+        top.Open();
+        bottom.Reset(split, SmallWarp::kViewRows);
+        bottom.Open();
+        const Frame frame = w.At(screen);
+        DrawBands(frame, top, End::Top, upper.data());
+        DrawBands(frame, bottom, End::Bottom, lower.data());
+        if (reference.empty()) {
+          ASSERT_EQ(path, Path::Plain);
+          reference = screen;
+          continue;
+        }
+        size_t differ = 0;
+        for (size_t k = 0; k < screen.size(); ++k) differ += screen[k] != reference[k];
+        EXPECT_EQ(differ, 0u) << "path " << static_cast<int>(path) << ", split " << split << ", even " << even;
       }
-      size_t differ = 0;
-      for (size_t k = 0; k < screen.size(); ++k) differ += screen[k] != reference[k];
-      EXPECT_EQ(differ, 0u) << "path " << static_cast<int>(path) << ", split " << split;
     }
   }
   UsePath(BestPath());
