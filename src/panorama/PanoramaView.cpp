@@ -175,18 +175,23 @@ HRESULT PanoramaView::DrawWarped() {
                           dst.Pitch(),
                           xEnd};
   bands_.Reset(yStart - top_, yEnd - top_);
+  // The helper's part: it draws from the bottom up into the second ring. Lives until the helper is waited for.
+  struct Lower {
+    const warp::Frame* frame;
+    warp::Bands* bands;
+    uint32_t* ring;
+  } lower{&frame, &bands_, blended_.Row(static_cast<uint32_t>(warpRows_.ringRows))};
   warp::Helper* helper = nullptr;
   if (threads > 1 && yEnd - yStart >= 2) {
     if (!lentHelper_ && !helper_) helper_ = std::make_unique<warp::Helper>();  // once per view
     helper = lentHelper_ ? lentHelper_ : helper_.get();
     // Woken first, as waking takes a while: it waits for the bands to open while the columns are made here.
-    lower_ = {&frame, &bands_, blended_.Row(static_cast<uint32_t>(warpRows_.ringRows))};
     helper->Start(
         [](void* p) {
           const auto* part = static_cast<const Lower*>(p);
           warp::DrawBands(*part->frame, *part->bands, warp::End::Bottom, part->ring);
         },
-        &lower_);
+        &lower);
   }
   warp::FillColumns(warpColumns_, position_, warpColumn_, static_cast<int32_t>(src.Width()),
                     static_cast<int32_t>(src.Pitch()));

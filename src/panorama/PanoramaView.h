@@ -77,11 +77,6 @@ class PanoramaView {
   bool warpedValid_ = false;
   int warpThreads_ = 0;  // 0: as many as help (two where the machine has two cores)
   warp::Bands bands_;    // the rows of a warp, shared out between this thread and the helper
-  struct Lower {
-    const warp::Frame* frame;
-    warp::Bands* bands;
-    uint32_t* ring;
-  } lower_{};  // the helper's part
   std::unique_ptr<warp::Helper> helper_;
   warp::Helper* lentHelper_ = nullptr;
 };

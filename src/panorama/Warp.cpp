@@ -470,34 +470,23 @@ void Bands::Reset(int32_t from, int32_t to) {
 
 void Bands::Open() { open_.store(true, std::memory_order_release); }
 
-bool Bands::Take(uint64_t one, int32_t& band) {
+bool Bands::Take(uint64_t one, int32_t& from, int32_t& to) {
   while (!open_.load(std::memory_order_acquire)) Pause();  // the caller opens as soon as the columns are made
   uint64_t t = taken_.load(std::memory_order_relaxed);
   for (;;) {
     const uint64_t top = t & 0xFFFFFFFFu, bottom = t >> 32;
     if (top + bottom >= static_cast<uint64_t>(count_)) return false;
     if (taken_.compare_exchange_weak(t, t + one, std::memory_order_relaxed)) {
-      band = static_cast<int32_t>(one == 1 ? top : static_cast<uint64_t>(count_) - 1 - bottom);
+      const auto band = static_cast<int32_t>(one == 1 ? top : static_cast<uint64_t>(count_) - 1 - bottom);
+      from = from_ + band * kRows;
+      to = std::min(from + kRows, to_);
       return true;
     }
   }
 }
 
-bool Bands::TakeTop(int32_t& from, int32_t& to) {
-  int32_t band = 0;
-  if (!Take(1, band)) return false;
-  from = from_ + band * kRows;
-  to = std::min(from + kRows, to_);
-  return true;
-}
-
-bool Bands::TakeBottom(int32_t& from, int32_t& to) {
-  int32_t band = 0;
-  if (!Take(uint64_t{1} << 32, band)) return false;
-  from = from_ + band * kRows;
-  to = std::min(from + kRows, to_);
-  return true;
-}
+bool Bands::TakeTop(int32_t& from, int32_t& to) { return Take(1, from, to); }
+bool Bands::TakeBottom(int32_t& from, int32_t& to) { return Take(uint64_t{1} << 32, from, to); }
 
 void DrawBands(const Frame& f, Bands& bands, End end, uint32_t* ring) {
   const Rows& r = *f.rows;

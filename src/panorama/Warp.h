@@ -27,7 +27,7 @@ struct Rows {
   int32_t firstRow = 0;             // the blended rows start at this picture row
   int32_t blendedRows = 0;          // and are this many (the last picture row repeats past the picture)
   // The blended rows live in a ring this many rows deep (a power of two): enough for the rows any one screen row
-  // reads, small enough to stay in the cache between being made and being read.
+  // reads and the few made ahead of it, small enough to stay in the cache between being made and being read.
   int32_t ringRows = 0;
   // Per screen row and group of columns: the first blended row any of the group's pixels reads. Empty (and the path
   // plain) when some group reads further than the vector path reaches.
@@ -85,7 +85,7 @@ class Bands {
   bool TakeBottom(int32_t& from, int32_t& to);
 
  private:
-  bool Take(uint64_t one, int32_t& band);
+  bool Take(uint64_t one, int32_t& from, int32_t& to);
   int32_t from_ = 0, to_ = 0, count_ = 0;
   std::atomic<uint64_t> taken_{0};  // bands taken from the top (low half) and from the bottom (high half)
   std::atomic<bool> open_{false};
