@@ -10,6 +10,7 @@
 
 #include "app/Shell.h"
 #include "content/LocationFile.h"
+#include "panorama/PanoramaView.h"
 #include "platform/ContentCheck.h"
 #include "platform/Files.h"
 #include "platform/Picture.h"
@@ -60,6 +61,7 @@ class Checker {
     else
       CheckView(kStartFile, kStartNode, kStartView, std::string(kStartFile) + ": the start");
     for (const auto& [name, file] : files_) CheckFile(name, *file);
+    AngularScale();
     Reachability();
     for (const assets::CursorFile& c : assets::kCursorFiles) NeedPicture(c.file, "interface picture");
     for (const assets::ButtonFiles& b : assets::kMenuButtons) {
@@ -176,6 +178,16 @@ class Checker {
       else if (named && pano.width < 1025)
         Find(where + ": picture \"" + n.Panorama + "\" is " + std::to_string(pano.width) +
              " wide, too narrow for the view");
+      if (named && pano.readable && n.Type == 0) {
+        full_.push_back({where, n.Panorama, pano.width});
+        const uint32_t rows = PanoramaView::PerspectiveRowsNeeded(pano.width);
+        if (rows > pano.height)
+          Find(where + ": picture \"" + n.Panorama + "\" is " + std::to_string(pano.height) +
+               " rows tall; the perspective view reads " + std::to_string(rows) +
+               " at this width and would smear its last row along the bottom");
+      }
+      if (n.Type >= 2 && n.Type <= 6 && checkedBoards_.insert(n.Type).second)
+        for (const std::string& problem : BoardProblems(layout::BoardOf(n.Type))) Find(where + ": " + problem);
       CheckPuzzle(name, f, n, where);
       int index = 0;
       for (const auto& h : node->Hotspots()) {
@@ -226,6 +238,22 @@ class Checker {
       CheckView(name, exit.node, exit.view, where + ": its solved puzzle");
   }
 
+  // Every full panorama should turn at one angular scale: a view that spans 68 degrees at one node and 180 at
+  // the next makes rooms change size as the player walks.
+  void AngularScale() {
+    std::map<uint32_t, int> widths;
+    for (const FullPanorama& p : full_) ++widths[p.width];
+    if (widths.size() < 2) return;
+    const uint32_t usual =
+        std::max_element(widths.begin(), widths.end(), [](auto& a, auto& b) { return a.second < b.second; })->first;
+    for (const FullPanorama& p : full_)
+      if (p.width != usual)
+        Find(p.where + ": picture \"" + p.picture + "\" is " + std::to_string(p.width) +
+             " columns around, the other full panoramas " + std::to_string(usual) +
+             ": the view spans " + std::to_string(static_cast<int>(1024.0 * 360.0 / p.width + 0.5)) +
+             " degrees here and " + std::to_string(static_cast<int>(1024.0 * 360.0 / usual + 0.5)) + " there");
+  }
+
   void Reachability() {
     if (files_.find(kStartFile) == files_.end()) return;
     std::set<std::pair<std::string, uint32_t>> seen;
@@ -251,6 +279,12 @@ class Checker {
           Find(name + ": node " + std::to_string(node->Record()->NodeID) + ": cannot be reached from the start");
   }
 
+  struct FullPanorama {
+    std::string where, picture;
+    uint32_t width;
+  };
+  std::vector<FullPanorama> full_;
+  std::set<uint32_t> checkedBoards_;
   std::string dir_;
   CheckReport report_;
   std::map<std::string, std::unique_ptr<LocationFile>> files_;
@@ -259,6 +293,25 @@ class Checker {
 };
 
 }  // namespace
+
+std::vector<std::string> BoardProblems(const layout::Board& board) {
+  std::vector<std::string> problems;
+  for (int k = 0; k < board.count; ++k) {
+    const layout::Box& p = board.pieces[k].painted;
+    bool named = false;
+    for (int y = p.top; y <= p.bottom && !named; ++y)
+      for (int x = p.left; x <= p.right && !named; ++x)
+        if (const int heard = layout::PieceAt(board, x, y); heard != k) {
+          named = true;
+          problems.push_back("board piece " + std::to_string(k + 1) + " is painted at (" + std::to_string(p.left) +
+                             ", " + std::to_string(p.top) + ") to (" + std::to_string(p.right) + ", " +
+                             std::to_string(p.bottom) + "), but a click at (" + std::to_string(x) + ", " +
+                             std::to_string(y) + ") reaches " +
+                             (heard < 0 ? std::string("no piece") : "piece " + std::to_string(heard + 1)));
+        }
+  }
+  return problems;
+}
 
 CheckReport CheckWorld(const std::string& dir) { return Checker(dir).Run(); }
 

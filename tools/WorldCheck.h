@@ -13,4 +13,11 @@ struct CheckReport {
 
 CheckReport CheckWorld(const std::string& dir);
 
+namespace layout {
+struct Board;
+}
+// Where a board's painted pieces and its puzzle's clicks disagree: a painted pixel that a click reaches as another
+// piece, or as none.
+std::vector<std::string> BoardProblems(const layout::Board& board);
+
 }  // namespace velmora

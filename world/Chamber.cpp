@@ -92,8 +92,11 @@ Scene CorridorScene() {
   s.Box({-1.1f, 0, 7.2f}, {1.1f, 3.0f, 7.35f}, wood, 2);  // the back of the keypad door
   s.Box({-1.1f, 0.7f, 7.35f}, {1.1f, 0.85f, 7.4f}, metal, 2);
   s.Box({-1.2f, 0, 16.25f}, {1.2f, 3.0f, 16.39f}, beyond, 6);  // daylight from the hall beyond
-  s.objects.push_back({Shape::Sphere, {1.5f, 2.4f, 11.5f}, {0.1f, 0, 0}, flame, false, 0, false});
-  s.lights.push_back({{1.3f, 2.5f, 11.5f}, {2.2f, 1.3f, 0.6f}, 0.1f, false});
+  // The passage's lamp: a flame in a cup on an iron bracket from the wall.
+  s.Box({1.38f, 2.22f, 11.46f}, {1.6f, 2.28f, 11.54f}, metal);
+  s.Cone({1.36f, 2.2f, 11.5f}, 0.05f, 0.12f, 0.1f, metal);
+  s.objects.push_back({Shape::Sphere, {1.36f, 2.4f, 11.5f}, {0.08f, 0, 0}, flame, false, 0, false});
+  s.lights.push_back({{1.2f, 2.5f, 11.5f}, {2.2f, 1.3f, 0.6f}, 0.1f, false});
   s.lights.push_back({{0, 2.2f, 15.6f}, {2.2f, 2.0f, 1.6f}, 0.6f, false});
   s.ambient = {0.06f, 0.055f, 0.05f};
   return s;
@@ -109,54 +112,57 @@ bool AncientRoom(Builder& b) {
   const Scene chamber = ChamberScene(inscription);
   LocationPlan loc{"AncientRoom.X", "chamber.wav", {}};
   bool ok = true;
+  // The start view (512) faces the door, and so does the door's node; the passage's fixed view (1019, where the
+  // keypad's door opens) looks down the passage.
+  const Camera middle = Around({0, 1.6f, 0}, 512), atDoor = Around({0, 1.6f, 4.3f}, 512);
+  const Camera passage = Around({0, 1.6f, 9.0f}, 1019), passageEnd = PassageEndCamera();
 
   {  // 7: the middle of the chamber, where the player wakes facing the door
-    Camera cam{{0, 1.6f, 0}, 0, 2048, 512};
     NodePlan n{"chamber_7.jpg", 7, 0, {}};
-    AddHotspots(n, cam, kKeypad, Go(1, 512));
-    AddHotspots(n, cam, kDoor, Go(1, 512));
-    AddHotspots(n, cam, kTablet, Go(5, 512));
-    AddHotspots(n, cam, kPegTable, Go(4, 512));
-    ok &= b.Picture(n.panorama, chamber, cam);
+    AddHotspots(n, middle, kKeypad, Go(1, Facing(atDoor, 0)));
+    AddHotspots(n, middle, kDoor, Go(1, Facing(atDoor, 0)));
+    AddHotspots(n, middle, kTablet, Go(5, 512));
+    AddHotspots(n, middle, kPegTable, Go(4, 512));
+    ok &= b.Picture(n.panorama, chamber, middle);
     loc.nodes.push_back(n);
   }
   {  // 1: before the door, keypad at hand
-    Camera cam{{0, 1.6f, 4.3f}, 0, 2048, 512};
     NodePlan n{"chamber_1.jpg", 1, 0, {}};
-    AddHotspots(n, cam, kKeypad, Go(2, 512, ""));
+    AddHotspots(n, atDoor, kKeypad, Go(2, 512, ""));
     HotspotPlan door = Go(3, 1019, "creak.wav");
     door.passDelay = 1200;  // the old door takes a moment
-    door.failSound = "lockeddoor.wav";
+    door.failSound = assets::kLockedSound;
     door.failNode = 1;
     door.rules.push_back({0, kDialSolved, 1});
-    AddHotspots(n, cam, {{-1.1f, 0, 6.55f}, {1.1f, 3.0f, 6.95f}}, door);
-    AddBackArea(n, cam, 1536, 380, Go(7, 1536));
-    // Turning back towards the sides of the chamber from the door.
-    HotspotPlan west = Go(7, 0), east = Go(7, 1024);
+    AddHotspots(n, atDoor, {{-1.1f, 0, 6.55f}, {1.1f, 3.0f, 6.95f}}, door);
+    AddBackArea(n, atDoor, kPi, 25, Go(7, Facing(middle, kPi)));
+    // Turning back towards the sides of the chamber from the door: the lower corners of the view facing it.
+    const int c = static_cast<int>(Facing(atDoor, 0));
+    HotspotPlan west = Go(7, Facing(middle, -kPi / 2)), east = Go(7, Facing(middle, kPi / 2));
     west.cursor = 1, east.cursor = 2;
-    west.left = 40, west.right = 260, west.top = 520, west.bottom = 769;
-    east.left = 764, east.right = 984, east.top = 520, east.bottom = 769;
+    west.left = c - 472, west.right = c - 252, west.top = 520, west.bottom = kFullHeight - 1;
+    east.left = c + 252, east.right = c + 472, east.top = 520, east.bottom = kFullHeight - 1;
     n.hotspots.push_back(west);
     n.hotspots.push_back(east);
-    ok &= b.Picture(n.panorama, chamber, cam);
+    ok &= b.Picture(n.panorama, chamber, atDoor);
     loc.nodes.push_back(n);
   }
   {  // 5: close to the tablet
     Camera cam{{3.25f, 1.85f, 0}, kPi / 2, 2048, 512, true, 56.0f, -0.02f};
     NodePlan n{"chamber_5_tablet.jpg", 5, 1, {}};
-    AddBottomBand(n, Go(7, 1024));
+    AddBottomBand(n, Go(7, Facing(middle, kPi / 2)));
     ok &= b.Picture(n.panorama, chamber, cam);
     loc.nodes.push_back(n);
   }
   {  // 2: the keypad
     NodePlan n{"chamber_2_keypad.jpg", 2, 2, {}};
-    AddBottomBand(n, Go(1, 512, ""));
+    AddBottomBand(n, Go(1, Facing(atDoor, 0), ""));
     ok &= b.SaveJpg(n.panorama, DialBoard());
     loc.nodes.push_back(n);
   }
   {  // 4: the peg board
     NodePlan n{"chamber_4_pegs.jpg", 4, 3, {}};
-    HotspotPlan back = Go(7, 0, "");
+    HotspotPlan back = Go(7, Facing(middle, -kPi / 2), "");
     back.cursor = kBackwards;
     AddBottomBand(n, back, 716);                                        // the lowest holes take clicks down to row 714
     back.left = 0, back.right = 100, back.top = 90, back.bottom = 769;  // below the menu row
@@ -166,15 +172,32 @@ bool AncientRoom(Builder& b) {
     ok &= b.SaveJpg(n.panorama, PegBoard());
     loc.nodes.push_back(n);
   }
+  const Scene corridor = CorridorScene();
+  const Box3 opening{{-1.2f, 0, 16.2f}, {1.2f, 3.0f, 16.4f}};
   {  // 3: beyond the door, a passage towards daylight
-    const Scene corridor = CorridorScene();
-    Camera cam{{0, 1.6f, 9.0f}, 0, 2048, 1019};
     NodePlan n{"passage_3.jpg", 3, 0, {}};
-    AddHotspots(n, cam, {{-1.2f, 0, 16.2f}, {1.2f, 3.0f, 16.4f}}, Fade("GreatHall.X", 1, 512));
-    HotspotPlan back = Go(1, 1536, "creak.wav");
+    // The passage's end comes in two copies: one leads into the hall of no fire or one, the other into the hall of
+    // two or three (a hotspot tells two cases apart, so four take two steps).
+    HotspotPlan on = Go(kPassageEndLate, Facing(passageEnd, 0));
+    on.failNode = kPassageEnd;
+    on.rules.push_back({0, velmora::story::kFireLit[1], 1});
+    AddHotspots(n, passage, opening, on);
+    HotspotPlan back = Go(1, Facing(atDoor, kPi), "creak.wav");
     back.cursor = kBackwards;
-    AddHotspots(n, cam, {{-1.1f, 0, 7.2f}, {1.1f, 3.0f, 7.4f}}, back);
-    ok &= b.Picture(n.panorama, corridor, cam);
+    AddHotspots(n, passage, {{-1.1f, 0, 7.2f}, {1.1f, 3.0f, 7.4f}}, back);
+    ok &= b.Picture(n.panorama, corridor, passage);
+    loc.nodes.push_back(n);
+  }
+  const Camera hall = HallEntranceCamera();
+  for (const uint32_t id : {kPassageEnd, kPassageEndLate}) {  // 8, 9: the end of the passage, the hall's light ahead
+    NodePlan n{"passage_8.jpg", id, 0, {}};
+    const int early = id == kPassageEnd ? 0 : 2;
+    HotspotPlan into = Fade(HallFile(early + 1).c_str(), 1, Facing(hall, 0));
+    into.failFile = HallFile(early);
+    into.rules.push_back({0, velmora::story::kFireLit[early], 1});
+    AddHotspots(n, passageEnd, opening, into);
+    AddBackArea(n, passageEnd, kPi, 25, Go(3, Facing(passage, kPi)));
+    if (id == kPassageEnd) ok &= b.Picture(n.panorama, corridor, passageEnd);
     loc.nodes.push_back(n);
   }
   return ok && WriteLocationFile(b.Dir(), loc);

@@ -44,6 +44,12 @@ Scene CourtyardScene(const PixelBuffer& words) {
   s.Box({-12, 0, -12.2f}, {12, 2.4f, -11.5f}, wall);
   s.Box({-12.2f, 0, -12}, {-11.5f, 2.4f, 12}, wall);
   s.Box({11.5f, 0, -12}, {12.2f, 2.4f, 12}, wall);
+  // The gate leads back into the hall: a gatehouse of the hall's stone rises behind it, over the low wall.
+  s.Box({-2.8f, 0, -14.5f}, {2.8f, 4.6f, -11.5f}, wall);
+  s.Box({-3.0f, 4.6f, -14.7f}, {3.0f, 4.9f, -11.35f}, stone);
+  s.Box({-1.8f, 0, -11.55f}, {-1.5f, 3.5f, -11.2f}, stone);
+  s.Box({1.5f, 0, -11.55f}, {1.8f, 3.5f, -11.2f}, stone);
+  s.Box({-1.8f, 3.2f, -11.55f}, {1.8f, 3.5f, -11.2f}, stone);
   s.Box(kGate.min, kGate.max, wood, 30);
   s.Cylinder({0, 0, 4}, 2.2f, 0.6f, stone, 31);
   s.Cylinder({0, 0, 4}, 2.0f, 0.62f, water, 31);
@@ -54,7 +60,8 @@ Scene CourtyardScene(const PixelBuffer& words) {
     s.Sphere({t.x, 3.5f, t.z}, 1.5f, leaves);
     s.Sphere({t.x + 0.6f, 3.0f, t.z - 0.4f}, 1.0f, leaves);
   }
-  s.Box(kPlaque.min, kPlaque.max, plaqueMat, 32);
+  // The plaque stands on the wall without a hard shadow of its own: the sun's would be a dark block beside it.
+  s.objects.push_back({Shape::Box, kPlaque.min, kPlaque.max, plaqueMat, false, 32, false});
   s.lights.push_back({{0.45f, 0.75f, -0.5f}, {2.6f, 2.4f, 2.0f}, 0.01f, true});
   s.ambient = {0.32f, 0.36f, 0.42f};
   s.skyTop = {0.2f, 0.42f, 0.85f};
@@ -75,22 +82,34 @@ bool Sanctum(Builder& b) {
   const Scene yard = CourtyardScene(words);
   LocationPlan loc{"Sanctum.X", "courtyard.wav", {}};
   bool ok = true;
+  // The way to the plaque goes round the fountain, by its east side.
+  const Camera gate = Around({0, 1.6f, -8.0f}, 512), plaque = Around({0, 1.6f, 7.6f}, 512);
+  const Camera fountain = Around({3.0f, 1.6f, 4.0f}, 512);
+  const float towardsFountainSide = std::atan2(3.0f, 12.0f), towardsPlaque = std::atan2(-3.0f, 3.6f);
   {
-    Camera cam{{0, 1.6f, -8.0f}, 0, 2048, 512};
     NodePlan n{"sanctum_1.jpg", 1, 0, {}};
-    AddHotspots(n, cam, kFountain, Go(2, 512));
-    AddHotspots(n, cam, kGate, Fade("GreatHall.X", 6, 2600, "creak.wav"));
-    for (auto& h : n.hotspots)
-      if (h.passFile == "GreatHall.X") h.cursor = kBackwards;
-    ok &= b.Picture(n.panorama, yard, cam);
+    AddHotspots(n, gate, kFountain, Go(6, Facing(fountain, towardsFountainSide)));
+    // Back through the gate into the hall: the hall of three fires, or after beginning again the cold one.
+    HotspotPlan hall = Fade(HallFile(3).c_str(), 6, Facing(HallMiddleCamera(), kPi), "creak.wav");
+    hall.failFile = HallFile(0);
+    hall.rules.push_back({0, velmora::story::kFireLit[2], 1});
+    hall.cursor = kBackwards;
+    AddHotspots(n, gate, kGate, hall);
+    ok &= b.Picture(n.panorama, yard, gate);
+    loc.nodes.push_back(n);
+  }
+  {  // 6: beside the fountain, the plaque ahead across the grass
+    NodePlan n{"sanctum_6.jpg", 6, 0, {}};
+    AddHotspots(n, fountain, kPlaque, Go(2, Facing(plaque, 0)));
+    AddBackArea(n, fountain, kPi + towardsFountainSide, 25, Go(1, Facing(gate, kPi)));
+    ok &= b.Picture(n.panorama, yard, fountain);
     loc.nodes.push_back(n);
   }
   {
-    Camera cam{{0, 1.6f, 7.6f}, 0, 2048, 512};
     NodePlan n{"sanctum_2.jpg", 2, 0, {}};
-    AddHotspots(n, cam, kPlaque, Go(3, 512, ""));
-    AddBackArea(n, cam, 1536, 380, Go(1, 512));
-    ok &= b.Picture(n.panorama, yard, cam);
+    AddHotspots(n, plaque, kPlaque, Go(3, 512, ""));
+    AddBackArea(n, plaque, kPi + towardsPlaque, 25, Go(6, Facing(fountain, kPi + towardsPlaque)));
+    ok &= b.Picture(n.panorama, yard, plaque);
     loc.nodes.push_back(n);
   }
   {

@@ -52,7 +52,6 @@ Scene HallScene(const HallDecals& d, int litMask) {
   const int stone = s.AddMaterial(Mat(Pattern::Stone, 0xBCAA8C, 0.8f));
   const int dark = s.AddMaterial(Mat(Pattern::Stone, 0x5E574E));
   const int bronze = s.AddMaterial(Mat(Pattern::Bronze, 0x9A6A2A, 0.4f, 0.8f));
-  const int gold = s.AddMaterial(Mat(Pattern::Gold, 0xD8B050, 0.4f, 1.0f));
   Material glass = Glow({1.5f, 1.6f, 1.75f});
   glass.pattern = Pattern::Window;
   glass.decalMin = {0, 4.2f, 0}, glass.decalMax = {0, 6.4f, 0};  // the windows' height
@@ -60,10 +59,13 @@ Scene HallScene(const HallDecals& d, int litMask) {
   Material fire = Glow({3.2f, 0, 0});
   fire.pattern = Pattern::Flame;
   const int flame = s.AddMaterial(fire);
-  const int arch = s.AddMaterial(Mat(Pattern::Plain, 0x14110E));
+  Material recess = Mat(Pattern::Blocks, 0x4A3E30, 0.8f);
+  recess.emission = {0.16f, 0.11f, 0.06f};  // the passage's lamp, seen from afar
+  const int arch = s.AddMaterial(recess);
   Material door = Mat(Pattern::Metal, 0x4A3A2C, 0.5f, 0.4f);
   door.decal = &d.seals;
-  door.decalMin = {-1.75f, 0.3f, 23.5f}, door.decalMax = {1.75f, 3.3f, 23.5f}, door.decalNormal = {0, 0, -1};
+  // The words stand high on the door, above what the braziers' close-ups see of it.
+  door.decalMin = {-1.75f, 2.3f, 23.5f}, door.decalMax = {1.75f, 3.5f, 23.5f}, door.decalNormal = {0, 0, -1};
   door.decalInk = {0.95f, 0.82f, 0.5f};
   const int doorMat = s.AddMaterial(door);
   const int counterMat = s.AddMaterial(Panel(d.counters, kCounterPanel, {1, 0, 0}));
@@ -80,13 +82,19 @@ Scene HallScene(const HallDecals& d, int litMask) {
   for (float x : {-7.99f, 7.9f})
     for (float z : {3.0f, 9.5f, 16.0f})
       s.objects.push_back({Shape::Box, {x, 4.2f, z}, {x + 0.09f, 6.4f, z + 1.6f}, window, false, 0, false});
+  // The way into the passage: a stone frame around a recess of lamplit blocks.
   s.Box({-1.3f, 0, 0.01f}, {1.3f, 3.2f, 0.12f}, arch, 7);
+  s.Box({-1.65f, 0, 0.01f}, {-1.3f, 3.55f, 0.3f}, dark, 7);
+  s.Box({1.3f, 0, 0.01f}, {1.65f, 3.55f, 0.3f}, dark, 7);
+  s.Box({-1.65f, 3.2f, 0.01f}, {1.65f, 3.55f, 0.3f}, dark, 7);
   // The great door and its three seals.
   s.Box({-2.3f, 0, 23.6f}, {-1.8f, 5.2f, 24}, dark, 8);
   s.Box({1.8f, 0, 23.6f}, {2.3f, 5.2f, 24}, dark, 8);
   s.Box({-2.3f, 4.6f, 23.6f}, {2.3f, 5.2f, 24}, dark, 8);
   s.Box({-1.8f, 0, 23.5f}, {1.8f, 4.6f, 23.7f}, doorMat, 8);
-  for (int k = 0; k < 3; ++k) s.Sphere({-1.0f + k, 3.9f, 23.5f}, 0.26f, (litMask >> k) & 1 ? gold : bronze, 8);
+  // A seal glows once its fire burns, so the door shows from across the hall how far the player has come.
+  const int ember = s.AddMaterial(Glow({2.6f, 1.5f, 0.45f}));
+  for (int k = 0; k < 3; ++k) s.Sphere({-1.0f + k, 3.9f, 23.5f}, 0.26f, (litMask >> k) & 1 ? ember : bronze, 8);
   // The three braziers.
   for (int k = 0; k < 3; ++k) {
     const V3 c = kBrazier[k];
@@ -124,53 +132,63 @@ HallDecals MakeHallDecals() {
   for (int i = 0; i < 4; ++i)
     for (int j = 0; j < 4; ++j)
       FillRect(d.grid, 24 + 72 * j, 24 + 72 * i, 80 + 72 * j, 80 + 72 * i, Rgba{1, 1, 1, 0.85f});
-  d.seals =
-      TextBlock(900, 770, {"COUNTERS   NUMBERS   MEMORY", "kindle the three fires", "each in its turn", "", "", ""}, 44,
-                velmora::kSerifBoldFont);
+  d.seals = TextBlock(900, 310, {"COUNTERS   NUMBERS   MEMORY", "kindle the three fires", "each in its turn"}, 44,
+                      velmora::kSerifBoldFont);
   return d;
 }
 
 }  // namespace
 
-bool GreatHall(Builder& b) {
-  const HallDecals decals = MakeHallDecals();
-  LocationPlan loc{"GreatHall.X", "hall.wav", {}};
+namespace {
+
+// A picture of the hall as it looks with `lit` fires: the cold hall keeps its old names.
+std::string LitName(const char* stem, int lit) {
+  return std::string(stem) + (lit == 0 ? "" : "_lit" + std::to_string(lit)) + ".jpg";
+}
+
+// One hall file: its views show `lit` fires. Lighting the next fire leads, behind a fade, into the next file.
+bool HallWithFires(Builder& b, const HallDecals& decals, int lit) {
+  LocationPlan loc{HallFile(lit), "hall.wav", {}};
   bool ok = true;
-  const Scene cold = HallScene(decals, 0);
+  const Scene scene = HallScene(decals, (1 << lit) - 1);
+  const Camera entrance = HallEntranceCamera(), middle = HallMiddleCamera();
+  const uint32_t fixedView = Facing(middle, 0);  // 5300: where the boards and the braziers lead back to
 
   {  // 1: the entrance from the passage
-    Camera cam{{0, 1.6f, 2.5f}, 0, 2048, 512};
-    NodePlan n{"hall_1.jpg", 1, 0, {}};
-    AddHotspots(n, cam, kCounterPanel, Go(14, 512, ""));
-    AddHotspots(n, cam, kNumberPanel, Go(15, 512, ""));
-    HotspotPlan back = Fade("AncientRoom.X", 3, 2043);
+    NodePlan n{LitName("hall_1", lit), 1, 0, {}};
+    AddHotspots(n, entrance, kCounterPanel, Go(14, 512, ""));
+    AddHotspots(n, entrance, kNumberPanel, Go(15, 512, ""));
+    HotspotPlan back = Fade("AncientRoom.X", lit >= 2 ? kPassageEndLate : kPassageEnd, Facing(PassageEndCamera(), kPi));
     back.cursor = kBackwards;
-    AddHotspots(n, cam, {{-1.3f, 0, 0}, {1.3f, 3.2f, 0.2f}}, back);
-    AddHotspots(n, cam, {{-2.5f, 0, 9.0f}, {2.5f, 2.2f, 14.0f}}, Go(6, 5300));
-    ok &= b.Picture(n.panorama, cold, cam);
+    AddHotspots(n, entrance, {{-1.3f, 0, 0}, {1.3f, 3.2f, 0.2f}}, back);
+    AddHotspots(n, entrance, {{-2.5f, 0, 9.0f}, {2.5f, 2.2f, 14.0f}}, Go(6, fixedView));
+    ok &= b.Picture(n.panorama, scene, entrance);
     loc.nodes.push_back(n);
   }
   {  // 6: the middle of the hall, facing the fires; every puzzle returns here
-    Camera cam{{0, 1.6f, 11.5f}, 0, 5400, 5300};
-    NodePlan n{"hall_6.jpg", 6, 0, {}};
+    NodePlan n{LitName("hall_6", lit), 6, 0, {}};
     for (int k = 0; k < 3; ++k) {
-      HotspotPlan look = Go(21 + static_cast<uint32_t>(k), 512, "");
-      look.failNode = 11 + static_cast<uint32_t>(k);
-      look.rules.push_back({0, velmora::story::kFireLit[k], 1});  // lit already?
-      AddHotspots(n, cam, BrazierBox(k), look);
+      // A lit fire's close-up, or the cold one: only the next fire can be cold and kindled in this file.
+      const uint32_t litNode = 21 + static_cast<uint32_t>(k), coldNode = 11 + static_cast<uint32_t>(k);
+      HotspotPlan look = Go(k < lit ? litNode : coldNode, 512, "");
+      if (k == lit) {
+        look.passNode = litNode;
+        look.rules.push_back({0, velmora::story::kFireLit[k], 1});  // lit already?
+      }
+      AddHotspots(n, middle, BrazierBox(k), look);
     }
     HotspotPlan door = Fade("Sanctum.X", 1, 512, assets::kDoorSound);
     door.passDelay = 1500;
     door.failFile = "";
     door.failNode = 24;
-    door.failSound = "lockeddoor.wav";
-    door.rules.push_back({0, 10, 1});
-    AddHotspots(n, cam, kSealDoor, door);
-    AddHotspots(n, cam, kMemoryPanel, Go(16, 512, ""));
-    AddHotspots(n, cam, kCounterPanel, Go(14, 512, ""));
-    AddHotspots(n, cam, kNumberPanel, Go(15, 512, ""));
-    AddBackArea(n, cam, 5300 - 2700, 500, Go(1, 1536));
-    ok &= b.Picture(n.panorama, cold, cam);
+    door.failSound = assets::kLockedSound;
+    door.rules.push_back({0, velmora::story::kFireLit[2], 1});
+    AddHotspots(n, middle, kSealDoor, door);
+    AddHotspots(n, middle, kMemoryPanel, Go(16, 512, ""));
+    AddHotspots(n, middle, kCounterPanel, Go(14, 512, ""));
+    AddHotspots(n, middle, kNumberPanel, Go(15, 512, ""));
+    AddBackArea(n, middle, kPi, 33, Go(1, Facing(entrance, kPi)));
+    ok &= b.Picture(n.panorama, scene, middle);
     loc.nodes.push_back(n);
   }
   // The braziers up close: cold (11..13), where a solved puzzle's fire can be kindled, and lit (21..23).
@@ -178,30 +196,46 @@ bool GreatHall(Builder& b) {
   for (int k = 0; k < 3; ++k) {
     const V3 c = kBrazier[k];
     Camera cam{{c.x, 1.95f, c.z - 1.7f}, 0, 2048, 512, true, 56.0f, -0.32f};
-    NodePlan coldNode{"hall_brazier_" + std::to_string(k + 1) + "_cold.jpg", 11u + static_cast<uint32_t>(k), 1, {}};
-    HotspotPlan kindle = Go(21u + static_cast<uint32_t>(k), 512, "kindle.wav");
-    kindle.failNode = coldNode.id;
-    kindle.failSound = assets::kCycleSound;
-    kindle.rules.push_back({0, solvedFlag[k], 1});
-    kindle.rules.push_back({1, velmora::story::kFireLit[k], 1});
-    const uint32_t nextStage[2] = {velmora::story::kNumberStage, velmora::story::kMemoryStage};
-    if (k < 2) kindle.rules.push_back({1, kStage, nextStage[k]});  // the next puzzle's turn
-    AddBottomBand(coldNode, Go(6, 5300, ""));  // first: the way back wins over the brazier along the bottom
-    AddHotspots(coldNode, cam, BrazierBox(k), kindle);
-    ok &= b.Picture(coldNode.panorama, cold, cam);
-    loc.nodes.push_back(coldNode);
-
-    const Scene lit = HallScene(decals, 1 << k);
-    NodePlan litNode{"hall_brazier_" + std::to_string(k + 1) + "_lit.jpg", 21u + static_cast<uint32_t>(k), 1, {}};
-    AddBottomBand(litNode, Go(6, 5300, ""));
-    ok &= b.Picture(litNode.panorama, lit, cam);
-    loc.nodes.push_back(litNode);
+    const uint32_t coldId = 11u + static_cast<uint32_t>(k), litId = 21u + static_cast<uint32_t>(k);
+    if (k >= lit) {
+      NodePlan coldNode{"hall_brazier_" + std::to_string(k + 1) + "_cold.jpg", coldId, 1, {}};
+      AddBottomBand(coldNode, Go(6, fixedView, ""));  // first: the way back wins over the brazier along the bottom
+      // Only the next fire can be kindled here; a later one answers a click with the same cold sound.
+      HotspotPlan kindle = Go(k == lit ? litId : coldId, 512, "kindle.wav");
+      kindle.failNode = coldId;
+      kindle.failSound = assets::kCycleSound;
+      kindle.rules.push_back({0, solvedFlag[k], 1});
+      if (k == lit) {
+        kindle.rules.push_back({1, velmora::story::kFireLit[k], 1});
+        const uint32_t nextStage[2] = {velmora::story::kNumberStage, velmora::story::kMemoryStage};
+        if (k < 2) kindle.rules.push_back({1, kStage, nextStage[k]});  // the next puzzle's turn
+      } else {
+        kindle.passSound = assets::kCycleSound;
+      }
+      AddHotspots(coldNode, cam, BrazierBox(k), kindle);
+      if (lit == 0) ok &= b.Picture(coldNode.panorama, HallScene(decals, 0), cam);
+      loc.nodes.push_back(coldNode);
+    }
+    if (k <= lit && k < 3) {
+      NodePlan litNode{"hall_brazier_" + std::to_string(k + 1) + "_lit.jpg", litId, 1, {}};
+      if (k == lit) {
+        // Just kindled: back into the hall that shows it.
+        HotspotPlan back = Fade(HallFile(lit + 1).c_str(), 6, fixedView, "");
+        back.failFile = "";
+        back.rules.push_back({0, velmora::story::kFireLit[k], 1});
+        AddBottomBand(litNode, back);
+      } else {
+        AddBottomBand(litNode, Go(6, fixedView, ""));
+      }
+      if (k == lit) ok &= b.Picture(litNode.panorama, HallScene(decals, 1 << k), cam);
+      loc.nodes.push_back(litNode);
+    }
   }
   {  // 24: the great door with its three seals
     Camera cam{{0, 2.3f, 19.8f}, 0, 2048, 512, true, 64.0f, 0.16f};
-    NodePlan n{"hall_door.jpg", 24, 1, {}};
-    AddBottomBand(n, Go(6, 5300, ""));
-    ok &= b.Picture(n.panorama, cold, cam);
+    NodePlan n{LitName("hall_door", lit), 24, 1, {}};
+    AddBottomBand(n, Go(6, fixedView, ""));
+    ok &= b.Picture(n.panorama, scene, cam);
     loc.nodes.push_back(n);
   }
   struct PuzzleNode {
@@ -216,18 +250,27 @@ bool GreatHall(Builder& b) {
     if (p.type == 4) {
       // A finished game ends with a press anywhere on the board, and hotspots are tested first: the way back is
       // its own labelled button beside the board, never a band around it.
-      HotspotPlan back = Go(6, 5300, "");
+      HotspotPlan back = Go(6, fixedView, "");
       back.cursor = kBackwards;
       back.left = velmora::layout::kNumberBackLeft, back.right = velmora::layout::kNumberBackRight;
       back.top = velmora::layout::kNumberBackTop, back.bottom = velmora::layout::kNumberBackBottom;
       n.hotspots.push_back(back);
     } else {
-      AddBottomBand(n, Go(6, 5300, ""));
+      AddBottomBand(n, Go(6, fixedView, ""), p.type == 5 ? kCounterBandTop : kBackBandTop);
     }
-    ok &= b.SaveJpg(n.panorama, p.paint());
+    if (lit == 0) ok &= b.SaveJpg(n.panorama, p.paint());
     loc.nodes.push_back(n);
   }
   return ok && WriteLocationFile(b.Dir(), loc);
+}
+
+}  // namespace
+
+bool GreatHall(Builder& b) {
+  const HallDecals decals = MakeHallDecals();
+  bool ok = true;
+  for (int lit = 0; lit <= 3; ++lit) ok &= HallWithFires(b, decals, lit);
+  return ok;
 }
 
 }  // namespace world

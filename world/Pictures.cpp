@@ -277,19 +277,25 @@ bool WriteInterfacePictures(const std::string& dir) {
     }
     ok &= Save(dir, assets::kNumberScores[s], score);
   }
-  // Counter puzzle: a counter fills a 50-pixel square; the flash is a red veil over one.
-  ok &= Save(dir, assets::kCounter, Stone(50, 50, 25, 25, 20, Col(0x2F4A7A), "", kInk, 10));
+  // Counter puzzle: a counter sits inside its square, which lies right of and around the cell's corner (where
+  // the cell's click wins); the flash is a red veil over the part of the square below the corner.
   {
-    PixelBuffer flash = Canvas(50, 50);
-    FillRect(flash, 0, 0, 50, 50, Col(0xFF3020, 0.45f));
+    using namespace velmora::layout;
+    ok &= Save(dir, assets::kCounter,
+               Stone(64, 48, kCounterDiscX, kCounterDiscY, kCounterDiscRadius, Col(0x2F4A7A), "", kInk, 10));
+    PixelBuffer flash = Canvas(64, 48);
+    FillRect(flash, kCounterDiscX - 25, 0, 64, 45, Col(0xFF3020, 0.45f));
     ok &= Save(dir, assets::kCounterHighlight, flash);
   }
-  {  // a lit memory square
+  {  // a lit memory square: over its plate
+    using namespace velmora::layout;
+    constexpr float c = kSquareInset + kSquareSize / 2.0f, half = kSquareSize / 2.0f;
+    constexpr float cy = kSquareSize / 2.0f + 16.0f;  // the plate starts 16 rows below where the square is drawn
     PixelBuffer lit = Canvas(100, 100);
     PaintShape(
-        lit, 0, 0, 100, 100, [](float x, float y) { return SdRoundRect(x, y, 50, 50, 48, 48, 10); },
+        lit, 0, 0, 100, 100, [](float x, float y) { return SdRoundRect(x, y, c, cy, half, half, 10); },
         [](float x, float y) {
-          const float d = std::hypot(x - 50, y - 50) / 70.0f;
+          const float d = std::hypot(x - c, y - cy) / 50.0f;
           return Rgba{1.0f, 0.92f - 0.3f * d, 0.55f - 0.3f * d, 0.95f};
         });
     ok &= Save(dir, assets::kMemorySquare, lit);
@@ -347,13 +353,18 @@ PixelBuffer DialBoard() {
 PixelBuffer PegBoard() {
   PixelBuffer px = Backdrop(Pattern::Stone, Col(0x6E6258), 716);
   // A hexagonal board of dark wood holding the holes, each centred where the peg picture shows it.
-  const float hex[] = {300, 120, 700, 120, 880, 415, 700, 730, 300, 730, 120, 415};
+  // Its lower edge stays above the way back's band (row 716), with the label below it.
+  const float hex[] = {300, 120, 700, 120, 880, 415, 700, 726, 300, 726, 120, 415};
   PaintShape(
       px, 100, 100, 900, 740, [&](float x, float y) { return SdPolygon(x, y, hex, 6) - 12.0f; },
       [](float x, float y) {
         const float g = 0.8f + 0.25f * Fbm(V3{x * 0.01f, y * 0.1f, 1}, 3);
         return Rgba{0.38f * g, 0.24f * g, 0.14f * g, 1};
       });
+  // What the board wants, in its free upper corner: it is a pastime that starts over when no leap is left.
+  const char* rules[] = {"leap a peg over", "its neighbour", "into an empty hole;", "clear all you can"};
+  for (int i = 0; i < 4; ++i)
+    DrawText(px, kSerifFont, 17, rules[i], 190, 110.0f + 24.0f * static_cast<float>(i), Col(0xE8DCC0), true);
   int k = 0;
   for (int r = 0; r < 7; ++r)
     for (int i = 0; i < velmora::layout::kPegRowSize[r]; ++i, ++k) {
@@ -371,6 +382,11 @@ PixelBuffer NumberBoard() {
   Plaque(px, 480, 430, 260, 330, 16, Col(0x4E463C), 6);
   // Once the hidden numbers show, the board waits for one more press to give up its result.
   DrawText(px, kSerifFont, 15, "all four found? press the board once more", 480, 287, Col(0xD8CCB0), true);
+  // How the board plays, beside it on the right, clear of the stones.
+  const char* rules[] = {"Four runes hide", "under the top row.", "", "Click a stone to", "turn it, 1 to 5;",
+                         "then TRY the row.", "", "Each bright dot:", "a rune in its", "right place."};
+  for (int i = 0; i < 10; ++i)
+    DrawText(px, kSerifFont, 17, rules[i], 868, 200.0f + 26.0f * static_cast<float>(i), Col(0xE8DCC0), true);
   {  // the way back, a button of its own beside the board
     using namespace velmora::layout;
     const float cx = (kNumberBackLeft + kNumberBackRight) / 2.0f, cy = (kNumberBackTop + kNumberBackBottom) / 2.0f;
@@ -383,7 +399,7 @@ PixelBuffer NumberBoard() {
   const auto& ys = velmora::layout::kNumberRowY;
   auto socket = [&px](int x, int y) {
     PaintShape(
-        px, x - 4, y + 16, x + 68, y + 70, [=](float a, float b) { return SdCircle(a, b, x + 32.0f, y + 42.0f, 23); },
+        px, x - 4, y + 16, x + 68, y + 70, [=](float a, float b) { return SdCircle(a, b, x + 32.0f, y + 42.0f, 22); },
         [](float, float) { return Col(0x1C1814); });
   };
   for (int x : xsHidden) socket(x, velmora::layout::kNumberHiddenY);
@@ -404,29 +420,34 @@ PixelBuffer NumberBoard() {
 }
 
 PixelBuffer CounterBoard() {
-  PixelBuffer px = Backdrop(Pattern::Wood, Col(0x8A6440));
-  const auto& X = velmora::layout::kCounterX;
-  const auto& Y = velmora::layout::kCounterY;
-  FillRect(px, 280, 208, 723, 647, Col(0x2A1A0E));
+  using velmora::layout::CounterSquare;
+  PixelBuffer px = Backdrop(Pattern::Wood, Col(0x8A6440), kCounterBandTop);
+  const velmora::layout::Box first = CounterSquare(0, 0), last = CounterSquare(7, 7);
+  FillRect(px, first.left - 12, first.top - 12, last.right + 13, last.bottom + 13, Col(0x2A1A0E));
   for (int i = 0; i < 8; ++i)
     for (int j = 0; j < 8; ++j) {
-      const int w = (j < 7 ? X[j + 1] : X[7] + 52) - X[j], h = (i < 7 ? Y[i + 1] : Y[7] + 52) - Y[i];
-      FillRect(px, X[j], Y[i] + 20, X[j] + w, Y[i] + 20 + h, (i + j) % 2 ? Col(0x3A2616) : Col(0xD8C49A));
+      const velmora::layout::Box b = CounterSquare(i, j);
+      FillRect(px, b.left, b.top, b.right + 1, b.bottom + 1, (i + j) % 2 ? Col(0x3A2616) : Col(0xD8C49A));
     }
-  Plaque(px, 505, 695, 265, 32, 10, Col(0x4A3A2A), 4);  // the tray of waiting counters (drawn from x 250, row 670)
+  // The tray of waiting counters, drawn from x 250 at screen row 650: its discs take picture rows 671 to 709.
+  Plaque(px, 505, 690, 265, 22, 10, Col(0x4A3A2A), 4);
+  const char* rules[] = {"Set all eight", "counters down", "so that no two", "share a row,", "a column or", "a diagonal."};
+  for (int i = 0; i < 6; ++i)
+    DrawText(px, kSerifFont, 18, rules[i], 175, 260.0f + 28.0f * static_cast<float>(i), Col(0xF0E4C8), true);
   return px;
 }
 
 PixelBuffer MemoryBoard() {
   PixelBuffer px = Backdrop(Pattern::Stone, Col(0x5E6670));
   Plaque(px, 495, 420, 245, 250, 16, Col(0x2E3238), 6);
-  const auto& xs = velmora::layout::kSquareX;
+  const char* rules[] = {"Watch the", "squares light,", "then touch them", "in the same order.", "", "Ten rounds,", "each one longer."};
+  for (int i = 0; i < 7; ++i)
+    DrawText(px, kSerifFont, 17, rules[i], 160, 270.0f + 26.0f * static_cast<float>(i), Col(0xE8ECF0), true);
   for (int r = 0; r < 4; ++r)
     for (int c = 0; c < 4; ++c) {
-      const float cx = xs[c] + 50.0f,
-                  cy = static_cast<float>(velmora::layout::kSquareTop + velmora::layout::kSquareStep * r) + 20.0f +
-                       50.0f;
-      Plaque(px, cx, cy, 46, 46, 10, Col(0x4A4E58), 4);
+      const velmora::layout::Box b = velmora::layout::MemoryPlate(r, c);
+      Plaque(px, (b.left + b.right) / 2.0f, (b.top + b.bottom) / 2.0f, (b.right - b.left) / 2.0f,
+             (b.bottom - b.top) / 2.0f, 10, Col(0x4A4E58), 4);
     }
   return px;
 }
@@ -467,10 +488,12 @@ PixelBuffer EndingBoard() {
 
 PixelBuffer NewMorningBoard() {
   PixelBuffer px = Dusk();
-  // The chamber's door, open on warm light.
+  // The chamber's door, shut again: the keypad waits for its code once more.
   Plaque(px, 512, 420, 120, 210, 60, Col(0x4A3A2A), 8);
-  Plaque(px, 512, 440, 92, 186, 50, Col(0xF0C878), 4);
-  DrawText(px, kSerifFont, 26, "The chamber's door stands open again.", 512, 150, Col(0xE8D8B0), true);
+  Plaque(px, 512, 440, 92, 186, 50, Col(0x6E4628), 4);
+  Plaque(px, 650, 430, 16, 22, 4, Col(0x70767E), 2);  // the keypad beside it
+  DrawText(px, kSerifFont, 26, "A new morning. The chamber's door is shut once more,", 512, 130, Col(0xE8D8B0), true);
+  DrawText(px, kSerifFont, 26, "and the fires of the hall are cold.", 512, 170, Col(0xE8D8B0), true);
   DrawText(px, kSerifFont, 20, "click to wake once more", 512, 672, Col(0xD8CCB0), true);
   StepBackLabel(px, kBackBandTop, Col(0x8C806C));
   return px;

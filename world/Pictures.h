@@ -12,6 +12,8 @@ bool WriteInterfacePictures(const std::string& dir);
 // Where the "step back" band along the bottom of a close-up or a board begins (picture row): below anything a node's
 // puzzle takes clicks on, and partly above the bottom bar, where its label goes.
 inline constexpr int kBackBandTop = 712;
+// The counters' way back starts lower, below the tray of waiting counters.
+inline constexpr int kCounterBandTop = 716;
 
 // The boards painted into puzzle nodes, lined up with where each puzzle draws its pieces and takes its clicks.
 velmora::PixelBuffer DialBoard();

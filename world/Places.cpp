@@ -1,6 +1,7 @@
 #include "Places.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "Paint.h"
 #include "Text.h"
@@ -17,12 +18,28 @@ void AddHotspots(NodePlan& node, const Camera& cam, Box3 box, const HotspotPlan&
   }
 }
 
-void AddBackArea(NodePlan& node, const Camera& cam, int column, int halfWidth, const HotspotPlan& branch) {
+uint32_t Facing(const Camera& cam, float yaw) {
+  const int w = cam.width;
+  const int col = cam.centreColumn + static_cast<int>(std::lround((yaw - cam.yaw) * static_cast<float>(w) / (2 * kPi)));
+  return static_cast<uint32_t>(((col % w) + w) % w);
+}
+
+Camera PassageEndCamera() { return Around({0, 1.6f, 14.0f}, 512); }
+Camera HallEntranceCamera() { return Around({0, 1.6f, 2.5f}, 512); }
+Camera HallMiddleCamera() { return Around({0, 1.6f, 11.5f}, 5300); }
+
+std::string HallFile(int litFires) {
+  return litFires <= 0 ? "GreatHall.X" : "GreatHall" + std::to_string(litFires) + ".X";
+}
+
+void AddBackArea(NodePlan& node, const Camera& cam, float yaw, float halfDegrees, const HotspotPlan& branch) {
   HotspotPlan h = branch;
   h.cursor = kBackwards;
   const int w = cam.width;
+  const int column = static_cast<int>(Facing(cam, yaw));
+  const int halfWidth = static_cast<int>(std::lround(halfDegrees * static_cast<float>(w) / 360.0f));
   const int left = column - halfWidth, right = column + halfWidth;
-  h.top = 470, h.bottom = 769;
+  h.top = 470, h.bottom = cam.height - 1;
   if (left < 0) {
     h.left = left + w, h.right = w - 1;
     node.hotspots.push_back(h);

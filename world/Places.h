@@ -46,10 +46,27 @@ class Builder {
   WorldOptions opt_;
 };
 
+// A full panorama seen from `eye`, showing the direction `yaw` (radians, 0 = +z, towards +x) at column `centre`.
+inline Camera Around(V3 eye, int centre, float yaw = 0.0f) {
+  Camera c;
+  c.eye = eye, c.yaw = yaw, c.width = kFullWidth, c.centreColumn = centre, c.height = kFullHeight;
+  return c;
+}
+// The view (the column at the middle of the screen) at which a full panorama faces `yaw`.
+uint32_t Facing(const Camera& cam, float yaw);
+
+// Standpoints that other places lead to, shared so that an arrival faces the way the player walked.
+Camera PassageEndCamera();    // the chamber's passage, by the hall: nodes 8 and 9 of AncientRoom.X
+Camera HallEntranceCamera();  // node 1 of every hall file
+Camera HallMiddleCamera();    // node 6 of every hall file; view 5300 faces the fires
+// The hall as it looks with this many fires lit (0 to 3): one location file each, so that its views show them.
+std::string HallFile(int litFires);
+inline constexpr uint32_t kPassageEnd = 8, kPassageEndLate = 9;  // the passage's end before and after two fires
+
 // Hotspots covering what a camera sees of a box; one per piece when it straddles the seam.
 void AddHotspots(NodePlan& node, const Camera& cam, Box3 box, const HotspotPlan& branch);
-// The way back from a panorama node: the lower part of the view behind the player.
-void AddBackArea(NodePlan& node, const Camera& cam, int column, int halfWidth, const HotspotPlan& branch);
+// The way back from a panorama node: the lower part of the view facing `yaw`, `halfDegrees` either side.
+void AddBackArea(NodePlan& node, const Camera& cam, float yaw, float halfDegrees, const HotspotPlan& branch);
 // The way back from a fixed node or a puzzle: the band along the bottom of the view, below anything the node's
 // puzzle takes clicks on (hotspots are tested before the puzzle).
 void AddBottomBand(NodePlan& node, const HotspotPlan& branch, int top = kBackBandTop);

@@ -69,23 +69,68 @@ class Tracer {
     return h;
   }
 
-  bool Occluded(V3 p, V3 d, float dist) const {
+  // The shadow casters that might stand between `p` and a light: those whose bounding spheres come within the
+  // light's reach of the line to it (a cone for the sun). The soft-shadow rays of one point then test only these.
+  struct Casters {
+    static constexpr size_t kMost = 256;
+    uint16_t index[kMost];
+    size_t count = 0;
+    bool all = false;  // more than fit: test every object
+  };
+  void FindCasters(V3 p, const Light& l, V3 axis, float length, float spread, Casters& out) const {
+    out.count = 0;
+    out.all = s_.objects.size() > Casters::kMost;
+    if (out.all) return;
+    for (size_t i = 0; i < s_.objects.size(); ++i) {
+      if (!s_.objects[i].castsShadow) continue;
+      const Bound& b = bounds_[i];
+      if (!b.always) {
+        // The sun's rays part by up to `spread` per metre; a point light's stay within `spread` of the line.
+        const V3 oc = b.c - p;
+        const float proj = Dot(oc, axis), along = std::clamp(proj, 0.0f, length);
+        const V3 off = oc - axis * along;
+        const float reach = b.r + (l.sun ? spread * std::max(0.0f, proj + b.r) : spread) + 1e-3f;
+        if (Dot(off, off) > reach * reach) continue;
+      }
+      out.index[out.count++] = static_cast<uint16_t>(i);
+    }
+  }
+
+  bool Occluded(V3 p, V3 d, float dist, const Casters& casters) const {
     const Ray r{p, d};
     Hit h;
     h.t = dist;
-    for (size_t i = 0; i < s_.objects.size(); ++i)
-      if (s_.objects[i].castsShadow && MayHit(i, r, dist) && IntersectObject(s_.objects[i], r, dist, h)) return true;
+    if (casters.all) {
+      for (size_t i = 0; i < s_.objects.size(); ++i)
+        if (s_.objects[i].castsShadow && MayHit(i, r, dist) && IntersectObject(s_.objects[i], r, dist, h)) return true;
+      return false;
+    }
+    for (size_t k = 0; k < casters.count; ++k) {
+      const size_t i = casters.index[k];
+      if (MayHit(i, r, dist) && IntersectObject(s_.objects[i], r, dist, h)) return true;
+    }
     return false;
   }
 
   float Ao(V3 p, V3 n) const {
     if (draft_) return 1.0f;
+    // Only objects within reach of the farthest tap can occlude any tap (a tap lies d from p, and skips objects
+    // more than d away): found once for the four.
+    constexpr float kFarthest = 0.12f * 16.0f;
+    uint16_t nearby[Casters::kMost];
+    size_t count = 0;
+    const bool all = s_.objects.size() > Casters::kMost;
+    for (size_t k = 0; k < s_.objects.size() && !all; ++k) {
+      const Bound& b = bounds_[k];
+      if (b.always || Len(p - b.c) - b.r <= 2 * kFarthest + 1e-3f) nearby[count++] = static_cast<uint16_t>(k);
+    }
     float occ = 0, w = 1.0f;
     for (int i = 1; i <= 4; ++i) {
       const float d = 0.12f * static_cast<float>(i * i);
       const V3 q = p + n * d;
       float sd = kInf;
-      for (size_t k = 0; k < s_.objects.size(); ++k) {
+      for (size_t j = 0; j < (all ? s_.objects.size() : count); ++j) {
+        const size_t k = all ? j : nearby[j];
         const Bound& b = bounds_[k];
         if (!b.always && Len(q - b.c) - b.r > d) continue;  // too far to occlude at this tap
         sd = std::min(sd, Sdf(s_.objects[k], q));
@@ -237,16 +282,33 @@ class Tracer {
       float visible = 0;
       // Six rays on three rings in the full world: a penumbra then has seven steps in each sample, not three.
       const int kSamples = draft_ ? 1 : 6;
-      for (int i = 0; i < kSamples; ++i) {
+      Casters casters;
+      if (draft_)
+        casters.all = true;  // one ray: finding its casters would cost more than it saves
+      else
+        FindCasters(base, l, toLight, dist, l.radius, casters);
+      auto lit = [&](int i) {
         const float a = angle + static_cast<float>(i) * (2 * kPi / kSamples);
         static constexpr float kRings[3] = {0.25f, 0.6f, 0.9f};
         const float rr = l.radius * (draft_ ? 0.35f : kRings[i % 3]);
         const V3 target = l.sun ? toLight * dist + (side * std::cos(a) + side2 * std::sin(a)) * (rr * dist)
                                 : l.position + (side * std::cos(a) + side2 * std::sin(a)) * rr - base;
         const float td = Len(target);
-        if (!Occluded(base, target * (1.0f / td), td - 0.01f)) visible += 1.0f;
+        return Occluded(base, target * (1.0f / td), td - 0.01f, casters) ? 0.0f : 1.0f;
+      };
+      if (kSamples == 1) {
+        visible = lit(0);
+      } else {
+        // Two rays to opposite points of the disc's rim first: where they agree the point lies outside any
+        // penumbra (wholly lit or wholly shadowed), and the other four would agree too.
+        const float rimA = lit(2), rimB = lit(5);
+        visible = rimA + rimB;
+        if (rimA == rimB)
+          visible *= kSamples / 2.0f;
+        else
+          for (int i : {0, 1, 3, 4}) visible += lit(i);
+        visible /= kSamples;
       }
-      visible /= kSamples;
       if (visible <= 0) continue;
       const float atten = l.sun ? 1.0f : 1.0f / (1.0f + dist * dist * 0.08f);
       light = light + l.colour * (ndl * atten * visible);
@@ -307,7 +369,7 @@ uint32_t ToPixel(V3 c, float exposure) {
 }  // namespace
 
 velmora::PixelBuffer RenderPanorama(const Scene& scene, const Camera& camera, int threads, bool draft) {
-  const int w = camera.width, h = kPanoramaHeight;
+  const int w = camera.width, h = camera.height;
   const int cols = camera.pinhole ? 1025 : w;
   // Rows are rendered in bands: the second pass looks one row up and down, so a band keeps its first-pass samples
   // with one row either side instead of the whole picture's (that alone was some 70 MB for the widest panorama).
@@ -324,7 +386,20 @@ velmora::PixelBuffer RenderPanorama(const Scene& scene, const Camera& camera, in
     for (auto& th : pool) th.join();
   };
   velmora::PixelBuffer out(static_cast<uint32_t>(w), static_cast<uint32_t>(h));
-  for (int band = 0; band < h; band += kBand) {
+  // A draft takes one sample for each block of 2 x 2 pixels: the picture in outline, for tests.
+  if (draft)
+    run(0, (h + 1) / 2, [&](int half) {
+      const int y = half * 2;
+      for (int x = 0; x < cols; x += 2) {
+        int id;
+        const uint32_t seed = (static_cast<uint32_t>(x) * 7 + static_cast<uint32_t>(y) * 13) ^ 0x5bd1e995u;
+        const uint32_t px =
+            ToPixel(tracer.Sample(static_cast<float>(x) + 1.0f, static_cast<float>(y) + 1.0f, seed, id), scene.exposure);
+        for (int yy = y; yy < std::min(h, y + 2); ++yy)
+          for (int xx = x; xx < std::min(cols, x + 2); ++xx) out.Row(static_cast<uint32_t>(yy))[xx] = px;
+      }
+    });
+  for (int band = 0; band < (draft ? 0 : h); band += kBand) {
     const int first = std::max(0, band - 1), last = std::min(h, band + kBand + 1);
     auto at = [&](int x, int y) { return static_cast<size_t>(y - first) * cols + x; };
     // A first sample through every pixel centre.
@@ -340,10 +415,6 @@ velmora::PixelBuffer RenderPanorama(const Scene& scene, const Camera& camera, in
       for (int x = 0; x < cols; ++x) {
         const size_t i = at(x, y);
         bool edge = false;
-        if (draft) {
-          out.Row(static_cast<uint32_t>(y))[x] = ToPixel(colour[i], scene.exposure);
-          continue;
-        }
         const float lum = colour[i].x + colour[i].y + colour[i].z;
         const int nx[4] = {x - 1, x + 1, x, x};
         const int ny[4] = {y, y, y - 1, y + 1};

@@ -104,12 +104,19 @@ struct Camera {
   bool pinhole = false;
   float fovDegrees = 70.0f;  // pinhole: horizontal field of the 1024 visible columns
   float pitch = 0.0f;        // pinhole: looking up (+) or down (-), radians
+  int height = 770;          // rows; the horizon lies at kHorizonRow whatever the height
 };
 
 inline constexpr int kPanoramaHeight = 770;
 inline constexpr int kHorizonRow = 420;
+// Every full panorama turns at one angular scale, 15 columns a degree: the 1,024-column view spans 68 degrees, so
+// walls bend little in the flat view and the perspective view engages everywhere.
+inline constexpr int kFullWidth = 5400;
+// The perspective view's middle columns look about 14% further up and down than the flat view: at this scale they
+// read picture rows 22 to 818, so a full panorama is taller than the 770 rows a close-up needs.
+inline constexpr int kFullHeight = 832;
 
-// Renders a panorama (or close-up) of kPanoramaHeight rows on the given number of threads. A draft skips
+// Renders a panorama (or close-up) of camera.height rows on the given number of threads. A draft skips
 // anti-aliasing, soft shadows and ambient occlusion: the same picture in outline, several times faster.
 velmora::PixelBuffer RenderPanorama(const Scene& scene, const Camera& camera, int threads, bool draft = false);
 

@@ -28,19 +28,25 @@ HRESULT MouseDevice::Poll() {
   state_ = next;
   buttonChanged_ = IsButtonDown(0) != wasDown;
 
-  const int32_t oldX = x_, oldY = y_;
+  // Where the pointer rests under the installed cursor's bounds: a turn cursor's smaller bounds pull it in, and
+  // that pull is not the player's move (it would start a turn the player never asked for).
+  int32_t restX = x_, restY = y_;
   x_ += state_.lX;
   y_ += state_.lY;
   if (device_ != nullptr) {
     const bool turning = installed_ != nullptr && (installed_->id == CursorLeft || installed_->id == CursorRight);
     const int32_t maxX = static_cast<int32_t>(displayMode_.width) - (turning ? 128 : 0);
     const int32_t maxY = static_cast<int32_t>(displayMode_.height) - (turning ? 128 : 0);
-    if (x_ >= maxX) x_ = maxX;
-    if (y_ >= maxY) y_ = maxY;
-    if (x_ < 0) x_ = 0;
-    if (y_ < 0) y_ = 0;
+    auto clamp = [maxX, maxY](int32_t& x, int32_t& y) {
+      if (x >= maxX) x = maxX;
+      if (y >= maxY) y = maxY;
+      if (x < 0) x = 0;
+      if (y < 0) y = 0;
+    };
+    clamp(x_, y_);
+    clamp(restX, restY);
   }
-  moved_ = x_ != oldX || y_ != oldY;
+  moved_ = x_ != restX || y_ != restY;
   return hr;
 }
 

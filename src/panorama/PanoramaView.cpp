@@ -114,6 +114,14 @@ bool PanoramaView::DrawsInPerspective() const {
   return static_cast<double>(H()) * kTwoPi / W() < kMaxHalfAngle;
 }
 
+uint32_t PanoramaView::PerspectiveRowsNeeded(uint32_t pictureWidth) {
+  constexpr double h = 512.0, cy = 350.0, sourceTop = 70.0;
+  if (pictureWidth == 0 || h * kTwoPi / pictureWidth >= kMaxHalfAngle) return 0;
+  const double r = pictureWidth / kTwoPi, f = h / std::tan(h / r);
+  // The middle column steps r / f picture rows a screen row; the last row blends with the one below it.
+  return static_cast<uint32_t>(std::ceil(sourceTop + cy + cy * r / f)) + 1;
+}
+
 void PanoramaView::PrepareWarp() const {
   const uint32_t width = picture_.Width(), height = picture_.Height();
   if (warpWidth_ == width && warpHeight_ == height) return;

@@ -32,6 +32,9 @@ class PanoramaView {
   void SetProjection(Projection projection);
   Projection GetProjection() const { return projection_; }
   bool DrawsInPerspective() const;
+  // The rows a picture this wide needs for the game's view (1024 x 700, from picture row 70) to show it in
+  // perspective: the middle columns look further up and down than the flat view. 0 when it would stay flat.
+  static uint32_t PerspectiveRowsNeeded(uint32_t pictureWidth);
   // How the last perspective frame was drawn: pictures whose columns or rows spread further than a vector reaches
   // take the plain path.
   warp::Path WarpPath() const { return warpRows_.path; }

@@ -27,9 +27,9 @@ class MediaGraph {
   virtual HRESULT GetEvent(int32_t& code) = 0;
 };
 
-// The rate every sound of the world is made at. The mixer plays at it, so a sound needs no resampling when it is
-// loaded (an eight-second ambience took 18 ms to resample to 44.1 kHz, on the main thread).
-inline constexpr int kSoundRate = 22050;
+// The rate every sound of the world is made at, at full bandwidth. The mixer plays at it, so a sound needs no
+// resampling when it is loaded (an eight-second ambience took 18 ms to resample, on the main thread).
+inline constexpr int kSoundRate = 48000;
 
 class AudioBackend {
  public:

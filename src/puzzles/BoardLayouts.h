@@ -55,6 +55,96 @@ inline constexpr int kLastVisiblePictureRow = kBarTop - 1 + kScreenToPicture;
 // the player arrives there.
 inline constexpr int kNumberBackLeft = 104, kNumberBackTop = 664, kNumberBackRight = 214, kNumberBackBottom = 732;
 
+// A board's pieces in the order its puzzle tries them (the first whose hit rectangle holds a point takes the click),
+// each with where the world's picture of the board paints it, in picture coordinates, bounds included. Hit areas of
+// neighbours overlap, so a painted piece sits where its own hit area wins: the checker holds every board to that.
+struct Box {
+  int left, top, right, bottom;
+};
+struct Piece {
+  Box hit, painted;
+};
+inline constexpr int kMostPieces = 64;
+struct Board {
+  int count = 0;
+  Piece pieces[kMostPieces] = {};
+};
+
+// Where a piece's own hit area wins along one axis of a grid: from the end of the previous piece's area (which is
+// tried first) to the end of its own; the first piece keeps the same width.
+inline constexpr Box GridWins(const int* xs, int column, const int* ys, int row, int hit, int columns, int rows) {
+  auto from = [hit](const int* v, int i, int n) {
+    const int pitch = n > 1 ? (i > 0 ? v[i] - v[i - 1] : v[1] - v[0]) : hit;
+    return v[i] + hit + 1 - pitch;
+  };
+  return {from(xs, column, columns), from(ys, row, rows), xs[column] + hit, ys[row] + hit};
+}
+
+// The counters' squares, painted exactly where each cell's click wins, so that they tile the board.
+inline constexpr Box CounterSquare(int row, int column) {
+  return GridWins(kCounterX, column, kCounterY, row, kCounterHit, 8, 8);
+}
+// A counter (and the flash over one) is drawn from its cell's corner at screen rows, 20 above the picture's: the
+// disc sits at this offset from the corner, inside every square.
+inline constexpr int kCounterDiscX = 38, kCounterDiscY = 20, kCounterDiscRadius = 19;
+
+// A memory square's plate: inside where its click wins and under the lit square drawn over it.
+inline constexpr int kSquareInset = 28, kSquareSize = 70;
+inline constexpr Box MemoryPlate(int row, int column) {
+  const int x = kSquareX[column] + kSquareInset, y = kSquareTop + kSquareStep * row + kScreenToPicture + 16;
+  return {x, y, x + kSquareSize, y + kSquareSize};
+}
+
+inline constexpr Board BoardOf(unsigned nodeType) {
+  Board b;
+  auto add = [&b](Box hit, Box painted) { b.pieces[b.count++] = {hit, painted}; };
+  switch (nodeType) {
+    case 2:
+      for (int k = 0; k < 12; ++k) {
+        const int x = kDialKeyX[k % 4], y = kDialKeyY[k / 4];
+        add({x, y, x + kDialKeyW, y + kDialKeyH}, {x + 3, y + 23, x + 79, y + 103});
+      }
+      break;
+    case 3:
+      for (int r = 0, k = 0; r < 7; ++r)
+        for (int i = 0; i < kPegRowSize[r]; ++i, ++k) {
+          const int x = kPegX[k], y = PegY(k, r);
+          add({x, y, x + kPegHit, y + kPegHit}, {x + 15, y + 25, x + 49, y + 59});
+        }
+      break;
+    case 4:
+      for (int r = 0; r < 4; ++r)
+        for (int x : kNumberGuessX) {
+          const int y = kNumberRowY[r];
+          add({x, y, x + kNumberCellHit, y + kNumberCellHit}, {x + 10, y + 20, x + 54, y + 64});
+        }
+      break;
+    case 5:
+      for (int i = 0; i < 8; ++i)
+        for (int j = 0; j < 8; ++j)
+          add({kCounterX[j], kCounterY[i], kCounterX[j] + kCounterHit, kCounterY[i] + kCounterHit}, CounterSquare(i, j));
+      break;
+    case 6:
+      for (int r = 0; r < 4; ++r)
+        for (int c = 0; c < 4; ++c) {
+          const int x = kSquareX[c], y = kSquareTop + kSquareStep * r;
+          add({x, y, x + kSquareHit, y + kSquareHit}, MemoryPlate(r, c));
+        }
+      break;
+    default: break;
+  }
+  return b;
+}
+
+// The piece a click at picture point (x, y) reaches, or -1.
+inline constexpr int PieceAt(const Board& b, int x, int y) {
+  for (int k = 0; k < b.count; ++k) {
+    const Box& h = b.pieces[k].hit;
+    if (h.left <= x && x <= h.right && h.top <= y && y <= h.bottom) return k;
+  }
+  return -1;
+}
+
 // Where each puzzle takes clicks, as a bounding box in picture coordinates (bounds included; right < left for none):
 // the checker names any hotspot over it, since hotspots are tested first and would win. The number board also
 // ends a finished game on a press anywhere over it, so the whole board counts there.

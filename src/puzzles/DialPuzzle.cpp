@@ -77,6 +77,8 @@ void DialPuzzle::PressKey(int key) {
     SetFlag(story::kDialSolved, 1);
     Play(assets::kDoorSound);
     solved_ = true;
+  } else {
+    Play(assets::kLockedSound);  // the bolt stays: a wrong code is answered, not ignored
   }
 }
 

@@ -25,6 +25,7 @@ inline constexpr const char* kMemorySquare = "MemorySquare.dds";
 
 inline constexpr const char* kKeySound = "buzzer5.wav";
 inline constexpr const char* kDoorSound = "electronicdoor.wav";
+inline constexpr const char* kLockedSound = "lockeddoor.wav";  // a code the door does not take
 inline constexpr const char* kPegSound = "Clickfast.wav";
 inline constexpr const char* kStartOverSound = "lasersword2.wav";
 inline constexpr const char* kCycleSound = "emptychamber.wav";
@@ -44,7 +45,7 @@ inline PuzzleFiles FilesOfPuzzle(uint32_t nodeType) {
     case 2:
       f.pictures.assign(std::begin(kDialDigits), std::end(kDialDigits));
       f.pictures.push_back(kDialHighlight);
-      f.sounds = {kKeySound, kDoorSound};
+      f.sounds = {kKeySound, kDoorSound, kLockedSound};
       break;
     case 3:
       f.pictures = {kPeg};

@@ -106,26 +106,36 @@ TEST(LocationTest, EdgesTurnAndTheMiddleTestsHotspots) {
 }
 
 // A close-up's way back covers its whole bottom strip, so a click in its corner arrives with the pointer at a turn
-// edge: the view shows the arrow but stays put until the player moves.
+// edge: the view shows the arrow but stays put until the player moves. Where the turn cursor's bounds (x <= 896,
+// y <= 640) pull the pointer in, that pull is not a move either.
 TEST(LocationTest, ArrivingAtAnEdgeTurnsOnlyOnceThePointerMoves) {
-  LocationFixture f;
-  const std::string decl = "xof 0303txt 0032\n" + LocationTemplatesText();
-  std::ofstream("Edge.X") << decl << "LocationRecord { \"Edge.X\"; \"\";\n NodeRecord { \"q.dds\"; 8; 1;\n"
-                          << Hot(0, 0, 2047, 769, 5, 7) << " }\n NodeRecord { \"p.dds\"; 7; 0; }\n}\n";
-  f.loc->Load("Edge.X", 8, 512);
-  f.Click(40, 400);
-  ASSERT_EQ(f.Node(), 7u);
-  f.Poll();
-  EXPECT_EQ(f.mouse->CursorId(), CursorLeft);
-  EXPECT_FALSE(f.loc->View()->IsTurning());
-  f.Frame(600);
-  f.Poll();
-  EXPECT_EQ(f.loc->View()->Position(), 300.0f);
-  f.MoveTo(39, 400);  // any move, even deeper into the edge
-  EXPECT_TRUE(f.loc->View()->IsTurning());
-  f.Frame(600);
-  f.Poll();
-  EXPECT_LT(f.loc->View()->Position(), 300.0f);
+  struct Case {
+    int32_t x, y;
+    int32_t cursor;
+  } const cases[] = {{40, 400, CursorLeft}, {40, 700, CursorLeft}, {1000, 400, CursorRight}, {960, 300, CursorRight}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.x) + ", " + std::to_string(c.y));
+    LocationFixture f;
+    const std::string decl = "xof 0303txt 0032\n" + LocationTemplatesText();
+    std::ofstream("Edge.X") << decl << "LocationRecord { \"Edge.X\"; \"\";\n NodeRecord { \"q.dds\"; 8; 1;\n"
+                            << Hot(0, 0, 2047, 769, 5, 7) << " }\n NodeRecord { \"p.dds\"; 7; 0; }\n}\n";
+    f.loc->Load("Edge.X", 8, 512);
+    f.Click(c.x, c.y);
+    ASSERT_EQ(f.Node(), 7u);
+    for (int poll = 0; poll < 3; ++poll) {
+      f.Poll();
+      EXPECT_EQ(f.mouse->CursorId(), c.cursor);
+      EXPECT_FALSE(f.loc->View()->IsTurning());
+    }
+    f.Frame(600);
+    f.Poll();
+    EXPECT_EQ(f.loc->View()->Position(), 300.0f);
+    f.MoveTo(f.mouse->X(), f.mouse->Y() - 1);  // any move of the player's, even along the edge
+    EXPECT_TRUE(f.loc->View()->IsTurning());
+    f.Frame(600);
+    f.Poll();
+    EXPECT_NE(f.loc->View()->Position(), 300.0f);
+  }
 }
 
 TEST(LocationTest, EarliestOverlappingHotspotWinsForCursorAndClick) {

@@ -125,12 +125,14 @@ TEST(DialPuzzleTest, TheRightSevenDigitsOpenTheDoor) {
   PressKey(f, dial, 11);  // a digit too many: not the combination
   EXPECT_FALSE(dial.Solved());
   EXPECT_EQ(dial.Entered()[7], 7);  // a wrong enter keeps the digits
-  PressKey(f, dial, 10);            // delete takes the last one
+  EXPECT_EQ(f.Plays("lockeddoor.wav"), 1);  // and answers with the bolt
+  PressKey(f, dial, 10);                    // delete takes the last one
   EXPECT_EQ(dial.Entered()[7], -1);
   PressKey(f, dial, 11);
   EXPECT_TRUE(dial.Solved());
   EXPECT_EQ(f.Flag(2), 1u);
   EXPECT_EQ(f.Plays("electronicdoor.wav"), 1);
+  EXPECT_EQ(f.Plays("lockeddoor.wav"), 1);
   EXPECT_EQ(f.Plays("buzzer5.wav"), 11);
   EXPECT_EQ(dial.GetExitLink(), (PuzzleExit{3, 1019}));
 }

@@ -5,6 +5,7 @@
 #include "TestSupport.h"
 #include "WorldCheck.h"
 #include "content/LocationFile.h"
+#include "puzzles/BoardLayouts.h"
 
 namespace velmora {
 namespace {
@@ -39,6 +40,10 @@ std::vector<uint8_t> Wav(uint32_t rate) {
   u32(64);
   w.append(64, '\0');
   return std::vector<uint8_t>(w.begin(), w.end());
+}
+
+void WritePlain(const test::TempDir& d, const char* name, uint32_t width, uint32_t height) {
+  test::WriteDdsArgb(d.File(name), width, height, [](uint32_t, uint32_t) { return 0xFF20A040u; });
 }
 
 TEST(CheckTest, NamesEachWayAWorldCanTrapItsPlayer) {
@@ -109,6 +114,11 @@ TEST(CheckTest, NamesEachWayAWorldCanTrapItsPlayer) {
        "Garden.X: node 1: hotspot 1: it lies under the bottom bar (screen row 718 and below)"},
       {"puzzle sound", [](const test::TempDir& d) { WriteGarden(d, "", " NodeRecord { \"garden.dds\"; 1; 3; }\n"); },
        "Garden.X: node 1: its puzzle: sound \"Clickfast.wav\" is missing or unreadable"},
+      {"another angular scale", [](const test::TempDir& d) { WritePlain(d, "garden.dds", 5400, 832); },
+       "Garden.X: node 1: picture \"garden.dds\" is 5400 columns around, the other full panoramas 2048: the view "
+       "spans 68 degrees here and 180 there"},
+      {"perspective past the last row", [](const test::TempDir& d) { WritePlain(d, "garden.dds", 5400, 819); },
+       "Garden.X: node 1: picture \"garden.dds\" is 819 rows tall; the perspective view reads 820"},
   };
   auto findings = [](const test::TempDir& d) { return CheckWorld(d.path.string()).findings; };
   auto has = [](const std::vector<std::string>& all, const std::string& part) {
@@ -132,6 +142,26 @@ TEST(CheckTest, NamesEachWayAWorldCanTrapItsPlayer) {
       return all;
     }();
   }
+}
+
+// Every board's painted pieces lie where its own click wins; painted where the counters' squares used to be (at
+// the cell's corner, 20 rows down, as wide as the pitch), the bottom of a square is heard as the next row's cell.
+TEST(CheckTest, BoardPiecesArePaintedWhereTheirClicksWin) {
+  for (unsigned type = 2; type <= 6; ++type) {
+    const layout::Board board = layout::BoardOf(type);
+    EXPECT_GT(board.count, 0) << "type " << type;
+    EXPECT_EQ(BoardProblems(board), std::vector<std::string>{}) << "type " << type;
+  }
+  layout::Board old = layout::BoardOf(5);
+  for (int i = 0; i < 8; ++i)
+    for (int j = 0; j < 8; ++j) {
+      const int x = layout::kCounterX[j], y = layout::kCounterY[i];
+      const int w = (j < 7 ? layout::kCounterX[j + 1] : x + 52) - x, h = (i < 7 ? layout::kCounterY[i + 1] : y + 52) - y;
+      old.pieces[i * 8 + j].painted = {x, y + 20, x + w - 1, y + 20 + h - 1};
+    }
+  const std::vector<std::string> problems = BoardProblems(old);
+  ASSERT_FALSE(problems.empty());
+  EXPECT_EQ(problems[0], "board piece 1 is painted at (292, 220) to (342, 268), but a click at (292, 265) reaches piece 9");
 }
 
 }  // namespace

@@ -17,10 +17,25 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// How bright the fires' end of the hall looks from node 6, facing them (view 5300): the mean of the channels over
+// the band where the braziers stand, in the flat view's columns.
+double FireGlow(const PixelBuffer& px) {
+  double sum = 0;
+  int n = 0;
+  for (uint32_t y = 300; y < 560; y += 2)
+    for (int x = 5300 - 500; x <= 5300 + 500; x += 2) {
+      const uint32_t c = px.At(static_cast<uint32_t>(x) % px.Width(), y);
+      sum += ((c >> 16) & 0xFF) + ((c >> 8) & 0xFF) + (c & 0xFF);
+      ++n;
+    }
+  return sum / (3.0 * n);
+}
+
 class Player {
  public:
-  explicit Player(const fs::path& world) : cwd_(world) {
+  explicit Player(const fs::path& world, Projection projection = Projection::Flat) : cwd_(world) {
     game_ = std::make_unique<Game>(device_.device.get(), nullptr, &platform_);
+    game_->SetProjection(projection);  // as the command line sets it, before the start
     game_->Load(kStartFile, kStartNode, kStartView);
   }
 
@@ -75,6 +90,11 @@ class Player {
     return false;
   }
 
+  // The pixels of the current node's picture, to see what it shows.
+  const PixelBuffer& Picture() { return Loc().View()->Picture().GetSurface()->Pixels(); }
+  uint32_t ScreenPixel(uint32_t x, uint32_t y) const { return device_.Pixel(x, y); }
+  Game& TheGame() { return *game_; }
+
   template <typename P>
   P* Puzzle() {
     return dynamic_cast<P*>(Loc().CurrentPuzzle());
@@ -93,6 +113,13 @@ TEST(StoryTest, TheWorldCanBePlayedToItsEnd) {
   if (!fs::exists(world / ".generated")) GTEST_SKIP() << "no generated world";
   Player p(world);
   ASSERT_EQ(p.Node(), 7u);
+  // Each hall's node 6 shows how many fires burn: it is brighter where a fire is lit.
+  std::vector<double> hallGlow;
+  auto seeHall = [&p, &hallGlow](const std::string& file) {
+    EXPECT_EQ(p.File(), file);
+    EXPECT_EQ(p.Node(), 6u);
+    hallGlow.push_back(FireGlow(p.Picture()));
+  };
 
   // The keypad: the code from the tablet opens the door.
   ASSERT_TRUE(p.TakeHotspotTo(1));
@@ -109,7 +136,9 @@ TEST(StoryTest, TheWorldCanBePlayedToItsEnd) {
   EXPECT_EQ(p.Flag(2), 1u);
   EXPECT_EQ(p.Node(), 3u);  // through the door
 
-  ASSERT_TRUE(p.TakeHotspotTo(1, "GreatHall.X"));
+  ASSERT_TRUE(p.TakeHotspotTo(9));  // to the passage's end: the copy for two fires or more only once they burn
+  EXPECT_EQ(p.Node(), 8u);
+  ASSERT_TRUE(p.TakeHotspotTo(1, "GreatHall1.X"));  // the hall of one fire only once it burns
   EXPECT_EQ(p.File(), "GreatHall.X");
 
   // Stage 1: the counters.
@@ -124,12 +153,25 @@ TEST(StoryTest, TheWorldCanBePlayedToItsEnd) {
   }
   p.Frames(100);
   EXPECT_EQ(p.Flag(5), 1u);
-  EXPECT_EQ(p.Node(), 6u);
+  seeHall("GreatHall.X");
   ASSERT_TRUE(p.TakeHotspotTo(21));  // the first fire, still cold: its close-up
   EXPECT_EQ(p.Node(), 11u);
   ASSERT_TRUE(p.TakeHotspotTo(21));  // kindle it
   EXPECT_EQ(p.Node(), 21u);
   EXPECT_EQ(p.Flag(7), 2u);
+  ASSERT_TRUE(p.TakeHotspotTo(6, "GreatHall1.X"));  // back into the hall of one fire
+  seeHall("GreatHall1.X");
+
+  // Back to the chamber and in again: the passage leads into the hall as it now is.
+  ASSERT_TRUE(p.TakeHotspotTo(1));
+  ASSERT_TRUE(p.TakeHotspotTo(8, "AncientRoom.X"));
+  ASSERT_TRUE(p.TakeHotspotTo(3));
+  ASSERT_TRUE(p.TakeHotspotTo(1));  // the chamber's door
+  ASSERT_TRUE(p.TakeHotspotTo(3));
+  ASSERT_TRUE(p.TakeHotspotTo(9));  // the passage's end tells one fire from two by the second
+  EXPECT_EQ(p.Node(), 8u);
+  ASSERT_TRUE(p.TakeHotspotTo(1, "GreatHall1.X"));
+  EXPECT_EQ(p.File(), "GreatHall1.X");
   ASSERT_TRUE(p.TakeHotspotTo(6));
 
   // Stage 2: the numbers.
@@ -148,11 +190,12 @@ TEST(StoryTest, TheWorldCanBePlayedToItsEnd) {
   p.ClickPicture(120, 400);
   p.Frames(100);
   EXPECT_EQ(p.Flag(4), 1u);
-  EXPECT_EQ(p.Node(), 6u);
+  seeHall("GreatHall1.X");
   ASSERT_TRUE(p.TakeHotspotTo(22));
   ASSERT_TRUE(p.TakeHotspotTo(22));
   EXPECT_EQ(p.Flag(7), 3u);
-  ASSERT_TRUE(p.TakeHotspotTo(6));
+  ASSERT_TRUE(p.TakeHotspotTo(6, "GreatHall2.X"));
+  seeHall("GreatHall2.X");
 
   // Stage 3: the memory squares, ten levels.
   ASSERT_TRUE(p.TakeHotspotTo(16));
@@ -171,18 +214,23 @@ TEST(StoryTest, TheWorldCanBePlayedToItsEnd) {
   }
   p.Frames(100);
   EXPECT_EQ(p.Flag(6), 1u);
-  EXPECT_EQ(p.Node(), 6u);
+  seeHall("GreatHall2.X");
   ASSERT_TRUE(p.TakeHotspotTo(23));
   ASSERT_TRUE(p.TakeHotspotTo(23));
   EXPECT_EQ(p.Flag(10), 1u);
-  ASSERT_TRUE(p.TakeHotspotTo(6));
+  ASSERT_TRUE(p.TakeHotspotTo(6, "GreatHall3.X"));
+  seeHall("GreatHall3.X");
+  // Each fire lit shows: the hall's view of the fires grows brighter with each.
+  ASSERT_EQ(hallGlow.size(), 6u);
+  for (size_t k : {1u, 3u, 5u}) EXPECT_GT(hallGlow[k], hallGlow[k - 1] + 2.0) << "after fire " << (k + 1) / 2;
 
   // The great door opens onto the courtyard.
   ASSERT_TRUE(p.TakeHotspotTo(1, "Sanctum.X"));
   EXPECT_EQ(p.File(), "Sanctum.X");
   EXPECT_EQ(p.Node(), 1u);
 
-  // The fountain, the closing plaque, the ending; begin again sets the story back and leads to the start.
+  // Round the fountain to the closing plaque, the ending; begin again sets the story back and leads to the start.
+  ASSERT_TRUE(p.TakeHotspotTo(6));
   ASSERT_TRUE(p.TakeHotspotTo(2));
   ASSERT_TRUE(p.TakeHotspotTo(3));
   ASSERT_TRUE(p.TakeHotspotTo(4));
@@ -193,6 +241,58 @@ TEST(StoryTest, TheWorldCanBePlayedToItsEnd) {
   ASSERT_TRUE(p.TakeHotspotTo(7, kStartFile));
   EXPECT_EQ(p.File(), kStartFile);
   EXPECT_EQ(p.Node(), kStartNode);
+
+  // And through the story's rooms once more: a new morning finds the hall cold again.
+  ASSERT_TRUE(p.TakeHotspotTo(1));
+  ASSERT_TRUE(p.TakeHotspotTo(2));
+  ASSERT_NE(p.Puzzle<DialPuzzle>(), nullptr);
+  for (int k : keys) {
+    p.ClickPicture(layout::kDialKeyX[k % 4] + 40, layout::kDialKeyY[k / 4] + 50);
+    p.Frames(320);
+  }
+  EXPECT_EQ(p.Node(), 3u);
+  ASSERT_TRUE(p.TakeHotspotTo(9));
+  ASSERT_TRUE(p.TakeHotspotTo(1, "GreatHall1.X"));
+  EXPECT_EQ(p.File(), "GreatHall.X");
+  ASSERT_TRUE(p.TakeHotspotTo(6));
+  EXPECT_NEAR(FireGlow(p.Picture()), hallGlow[0], 0.5);
+}
+
+// Started in perspective, the very first view is warped: its middle column is the flat view's, its edges are not.
+TEST(StoryTest, TheStartViewIsInPerspective) {
+  const fs::path world = VELMORA_TEST_WORLD_DIR;
+  if (!fs::exists(world / ".generated")) GTEST_SKIP() << "no generated world";
+  auto column = [](Player& p, uint32_t x) {
+    std::vector<uint32_t> c;
+    for (uint32_t y = 60; y < 700; ++y) c.push_back(p.ScreenPixel(x, y));
+    return c;
+  };
+  // Which picture column each screen column looks at, down the view: the same for the middle column in both views
+  // (perspective only spreads its rows), further out towards the edges in perspective.
+  auto looksAt = [](Player& p, int32_t x) {
+    std::vector<int32_t> c;
+    for (int32_t y = 60; y < 700; y += 40) {
+      int32_t px = 0, py = 0;
+      p.Loc().View()->ScreenToImage(x, y, px, py);
+      c.push_back(px);
+    }
+    return c;
+  };
+  std::vector<uint32_t> flatPixels[2];
+  std::vector<int32_t> flatColumns[2];
+  {
+    Player p(world);
+    p.Frames(16);
+    for (int i = 0; i < 2; ++i) flatPixels[i] = column(p, i == 0 ? 4 : 1019);
+    for (int i = 0; i < 2; ++i) flatColumns[i] = looksAt(p, i == 0 ? 512 : 4);
+  }
+  Player p(world, Projection::Perspective);
+  p.Frames(16);
+  EXPECT_TRUE(p.Loc().View()->DrawsInPerspective());
+  EXPECT_NE(column(p, 4), flatPixels[0]);
+  EXPECT_NE(column(p, 1019), flatPixels[1]);
+  EXPECT_EQ(looksAt(p, 512), flatColumns[0]);
+  EXPECT_NE(looksAt(p, 4), flatColumns[1]);
 }
 
 // The number board's way back is a button of its own, and it works before the game is finished.

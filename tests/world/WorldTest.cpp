@@ -29,7 +29,7 @@ TEST(WorldTest, GeneratedWorldHasNoFindings) {
   REQUIRE_WORLD();
   const CheckReport r = CheckWorld(world);
   for (const std::string& f : r.findings) ADD_FAILURE() << f;
-  EXPECT_EQ(r.locationFiles, 3);
+  EXPECT_EQ(r.locationFiles, 6);  // the chamber, the hall for each number of fires lit, the courtyard
   EXPECT_GE(r.nodes, 20);
   uintmax_t bytes = 0;
   for (const auto& e : fs::directory_iterator(world)) bytes += e.file_size();
@@ -187,9 +187,11 @@ TEST(WorldTest, GeneratorWritesTheSameBytesEveryRun) {
 TEST(WorldTest, BackWorksAcrossTheWholeBottomStripOfEveryCloseUp) {
   REQUIRE_WORLD();
   int closeUps = 0;
-  for (const char* name : {"AncientRoom.X", "GreatHall.X", "Sanctum.X"}) {
+  for (const auto& e : fs::directory_iterator(world)) {
+    if (e.path().extension() != ".X") continue;
+    const std::string name = e.path().filename().string();
     LocationFile file;
-    ASSERT_EQ(file.Load((fs::path(world) / name).c_str()), S_OK) << name;
+    ASSERT_EQ(file.Load(e.path().c_str()), S_OK) << name;
     for (const auto& node : file.Nodes()) {
       if (node->Record()->Type != 1) continue;
       ++closeUps;
