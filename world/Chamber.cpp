@@ -85,7 +85,7 @@ Scene CorridorScene() {
   const int wall = s.AddMaterial(Mat(Pattern::Blocks, 0xA49884));
   const int wood = s.AddMaterial(Mat(Pattern::Wood, 0x6E4628, 0.8f));
   const int metal = s.AddMaterial(Mat(Pattern::Metal, 0x70767E, 0.3f, 0.5f));
-  const int beyond = s.AddMaterial(Glow({2.4f, 2.1f, 1.6f}));
+  const int beyond = s.AddMaterial(Glow({1.5f, 1.35f, 1.05f}));
   const int flame = s.AddMaterial(Glow({3.0f, 1.6f, 0.5f}));
   s.Box({-1.6f, 0, 7.2f}, {1.6f, 3.6f, 16.4f}, wall, 0, true);
   s.Plane(0.002f, floor);
@@ -114,7 +114,7 @@ bool AncientRoom(Builder& b) {
   bool ok = true;
   // The start view (512) faces the door, and so does the door's node; the passage's fixed view (1019, where the
   // keypad's door opens) looks down the passage.
-  const Camera middle = Around({0, 1.6f, 0}, 512), atDoor = Around({0, 1.6f, 4.3f}, 512);
+  const Camera middle = Around({0, 1.6f, 0}, 512), atDoor = Around({0, 1.6f, 2.2f}, 512);
   const Camera passage = Around({0, 1.6f, 9.0f}, 1019), passageEnd = PassageEndCamera();
 
   {  // 7: the middle of the chamber, where the player wakes facing the door

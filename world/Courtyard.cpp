@@ -82,13 +82,17 @@ bool Sanctum(Builder& b) {
   const Scene yard = CourtyardScene(words);
   LocationPlan loc{"Sanctum.X", "courtyard.wav", {}};
   bool ok = true;
-  // The way to the plaque goes round the fountain, by its east side.
-  const Camera gate = Around({0, 1.6f, -8.0f}, 512), plaque = Around({0, 1.6f, 7.6f}, 512);
-  const Camera fountain = Around({3.0f, 1.6f, 4.0f}, 512);
-  const float towardsFountainSide = std::atan2(3.0f, 12.0f), towardsPlaque = std::atan2(-3.0f, 3.6f);
+  // The way to the plaque goes round the fountain, by its east side: the walks from the gate to beside the
+  // fountain and from there to before the plaque pass clear of its basin.
+  const V3 gateAt{0, 1.6f, -8.0f}, besideAt{2.8f, 1.6f, 2.2f}, plaqueAt{1.4f, 1.6f, 8.0f};
+  auto towards = [](V3 from, V3 to) { return std::atan2(to.x - from.x, to.z - from.z); };
+  const Camera gate = Around(gateAt, 512), plaque = Around(plaqueAt, 512), fountain = Around(besideAt, 512);
+  const V3 fountainCentre{0, 1.6f, 4.0f}, plaqueCentre{0, 1.6f, 11.3f};
+  // Beside the fountain the player faces between it and the plaque, both in view.
+  const float besideView = 0.5f * (towards(besideAt, fountainCentre) + towards(besideAt, plaqueCentre));
   {
     NodePlan n{"sanctum_1.jpg", 1, 0, {}};
-    AddHotspots(n, gate, kFountain, Go(6, Facing(fountain, towardsFountainSide)));
+    AddHotspots(n, gate, kFountain, Go(6, Facing(fountain, besideView)));
     // Back through the gate into the hall: the hall of three fires, or after beginning again the cold one.
     HotspotPlan hall = Fade(HallFile(3).c_str(), 6, Facing(HallMiddleCamera(), kPi), "creak.wav");
     hall.failFile = HallFile(0);
@@ -100,15 +104,15 @@ bool Sanctum(Builder& b) {
   }
   {  // 6: beside the fountain, the plaque ahead across the grass
     NodePlan n{"sanctum_6.jpg", 6, 0, {}};
-    AddHotspots(n, fountain, kPlaque, Go(2, Facing(plaque, 0)));
-    AddBackArea(n, fountain, kPi + towardsFountainSide, 25, Go(1, Facing(gate, kPi)));
+    AddHotspots(n, fountain, kPlaque, Go(2, Facing(plaque, towards(plaqueAt, plaqueCentre))));
+    AddBackArea(n, fountain, towards(besideAt, gateAt), 25, Go(1, Facing(gate, kPi)));
     ok &= b.Picture(n.panorama, yard, fountain);
     loc.nodes.push_back(n);
   }
   {
     NodePlan n{"sanctum_2.jpg", 2, 0, {}};
     AddHotspots(n, plaque, kPlaque, Go(3, 512, ""));
-    AddBackArea(n, plaque, kPi + towardsPlaque, 25, Go(6, Facing(fountain, kPi + towardsPlaque)));
+    AddBackArea(n, plaque, towards(plaqueAt, besideAt), 25, Go(6, Facing(fountain, towards(plaqueAt, besideAt))));
     ok &= b.Picture(n.panorama, yard, plaque);
     loc.nodes.push_back(n);
   }

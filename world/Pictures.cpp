@@ -364,7 +364,7 @@ PixelBuffer PegBoard() {
   // What the board wants, in its free upper corner: it is a pastime that starts over when no leap is left.
   const char* rules[] = {"leap a peg over", "its neighbour", "into an empty hole;", "clear all you can"};
   for (int i = 0; i < 4; ++i)
-    DrawText(px, kSerifFont, 17, rules[i], 190, 110.0f + 24.0f * static_cast<float>(i), Col(0xE8DCC0), true);
+    DrawText(px, kSerifFont, 16, rules[i], 150, 104.0f + 22.0f * static_cast<float>(i), Col(0xE8DCC0), true);
   int k = 0;
   for (int r = 0; r < 7; ++r)
     for (int i = 0; i < velmora::layout::kPegRowSize[r]; ++i, ++k) {

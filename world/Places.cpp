@@ -24,7 +24,7 @@ uint32_t Facing(const Camera& cam, float yaw) {
   return static_cast<uint32_t>(((col % w) + w) % w);
 }
 
-Camera PassageEndCamera() { return Around({0, 1.6f, 14.0f}, 512); }
+Camera PassageEndCamera() { return Around({0, 1.6f, 12.4f}, 512); }
 Camera HallEntranceCamera() { return Around({0, 1.6f, 2.5f}, 512); }
 Camera HallMiddleCamera() { return Around({0, 1.6f, 11.5f}, 5300); }
 

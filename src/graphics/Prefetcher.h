@@ -20,8 +20,9 @@ struct DecodedPicture {
 
 class PicturePrefetcher {
  public:
-  // At most `maxPictures` kept or being decoded, and at most `budgetBytes` of decoded pixels.
-  explicit PicturePrefetcher(size_t maxPictures = 3, size_t budgetBytes = size_t{28} << 20);
+  // At most `maxPictures` kept or being decoded, and at most `budgetBytes` of decoded pixels: room for two full
+  // panoramas (18 MB each), or one and the close-ups around it.
+  explicit PicturePrefetcher(size_t maxPictures = 3, size_t budgetBytes = size_t{40} << 20);
   ~PicturePrefetcher();
   PicturePrefetcher(const PicturePrefetcher&) = delete;
   PicturePrefetcher& operator=(const PicturePrefetcher&) = delete;
