@@ -75,7 +75,8 @@ std::string Checked(const velmora::Settings& settings, const char* key, const ch
                     bool (*valid)(const std::string&), const char* expected) {
   const std::string value = settings.Get(key, fallback);
   if (valid(value)) return value;
-  std::fprintf(stderr, "velmora: setting %s = \"%s\" is not %s; using %s\n", key, value.c_str(), expected, fallback);
+  std::fprintf(stderr, "velmora: setting %s = \"%s\" is not %s; using %s\n", key, velmora::Printable(value).c_str(),
+               expected, fallback);
   return fallback;
 }
 
@@ -96,6 +97,7 @@ int main(int argc, char** argv) {
   Settings settings = Settings::Load(settingsPath);
   auto remember = [&settings, &settingsPath](const char* key, const std::string& value) {
     settings.Set(key, value);
+    if (!settings.Writable()) return;  // named when it could not be read: the player's file stays as it is
     if (!settings.Save(settingsPath)) std::fprintf(stderr, "velmora: cannot write %s\n", settingsPath.c_str());
   };
 

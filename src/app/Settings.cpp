@@ -1,13 +1,18 @@
 #include "app/Settings.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 
 #include "platform/Files.h"
 
 namespace velmora {
 namespace {
+
+constexpr size_t kLargestFile = 1u << 20;
+constexpr char kByteOrderMark[] = "\xEF\xBB\xBF";
 
 std::string Trim(const std::string& s) {
   const size_t a = s.find_first_not_of(" \t\r");
@@ -18,37 +23,98 @@ std::string Trim(const std::string& s) {
 
 bool Plain(const std::string& s) { return s.find_first_of("=\n#") == std::string::npos; }
 
+bool Known(const std::string& key) {
+  for (const char* k : kSettingKeys)
+    if (key == k) return true;
+  return false;
+}
+
+// The key of a "key = value" line (its comment removed), or empty.
+std::string KeyOf(std::string line, std::string* value = nullptr) {
+  if (const size_t hash = line.find('#'); hash != std::string::npos) line.resize(hash);
+  const size_t eq = line.find('=');
+  if (eq == std::string::npos) return "";
+  if (value != nullptr) *value = Trim(line.substr(eq + 1));
+  return Trim(line.substr(0, eq));
+}
+
+// Why a settings file that is there cannot be read; empty when it can.
+std::string Unreadable(const std::string& path, std::vector<uint8_t>& bytes) {
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  const fs::file_status st = fs::status(path, ec);
+  if (ec) return ec.message();
+  if (!fs::is_regular_file(st)) return "it is not a regular file";
+  const uintmax_t size = fs::file_size(path, ec);
+  if (!ec && size > kLargestFile) return "it is larger than 1 MiB";
+  errno = 0;
+  if (!ReadWholeFile(path.c_str(), bytes, kLargestFile))
+    return errno != 0 ? std::strerror(errno) : "it could not be read whole";
+  return "";
+}
+
 }  // namespace
 
 Settings Settings::Load(const std::string& path) {
   Settings settings;
+  std::error_code ec;
+  if (path.empty() || !std::filesystem::exists(std::filesystem::symlink_status(path, ec))) return settings;
   std::vector<uint8_t> bytes;
-  if (path.empty() || !ReadWholeFile(path.c_str(), bytes, 1u << 20)) return settings;
-  const std::string text(bytes.begin(), bytes.end());
+  if (const std::string why = Unreadable(path, bytes); !why.empty()) {
+    std::fprintf(stderr, "velmora: cannot read the settings file %s (%s); it is left as it is\n",
+                 Printable(path, 4096).c_str(), why.c_str());
+    settings.writable_ = false;
+    return settings;
+  }
+  std::string text(bytes.begin(), bytes.end());
+  if (text.compare(0, 3, kByteOrderMark) == 0) {
+    settings.byteOrderMark_ = true;
+    text.erase(0, 3);
+  }
   size_t start = 0;
   for (int lineNo = 1; start < text.size(); ++lineNo) {
     size_t end = text.find('\n', start);
     if (end == std::string::npos) end = text.size();
-    std::string line = text.substr(start, end - start);
+    const std::string line = text.substr(start, end - start);
+    settings.lines_.push_back(line);
     start = end + 1;
-    if (const size_t hash = line.find('#'); hash != std::string::npos) line.resize(hash);
-    if (Trim(line).empty()) continue;
-    const size_t eq = line.find('=');
-    const std::string key = eq == std::string::npos ? "" : Trim(line.substr(0, eq));
+    std::string bare = line;
+    if (const size_t hash = bare.find('#'); hash != std::string::npos) bare.resize(hash);
+    if (Trim(bare).empty()) continue;
+    std::string value;
+    const std::string key = KeyOf(line, &value);
     if (key.empty()) {
-      std::fprintf(stderr, "velmora: %s line %d: not \"key = value\"; ignored\n", path.c_str(), lineNo);
+      std::fprintf(stderr, "velmora: %s line %d: not \"key = value\"; kept as it is\n", path.c_str(), lineNo);
       continue;
     }
-    settings.values_[key] = Trim(line.substr(eq + 1));
+    if (!Known(key))
+      std::fprintf(stderr, "velmora: %s line %d: unknown setting \"%s\"; kept as it is\n", path.c_str(), lineNo,
+                   Printable(key).c_str());
+    settings.values_[key] = value;
   }
+  settings.read_ = settings.values_;
   return settings;
 }
 
 bool Settings::Save(const std::string& path) const {
-  if (path.empty()) return false;
-  std::string text = "# Velmora's settings, written by the game.\n";
+  if (path.empty() || !writable_) return false;
+  std::string text = byteOrderMark_ ? kByteOrderMark : "";
+  if (lines_.empty()) text += "# Velmora's settings, written by the game.\n";
+  std::map<std::string, bool> written;
+  for (const std::string& line : lines_) {
+    const std::string key = KeyOf(line);
+    const auto it = values_.find(key);
+    const auto was = read_.find(key);
+    const bool changed = it != values_.end() && (was == read_.end() || was->second != it->second);
+    if (key.empty() || !changed || !Plain(it->second)) {
+      text += line + "\n";  // the player's own: comments, other keys, lines the game cannot read
+    } else if (!written[key]) {
+      text += key + " = " + it->second + "\n";
+      written[key] = true;
+    }
+  }
   for (const auto& [key, value] : values_)
-    if (Plain(key) && Plain(value)) text += key + " = " + value + "\n";
+    if (!written[key] && !read_.count(key) && Plain(key) && Plain(value)) text += key + " = " + value + "\n";
   std::error_code ec;
   std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ec);
   return WriteFileAtomically(path, text);
@@ -65,6 +131,29 @@ std::string SettingsPath() {
   const char* home = std::getenv("HOME");
   if (home != nullptr && *home != '\0') return std::string(home) + "/.config/velmora/velmora.conf";
   return "";
+}
+
+std::string Printable(const std::string& value, size_t longest) {
+  std::string out;
+  for (const char c : value) {
+    if (out.size() >= longest) {
+      out += "...";
+      break;
+    }
+    const unsigned char u = static_cast<unsigned char>(c);
+    if (c == '\n') {
+      out += "\\n";
+    } else if (c == '\t') {
+      out += "\\t";
+    } else if (u < 0x20 || u == 0x7F) {
+      char hex[5];
+      std::snprintf(hex, sizeof hex, "\\x%02X", u);
+      out += hex;
+    } else {
+      out += c;
+    }
+  }
+  return out;
 }
 
 }  // namespace velmora

@@ -3,16 +3,26 @@
 // $XDG_CONFIG_HOME/velmora/velmora.conf (or ~/.config/velmora/velmora.conf).
 #include <map>
 #include <string>
+#include <vector>
 
 namespace velmora {
 
+// The settings the game reads and writes; any other key in the file is the player's own and is kept.
+inline constexpr const char* kSettingKeys[] = {"window", "view", "volume"};
+
 class Settings {
  public:
-  // Reads the file; a missing file gives no settings. A line that is not "key = value" is named on standard
-  // error (with its file and line) and skipped; the rest still count.
+  // Reads the file; a missing file gives no settings. A line that is not "key = value", or a key the game does not
+  // know, is named on standard error (with its file and line) and kept as it is; the rest still count. A file that
+  // is there but cannot be read (too large, not a regular file, not readable) is named with why, and the game
+  // never replaces it.
   static Settings Load(const std::string& path);
-  // Writes every setting, sorted by key, replacing the file whole (never half-written). False on failure.
+  // Writes the settings back into the file as it was read: its comments, unknown keys and other lines stay, each
+  // setting's line takes its new value, new settings go at the end; the file is replaced whole (never
+  // half-written). False on failure, and always when the file could not be read.
   bool Save(const std::string& path) const;
+  // False when a file was there that could not be read: it is left alone.
+  bool Writable() const { return writable_; }
 
   // The value of a key, or `fallback` when it is not set.
   std::string Get(const std::string& key, const std::string& fallback = "") const;
@@ -20,9 +30,16 @@ class Settings {
 
  private:
   std::map<std::string, std::string> values_;
+  std::map<std::string, std::string> read_;  // as the file had them: only a changed setting rewrites its line
+  std::vector<std::string> lines_;  // the file as read, line by line, without the byte-order mark
+  bool byteOrderMark_ = false;
+  bool writable_ = true;
 };
 
 // Where the settings file lives; empty when neither XDG_CONFIG_HOME nor HOME is set.
 std::string SettingsPath();
+
+// A value from outside, fit to show in a message: control bytes escaped (\n, \x00), at most `longest` bytes.
+std::string Printable(const std::string& value, size_t longest = 64);
 
 }  // namespace velmora

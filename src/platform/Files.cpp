@@ -1,10 +1,12 @@
 #include "platform/Files.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
@@ -63,9 +65,13 @@ void RemoveStaleTemporaries(const std::string& path) {
   for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
     const std::string name = it->path().filename().string();
     if (name.size() > prefix.size() && name.compare(0, prefix.size(), prefix) == 0 && name != mine &&
-        name.find_first_not_of("0123456789", prefix.size()) == std::string::npos) {
-      std::error_code ignored;
-      fs::remove(it->path(), ignored);
+        name.size() - prefix.size() < 10 && name.find_first_not_of("0123456789", prefix.size()) == std::string::npos) {
+      // Another game running now may be writing it: only a process that is gone leaves a temporary behind.
+      const pid_t pid = static_cast<pid_t>(std::stol(name.substr(prefix.size())));
+      if (pid > 0 && ::kill(pid, 0) != 0 && errno == ESRCH) {
+        std::error_code ignored;
+        fs::remove(it->path(), ignored);
+      }
     }
   }
 }
@@ -82,7 +88,27 @@ void SyncFolderOf(const std::string& path) {
 
 }  // namespace
 
-bool WriteFileAtomically(const std::string& path, std::string_view data) {
+namespace {
+
+// The file a name leads to: through any symbolic links (a dotfiles folder links the settings), so that a write
+// replaces the link's target and the link stays.
+std::string ThroughLinks(const std::string& path) {
+  namespace fs = std::filesystem;
+  fs::path p(path);
+  for (int hops = 0; hops < 32; ++hops) {
+    std::error_code ec;
+    if (!fs::is_symlink(fs::symlink_status(p, ec)) || ec) break;
+    const fs::path target = fs::read_symlink(p, ec);
+    if (ec) break;
+    p = target.is_absolute() ? target : p.parent_path() / target;
+  }
+  return p.string();
+}
+
+}  // namespace
+
+bool WriteFileAtomically(const std::string& name, std::string_view data) {
+  const std::string path = ThroughLinks(name);
   RemoveStaleTemporaries(path);
   const std::string temp = path + ".tmp-" + std::to_string(::getpid());
   const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);

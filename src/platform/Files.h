@@ -21,8 +21,9 @@ bool ReadWholeFile(const char* path, std::vector<uint8_t>& out, size_t maxBytes 
 // The existing file whose name matches `path` ignoring case (exact match first); empty when none.
 std::string FindFileNoCase(const std::string& path);
 
-// Writes `data` to a temporary file beside `path`, flushes it to disk and renames it over `path`.
-// On any failure the old file is left as it was and false is returned.
+// Writes `data` to a temporary file beside `path`, flushes it to disk and renames it over `path`; a symbolic link
+// is followed, so its target is replaced and the link stays. Temporaries left by processes that are gone are
+// removed; another running game's are not. On any failure the old file is left as it was and false is returned.
 bool WriteFileAtomically(const std::string& path, std::string_view data);
 
 }  // namespace velmora

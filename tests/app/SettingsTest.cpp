@@ -1,4 +1,6 @@
+#include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -35,6 +37,100 @@ TEST(SettingsTest, RoundTripAndMalformedLinesAreSkipped) {
   EXPECT_NE(said.find("line 3"), std::string::npos) << said;
   EXPECT_NE(said.find("line 4"), std::string::npos) << said;
   EXPECT_EQ(Settings::Load(dir.File("none.conf")).Get("view", "x"), "x");
+}
+
+// A settings file the game cannot read is named with why and never replaced: the player's settings stay.
+TEST(SettingsTest, AFileItCannotReadIsNamedAndNeverReplaced) {
+  struct Case {
+    const char* name;
+    void (*make)(const std::string& path);
+    const char* why;
+  } const cases[] = {
+      {"over 1 MiB",
+       [](const std::string& p) { std::ofstream(p) << "view = perspective\n# " << std::string(1u << 20, 'x') << "\n"; },
+       "larger than 1 MiB"},
+      {"a folder", [](const std::string& p) { std::filesystem::create_directory(p); }, "not a regular file"},
+      {"a FIFO", [](const std::string& p) { ASSERT_EQ(mkfifo(p.c_str(), 0644), 0); }, "not a regular file"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    test::TempDir dir;
+    const std::string path = dir.File("velmora.conf");
+    c.make(path);
+    const auto before = std::filesystem::status(path).type();
+    const uintmax_t size = std::filesystem::is_regular_file(path) ? std::filesystem::file_size(path) : 0;
+    testing::internal::CaptureStderr();
+    Settings s = Settings::Load(path);
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_NE(said.find(path), std::string::npos) << said;
+    EXPECT_NE(said.find(c.why), std::string::npos) << said;
+    EXPECT_FALSE(s.Writable());
+    s.Set("volume", "40");
+    EXPECT_FALSE(s.Save(path));
+    EXPECT_EQ(std::filesystem::status(path).type(), before);
+    if (size != 0) {
+      EXPECT_EQ(std::filesystem::file_size(path), size);
+    }
+  }
+}
+
+// What the game does not own stays when it writes: comments, keys it does not know (named), lines it cannot
+// read, and a byte-order mark; its own settings change in place or join at the end.
+TEST(SettingsTest, WritingKeepsThePlayersOwnLines) {
+  test::TempDir dir;
+  const std::string path = dir.File("velmora.conf");
+  std::ofstream(path) << "\xEF\xBB\xBFview = flat\n# my notes\ntheme = dark  # mine\nnot a setting\n\nview = flat\n";
+  testing::internal::CaptureStderr();
+  Settings s = Settings::Load(path);
+  const std::string said = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(s.Get("view"), "flat");  // the mark does not hide the first key
+  EXPECT_NE(said.find("line 3: unknown setting \"theme\""), std::string::npos) << said;
+  s.Set("view", "perspective");
+  s.Set("volume", "40");
+  ASSERT_TRUE(s.Save(path));
+  std::ifstream in(path);
+  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(text, "\xEF\xBB\xBFview = perspective\n# my notes\ntheme = dark  # mine\nnot a setting\n\nvolume = 40\n");
+}
+
+// A settings file linked from a dotfiles folder: the write replaces the target, and the link stays a link.
+TEST(SettingsTest, ALinkedFileIsWrittenThroughItsLink) {
+  test::TempDir dir;
+  std::filesystem::create_directory(dir.File("dotfiles"));
+  std::ofstream(dir.File("dotfiles/velmora.conf")) << "view = flat\n";
+  std::filesystem::create_symlink("dotfiles/velmora.conf", dir.File("velmora.conf"));
+  Settings s = Settings::Load(dir.File("velmora.conf"));
+  s.Set("view", "perspective");
+  ASSERT_TRUE(s.Save(dir.File("velmora.conf")));
+  EXPECT_TRUE(std::filesystem::is_symlink(dir.File("velmora.conf")));
+  EXPECT_EQ(Settings::Load(dir.File("dotfiles/velmora.conf")).Get("view"), "perspective");
+  int files = 0;
+  for (const auto& e : std::filesystem::directory_iterator(dir.File("dotfiles"))) files += e.is_regular_file();
+  EXPECT_EQ(files, 1);  // no temporary left beside the target
+}
+
+// Two games at once: a write removes the temporaries of games that are gone, never those of one still running.
+TEST(SettingsTest, AnotherRunningGamesTemporaryIsLeftAlone) {
+  test::TempDir dir;
+  const std::string path = dir.File("velmora.conf");
+  const pid_t gone = fork();
+  if (gone == 0) _exit(0);
+  ASSERT_GT(gone, 0);
+  waitpid(gone, nullptr, 0);
+  const pid_t running = getppid();  // whatever started the tests: alive while they run
+  std::ofstream(path + ".tmp-" + std::to_string(gone)) << "half";
+  std::ofstream(path + ".tmp-" + std::to_string(running)) << "half";
+  Settings s;
+  s.Set("view", "flat");
+  ASSERT_TRUE(s.Save(path));
+  EXPECT_FALSE(std::filesystem::exists(path + ".tmp-" + std::to_string(gone)));
+  EXPECT_TRUE(std::filesystem::exists(path + ".tmp-" + std::to_string(running)));
+}
+
+// Values from the file are shown escaped and shortened, never echoed raw.
+TEST(SettingsTest, ValuesAreShownPrintable) {
+  EXPECT_EQ(Printable(std::string("a\nb\0c\x1B", 6)), "a\\nb\\x00c\\x1B");
+  EXPECT_EQ(Printable(std::string(100, 'v'), 8), "vvvvvvvv...");
 }
 
 TEST(SettingsTest, PathFollowsTheXdgConfigHome) {
