@@ -66,9 +66,9 @@ class Monkey {
   void Wait(int ms) { out_ << "wait " << ms << "\n", elapsed_ += static_cast<uint32_t>(ms); }
   void Menu() {
     switch (Pick(3)) {
-      case 0:  // about: look, then click anywhere
+      case 0:  // about: look, then click anywhere below the menu row (a press on its Exit would ask to quit)
         Move(kAboutX, kMenuY), Click(), Frames(1 + Pick(10));
-        Move(Pick(1024), Pick(768)), Click();
+        Move(Pick(1024), 64 + Pick(704)), Click();
         break;
       case 1:  // exit: always "no"
         Move(kExitX, kMenuY), Click(), Frames(1 + Pick(10));

@@ -1,6 +1,7 @@
 // velmora-replay: runs the real game from a journal or a script, as fast as it can.
 //   velmora-replay [--data DIR] [--saves DIR] [--shots DIR] FILE
 //   velmora-replay [--data DIR] --monkey SEED MINUTES     seeded random play for MINUTES of game time
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -13,38 +14,68 @@
 #include "ReplayRunner.h"
 #include "app/Folders.h"
 
+namespace {
+
+int Usage(const char* why) {
+  if (why != nullptr) std::fprintf(stderr, "velmora-replay: %s\n", why);
+  std::fprintf(stderr,
+               "usage: velmora-replay [--data DIR] [--saves DIR] [--shots DIR] FILE\n"
+               "       velmora-replay [--data DIR] --monkey SEED MINUTES\n");
+  return 2;
+}
+
+// A whole non-negative number, and nothing else.
+bool Whole(const char* text, long most, long& out) {
+  if (text == nullptr || *text < '0' || *text > '9') return false;
+  char* end = nullptr;
+  errno = 0;
+  out = std::strtol(text, &end, 10);
+  return errno == 0 && *end == '\0' && out <= most;
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
   std::string data, saves, shots = ".", file;
   long seed = -1, minutes = 0;
   for (int i = 1; i < argc; ++i) {
-    if (std::strcmp(argv[i], "--data") == 0 && i + 1 < argc)
-      data = argv[++i];
-    else if (std::strcmp(argv[i], "--monkey") == 0 && i + 2 < argc)
-      seed = std::strtol(argv[i + 1], nullptr, 10), minutes = std::strtol(argv[i + 2], nullptr, 10), i += 2;
-    else if (std::strcmp(argv[i], "--saves") == 0 && i + 1 < argc)
-      saves = argv[++i];
-    else if (std::strcmp(argv[i], "--shots") == 0 && i + 1 < argc)
-      shots = argv[++i];
-    else
-      file = argv[i];
+    const std::string arg = argv[i];
+    // An option's value is the next word, unless that is an option itself.
+    auto value = [&](int n) { return i + n < argc && argv[i + n][0] != '-'; };
+    if (arg == "--data" || arg == "--saves" || arg == "--shots") {
+      if (!value(1)) return Usage((arg + " needs a folder").c_str());
+      (arg == "--data" ? data : arg == "--saves" ? saves : shots) = argv[++i];
+    } else if (arg == "--monkey") {
+      if (!value(1) || !value(2) || !Whole(argv[i + 1], 0xFFFFFFFFL, seed) || !Whole(argv[i + 2], 60000, minutes) ||
+          minutes == 0)
+        return Usage("--monkey needs a SEED and a number of MINUTES (1 or more), both whole numbers");
+      i += 2;
+    } else if (!arg.empty() && arg[0] == '-') {
+      return Usage(("unknown option " + arg).c_str());
+    } else if (!file.empty()) {
+      return Usage("one script or journal at a time");
+    } else {
+      file = arg;
+    }
   }
-  if (file.empty() && seed < 0) {
-    std::fprintf(stderr,
-                 "usage: velmora-replay [--data DIR] [--saves DIR] [--shots DIR] FILE\n"
-                 "       velmora-replay [--data DIR] --monkey SEED MINUTES\n");
-    return 2;
-  }
+  if (file.empty() && seed < 0) return Usage(nullptr);
+  namespace fs = std::filesystem;
+  std::error_code ec;
   std::ifstream fileIn;
   std::istringstream monkeyIn;
   if (seed < 0) {
+    if (!fs::is_regular_file(file, ec)) {
+      std::fprintf(stderr, "velmora-replay: %s is not a readable file\n", file.c_str());
+      return 2;
+    }
     fileIn.open(file);
     if (!fileIn) {
       std::fprintf(stderr, "velmora-replay: cannot read %s\n", file.c_str());
       return 2;
     }
   }
-  shots = std::filesystem::absolute(shots).string();
-  if (!saves.empty()) saves = std::filesystem::absolute(saves).string();
+  shots = fs::absolute(shots, ec).string();
+  if (!saves.empty()) saves = fs::absolute(saves, ec).string();
   if (data.empty()) {
     // Like the game: the world folder it was started in, or the installed world with the player's save folder.
     const velmora::FolderChoice folders = velmora::ChooseFolders(velmora::RequestFromEnvironment("", saves));
@@ -55,16 +86,35 @@ int main(int argc, char** argv) {
     data = folders.data;
     saves = folders.saves;
   }
-  std::filesystem::current_path(data);
-  if (seed >= 0)
-    monkeyIn.str(velmora::MonkeyScript(static_cast<uint32_t>(seed), static_cast<uint32_t>(minutes) * 60000u,
-                                       velmora::ListWorldNodes(".")));
-  const velmora::ReplayResult r =
-      velmora::RunReplay(seed >= 0 ? static_cast<std::istream&>(monkeyIn) : fileIn, shots, nullptr, saves);
-  if (!r.ok) {
-    std::fprintf(stderr, "velmora-replay: %s\n", r.message.c_str());
+  if (!fs::is_directory(data, ec)) {
+    std::fprintf(stderr, "velmora-replay: --data %s is not a folder\n", data.c_str());
+    return 2;
+  }
+  fs::current_path(data, ec);
+  if (ec) {
+    std::fprintf(stderr, "velmora-replay: cannot enter %s: %s\n", data.c_str(), ec.message().c_str());
     return 1;
   }
-  std::printf("velmora-replay: %d frames, all checks passed\n", r.frames);
+  const uint32_t askedMs = static_cast<uint32_t>(minutes) * 60000u;
+  if (seed >= 0)
+    monkeyIn.str(velmora::MonkeyScript(static_cast<uint32_t>(seed), askedMs, velmora::ListWorldNodes(".")));
+  try {
+    const velmora::ReplayResult r =
+        velmora::RunReplay(seed >= 0 ? static_cast<std::istream&>(monkeyIn) : fileIn, shots, nullptr, saves);
+    if (!r.ok) {
+      std::fprintf(stderr, "velmora-replay: %s\n", r.message.c_str());
+      return 1;
+    }
+    if (seed >= 0 && r.quitEarly) {
+      // A monkey never asks to quit: a run cut short missed the rest of its play.
+      std::fprintf(stderr, "velmora-replay: the game quit after %d frames of the %u asked\n", r.frames,
+                   askedMs / 16u);
+      return 1;
+    }
+    std::printf("velmora-replay: %d frames, all checks passed\n", r.frames);
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "velmora-replay: %s\n", e.what());
+    return 1;
+  }
   return 0;
 }

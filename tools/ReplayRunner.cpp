@@ -114,7 +114,10 @@ class Runner {
       if (stalled >= kStalledFrames) return Fail(0, "the game stopped reading the mouse");
     } else {
       for (const auto& [lineNo, text] : lines) {
-        if (quit_) break;
+        if (quit_) {
+          result_.quitEarly = true;
+          break;
+        }
         std::istringstream words(text);
         std::string cmd;
         words >> cmd;
@@ -296,6 +299,8 @@ class Runner {
       uint32_t x = 0, y = 0;
       std::string hex;
       w >> x >> y >> hex;
+      if (hex.empty() || hex.size() > 8 || hex.find_first_not_of("0123456789abcdefABCDEF") != std::string::npos)
+        return Fail(line, "expect pixel needs X Y RRGGBB, the colour in hexadecimal").ok;
       const uint32_t want = static_cast<uint32_t>(std::stoul(hex, nullptr, 16));
       if (platform_.presenter == nullptr || x >= 1024 || y >= 768) return Fail(line, "no such pixel").ok;
       const uint32_t got = platform_.presenter->At(x, y) & 0xFFFFFF;

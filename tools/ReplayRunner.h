@@ -12,6 +12,7 @@ struct ReplayResult {
   bool ok = true;
   std::string message;  // what differed, or why the input could not be run
   int frames = 0;
+  bool quitEarly = false;  // the game quit with script lines still to run
 };
 
 // `input` is a journal recorded with VELMORA_RECORD or a hand-written script (see the README);

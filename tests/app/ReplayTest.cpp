@@ -1,3 +1,6 @@
+#include <sys/wait.h>
+
+#include <cstdlib>
 #include <fstream>
 #include <set>
 #include <sstream>
@@ -53,6 +56,60 @@ expect view 300
   ReplayResult r = RunReplay(script, dir.File("shots"));
   EXPECT_TRUE(r.ok) << r.message;
   EXPECT_TRUE(std::filesystem::exists(dir.File("shots/garden.png")));
+}
+
+// The tool says what is wrong with each bad argument and exits non-zero; nothing escapes as an exception.
+TEST(ReplayTest, BadArgumentsAreNamedAndFail) {
+  test::TempDir dir;
+  test::WriteSmallWorld(dir.path);
+  std::ofstream(dir.File("badpixel.txt")) << "frame\nexpect pixel 1 1 zz\n";
+  std::ofstream(dir.File("nocolour.txt")) << "frame\nexpect pixel 1 1\n";
+  std::ofstream(dir.File("ok.txt")) << "frame\n";
+  std::filesystem::create_directory(dir.File("folder"));
+  // The world folder quoted for the shell, and the same quote left open for a file name inside it.
+  std::string d = "'";
+  d += dir.path.string();
+  std::string w = d;
+  w.push_back('\'');
+  struct Case {
+    std::string args;
+    int status;
+    const char* says;
+  } const cases[] = {
+      {"--data /missing " + d + "/ok.txt'", 2, "is not a folder"},
+      {"--data " + d + "/ok.txt' " + d + "/ok.txt'", 2, "is not a folder"},
+      {"--data " + w + " " + d + "/badpixel.txt'", 1, "line 2: expect pixel needs X Y RRGGBB"},
+      {"--data " + w + " " + d + "/nocolour.txt'", 1, "line 2: expect pixel needs X Y RRGGBB"},
+      {"--data " + w + " " + d + "/folder'", 2, "is not a readable file"},
+      {"--data " + w + " --monkey 1 abc", 2, "--monkey needs a SEED and a number of MINUTES"},
+      {"--data " + w + " --monkey 1 0", 2, "--monkey needs"},
+      {"--data --shots " + w + " " + d + "/ok.txt'", 2, "--data needs a folder"},
+      {"--data " + w + " --frobnicate", 2, "unknown option --frobnicate"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args);
+    const std::string out = dir.File("said.txt");
+    const int status = std::system((std::string(VELMORA_REPLAY_TOOL) + " " + c.args + " > '" + out + "' 2>&1").c_str());
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), c.status);
+    std::ifstream in(out);
+    const std::string said((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_NE(said.find(c.says), std::string::npos) << said;
+  }
+}
+
+// A run the game ends before the script does is told apart from one that ran every line: the monkey, which never
+// asks to quit, fails on it.
+TEST(ReplayTest, AQuitBeforeTheScriptsEndIsReported) {
+  test::TempDir dir;
+  test::WriteSmallWorld(dir.path);
+  test::ScopedCwd cwd(dir.path);
+  std::istringstream early("frame\nkey 27\nframe 5\n"), whole("frame 5\nkey 27\n");
+  const ReplayResult cut = RunReplay(early, dir.File("shots"));
+  EXPECT_TRUE(cut.ok) << cut.message;
+  EXPECT_TRUE(cut.quitEarly);
+  const ReplayResult done = RunReplay(whole, dir.File("shots"));
+  EXPECT_FALSE(done.quitEarly);
 }
 
 TEST(ReplayTest, FailedCheckSaysWhatDiffered) {
