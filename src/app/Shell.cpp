@@ -37,14 +37,19 @@ void Shell::CreateMainWindow() {
 
 int Shell::Run() {
   CreateMainWindow();
+  if (!native_ || Failed(InitDevice())) {
+    // Said, not swallowed: a game that cannot show itself ends at once and tells why.
+    std::string why = platform_.WindowProblem();
+    if (why.empty()) why = "the display gave no window to draw in";
+    std::fprintf(stderr, "velmora: cannot open a window: %s\n", why.c_str());
+    return 1;
+  }
   platform_.ShowCredits("Velmora", kCreditText);
-  if (Succeeded(InitDevice())) {
-    window_->Show();
-    queue_.SetPump(platform_.Pump(), window_.get());
-    MSG msg;
-    PeekMessage(queue_, msg, false);
-    while (Step()) {
-    }
+  window_->Show();
+  queue_.SetPump(platform_.Pump(), window_.get());
+  MSG msg;
+  PeekMessage(queue_, msg, false);
+  while (Step()) {
   }
   queue_.SetPump(nullptr, nullptr);
   return 0;

@@ -21,6 +21,8 @@ class Platform {
   // Blocks until the player dismisses it; skipped where nobody could see it.
   virtual void ShowCredits(const char* title, const char* text) = 0;
   virtual void ShowError(const char* title, const char* text) = 0;
+  // Why the last CreateMainWindow or CreatePresenter gave nothing, in words for the player; empty when it worked.
+  virtual std::string WindowProblem() const { return ""; }
   // Null when no device can be made (no display, no renderer).
   virtual std::unique_ptr<Presenter> CreatePresenter(NativeWindow* window) = 0;
   virtual bool CanCreateDirect3D() { return true; }

@@ -216,14 +216,29 @@ class SdlPlatform : public Platform {
 
   std::unique_ptr<NativeWindow> CreateMainWindow(const char* title, uint32_t width, uint32_t height) override {
     if (!videoReady_) {
-      if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) return nullptr;
+      if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+        windowProblem_ = SDL_GetError();
+        if (windowProblem_.empty()) windowProblem_ = "no video driver could start";
+        return nullptr;
+      }
       videoReady_ = true;
+    }
+    // SDL falls back to drivers that show nothing when there is no display: a game nobody can see must not run
+    // for ever. Asked for by name (the tests, a player's choice), they are used.
+    const char* asked = std::getenv("SDL_VIDEODRIVER");
+    if (!HasVisibleDisplay() && (asked == nullptr || *asked == '\0')) {
+      windowProblem_ = "there is no display to show it on (DISPLAY and WAYLAND_DISPLAY are not set)";
+      return nullptr;
     }
     uint32_t flags = SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE;
     if (options_.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
     SDL_Window* w = SDL_CreateWindow(title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, static_cast<int>(width),
                                      static_cast<int>(height), flags);
-    if (w == nullptr) return nullptr;
+    if (w == nullptr) {
+      windowProblem_ = SDL_GetError();
+      return nullptr;
+    }
+    windowProblem_.clear();
     auto window = std::make_unique<SdlWindow>(w);
     window_ = window.get();
     return window;
@@ -254,7 +269,10 @@ class SdlPlatform : public Platform {
     }
     if (r == nullptr) r = SDL_CreateRenderer(w, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
     if (r == nullptr) r = SDL_CreateRenderer(w, -1, SDL_RENDERER_SOFTWARE);
-    if (r == nullptr) return nullptr;
+    if (r == nullptr) {
+      windowProblem_ = SDL_GetError();
+      return nullptr;
+    }
     SDL_RenderSetLogicalSize(r, RenderDevice::kWidth, RenderDevice::kHeight);
     SDL_SetRenderDrawColor(r, 0, 0, 0, 255);
     SDL_Texture* t = SDL_CreateTexture(r, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, RenderDevice::kWidth,
@@ -266,6 +284,7 @@ class SdlPlatform : public Platform {
     return std::make_unique<SdlPresenter>(r, t, pump_.mustRedraw);
   }
 
+  std::string WindowProblem() const override { return windowProblem_; }
   EventPump* Pump() override { return &pump_; }
   MouseSource* Mouse() override { return &mouse_; }
   AudioBackend* Audio() override {
@@ -282,6 +301,7 @@ class SdlPlatform : public Platform {
 
   DisplayOptions options_;
   bool videoReady_ = false;
+  std::string windowProblem_;
   SdlWindow* window_ = nullptr;
   SdlMouse mouse_;
   SdlEventPump pump_;

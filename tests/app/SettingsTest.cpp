@@ -220,6 +220,26 @@ TEST(CommandLineTest, RememberedValuesTheGameCannotUseAreNamed) {
             std::string::npos);
 }
 
+// With no display the game says it cannot open a window, and why, and ends with status 1: never an invisible game
+// running for ever, nor a silent 0.
+TEST(CommandLineTest, NoDisplaySaysItCannotOpenAWindow) {
+  test::TempDir dir;
+  test::WriteSmallWorld(dir.path);
+  for (const std::string env : {"-u SDL_VIDEODRIVER", "SDL_VIDEODRIVER=x11 DISPLAY=:217"}) {
+    SCOPED_TRACE(env);
+    const std::string err = dir.File("err");
+    const std::string cmd = "cd '" + dir.path.string() + "' && timeout 20 env -u DISPLAY -u WAYLAND_DISPLAY " + env +
+                            " SDL_AUDIODRIVER=dummy HOME='" + dir.path.string() + "' " + VELMORA_BINARY +
+                            " --no-credits --windowed > /dev/null 2>'" + err + "'";
+    const int status = std::system(cmd.c_str());
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 1);
+    std::ifstream in(err);
+    const std::string said((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_NE(said.find("velmora: cannot open a window: "), std::string::npos) << said;
+  }
+}
+
 TEST(CommandLineTest, AMissingWorldNamesEveryFolderItLookedInAndExitsOne) {
   test::TempDir dir;
   const GameRun given = RunGame("--data " + dir.File("nowhere") + " --no-credits", dir.path.string());

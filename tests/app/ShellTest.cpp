@@ -130,14 +130,17 @@ TEST(ShellTest, FramesAreClearedBlue) {
   EXPECT_EQ(j.draws, 1);
 }
 
-TEST(ShellTest, DeviceFailureExitsZeroWithoutShowingTheWindow) {
+// A device that cannot be made is a failure said as one: a message and status 1, the window never shown.
+TEST(ShellTest, DeviceFailureSaysSoAndExitsOneWithoutShowingTheWindow) {
   for (bool failD3D : {true, false}) {
     HeadlessPlatform platform;
     platform.failDirect3D = failD3D;
     platform.failDevice = !failD3D;
     Journal j;
     Shell shell(platform, Factory(j, nullptr));
-    EXPECT_EQ(shell.Run(), 0);
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(shell.Run(), 1);
+    EXPECT_NE(testing::internal::GetCapturedStderr().find("velmora: cannot open a window: "), std::string::npos);
     EXPECT_EQ(j.loads, 0);
     EXPECT_FALSE(shell.GetWindow()->IsShown());
   }

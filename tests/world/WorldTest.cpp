@@ -11,6 +11,7 @@
 #include "WorldCheck.h"
 #include "content/LocationFile.h"
 #include "platform/Files.h"
+#include "platform/MediaGraph.h"
 #include "platform/Picture.h"
 
 namespace velmora {
@@ -60,6 +61,23 @@ TEST(WorldTest, StoryAndPuzzleNodesAreWhereThePuzzlesExpectThem) {
       if (h->Record()->PassNode == 3 && h->Record()->PassFile.empty())
         for (const FlagRuleEntry& r : h->Rules()) doorTestsFlag2 |= r.record->Kind == 0 && r.record->Flag == 2;
   EXPECT_TRUE(doorTestsFlag2);
+}
+
+// Every sound of the world is made at the rate the mixer opens at, a full-bandwidth one, so none is resampled.
+TEST(WorldTest, SoundsAreMadeAtTheMixersFullRate) {
+  REQUIRE_WORLD();
+  EXPECT_GE(kSoundRate, 44100);
+  int sounds = 0;
+  for (const auto& e : fs::directory_iterator(world)) {
+    if (e.path().extension() != ".wav") continue;
+    std::vector<uint8_t> b;
+    ASSERT_TRUE(ReadWholeFile(e.path().c_str(), b));
+    ASSERT_GE(b.size(), 28u);
+    const uint32_t rate = b[24] | b[25] << 8 | b[26] << 16 | static_cast<uint32_t>(b[27]) << 24;
+    EXPECT_EQ(rate, static_cast<uint32_t>(kSoundRate)) << e.path().filename();
+    ++sounds;
+  }
+  EXPECT_GT(sounds, 10);
 }
 
 // A script that stands at every node, looks at it, then takes every hotspot both ways and checks where it leads.
