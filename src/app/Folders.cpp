@@ -91,6 +91,7 @@ FolderChoice ChooseFolders(const FolderRequest& r) {
     choice.saves = (fs::path(r.home) / ".local/share/velmora").string();
   } else {
     choice.saves = r.workingFolder;
+    choice.savesForLackOfHome = true;
   }
   return choice;
 }

@@ -20,6 +20,7 @@ struct FolderChoice {
   std::string data;                   // the world folder (absolute); empty when none holds the start file
   std::string saves;                  // saves and screenshots (absolute), created on first use
   std::vector<std::string> lookedIn;  // every folder tried for the world, in order
+  bool savesForLackOfHome = false;    // saves fell back to the working folder: no XDG_DATA_HOME, no HOME
 };
 
 // The request as this process sees it.

@@ -46,7 +46,8 @@ struct Options {
 std::optional<int> Parse(int argc, char** argv, Options& o) {
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
-    const bool hasValue = i + 1 < argc;
+    // A value never starts with "--": `--data --windowed` lacks its folder rather than naming one "--windowed".
+    const bool hasValue = i + 1 < argc && std::strncmp(argv[i + 1], "--", 2) != 0;
     if (a == "--windowed" || a == "--fullscreen") {
       o.fullscreen = a == "--fullscreen";
     } else if (a == "--flat" || a == "--perspective") {
@@ -94,11 +95,16 @@ int main(int argc, char** argv) {
   if (const std::optional<int> exitStatus = Parse(argc, argv, options)) return *exitStatus;
 
   const std::string settingsPath = SettingsPath();
+  if (settingsPath.empty())
+    std::fprintf(stderr, "velmora: neither XDG_CONFIG_HOME nor HOME is set, so settings changed in the game are not "
+                         "remembered\n");
   Settings settings = Settings::Load(settingsPath);
   auto remember = [&settings, &settingsPath](const char* key, const std::string& value) {
     settings.Set(key, value);
-    if (!settings.Writable()) return;  // named when it could not be read: the player's file stays as it is
-    if (!settings.Save(settingsPath)) std::fprintf(stderr, "velmora: cannot write %s\n", settingsPath.c_str());
+    // Named at the start: no place to keep them, or a file that could not be read and stays as it is.
+    if (settingsPath.empty() || !settings.Writable()) return;
+    if (std::string why; !settings.Save(settingsPath, &why))
+      std::fprintf(stderr, "velmora: cannot write %s: %s\n", settingsPath.c_str(), why.c_str());
   };
 
   // The command line wins over the environment, the environment over what was remembered.
@@ -116,6 +122,9 @@ int main(int argc, char** argv) {
   if (const char* env = std::getenv("VELMORA_RECORD"); record.empty() && env != nullptr) record = env;
 
   const FolderChoice folders = ChooseFolders(RequestFromEnvironment(options.data, options.saves));
+  if (folders.savesForLackOfHome && !folders.data.empty())
+    std::fprintf(stderr, "velmora: neither XDG_DATA_HOME nor HOME is set, so saved games and screenshots go into %s\n",
+                 folders.saves.c_str());
   std::unique_ptr<Platform> platform = CreateSdlPlatform(display);
   if (folders.data.empty()) {
     const std::string text = MissingWorldText(folders);

@@ -96,7 +96,7 @@ Settings Settings::Load(const std::string& path) {
   return settings;
 }
 
-bool Settings::Save(const std::string& path) const {
+bool Settings::Save(const std::string& path, std::string* why) const {
   if (path.empty() || !writable_) return false;
   std::string text = byteOrderMark_ ? kByteOrderMark : "";
   if (lines_.empty()) text += "# Velmora's settings, written by the game.\n";
@@ -117,7 +117,9 @@ bool Settings::Save(const std::string& path) const {
     if (!written[key] && !read_.count(key) && Plain(key) && Plain(value)) text += key + " = " + value + "\n";
   std::error_code ec;
   std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ec);
-  return WriteFileAtomically(path, text);
+  if (WriteFileAtomically(path, text)) return true;
+  if (why != nullptr) *why = errno == EINVAL ? "it is not a regular file" : std::strerror(errno);
+  return false;
 }
 
 std::string Settings::Get(const std::string& key, const std::string& fallback) const {

@@ -19,8 +19,8 @@ class Settings {
   static Settings Load(const std::string& path);
   // Writes the settings back into the file as it was read: its comments, unknown keys and other lines stay, each
   // setting's line takes its new value, new settings go at the end; the file is replaced whole (never
-  // half-written). False on failure, and always when the file could not be read.
-  bool Save(const std::string& path) const;
+  // half-written). False on failure (with why, when asked), and always when the file could not be read.
+  bool Save(const std::string& path, std::string* why = nullptr) const;
   // False when a file was there that could not be read: it is left alone.
   bool Writable() const { return writable_; }
 

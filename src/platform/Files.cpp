@@ -109,10 +109,17 @@ std::string ThroughLinks(const std::string& path) {
 
 bool WriteFileAtomically(const std::string& name, std::string_view data) {
   const std::string path = ThroughLinks(name);
+  // Only a regular file is replaced: a name (or a link) that leads to a device, a FIFO or a folder stays as it is.
+  struct stat st;
+  if (::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
+    errno = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
+    return false;
+  }
   RemoveStaleTemporaries(path);
   const std::string temp = path + ".tmp-" + std::to_string(::getpid());
   const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
   if (fd < 0) return false;
+  errno = 0;
   size_t done = 0;
   bool ok = true;
   while (ok && done < data.size()) {
@@ -125,9 +132,14 @@ bool WriteFileAtomically(const std::string& name, std::string_view data) {
   ok = ok && ::fsync(fd) == 0;
   ok = (::close(fd) == 0) && ok;
   if (ok) ok = std::rename(temp.c_str(), path.c_str()) == 0;
-  if (!ok) std::remove(temp.c_str());
-  if (ok) SyncFolderOf(path);
-  return ok;
+  if (!ok) {
+    const int why = errno == 0 ? EIO : errno;  // a short write without an error is a full disk's
+    std::remove(temp.c_str());
+    errno = why;  // the caller names the failure
+    return false;
+  }
+  SyncFolderOf(path);
+  return true;
 }
 
 bool ReadWholeFile(const char* path, std::vector<uint8_t>& out, size_t maxBytes) {

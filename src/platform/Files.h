@@ -23,7 +23,8 @@ std::string FindFileNoCase(const std::string& path);
 
 // Writes `data` to a temporary file beside `path`, flushes it to disk and renames it over `path`; a symbolic link
 // is followed, so its target is replaced and the link stays. Temporaries left by processes that are gone are
-// removed; another running game's are not. On any failure the old file is left as it was and false is returned.
+// removed; another running game's are not. On any failure the old file is left as it was, false is returned and
+// errno says why.
 bool WriteFileAtomically(const std::string& path, std::string_view data);
 
 }  // namespace velmora

@@ -2,7 +2,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -127,6 +129,23 @@ TEST(SettingsTest, AnotherRunningGamesTemporaryIsLeftAlone) {
   EXPECT_TRUE(std::filesystem::exists(path + ".tmp-" + std::to_string(running)));
 }
 
+// A write that fails says why: a file where the folder should be, a full disk.
+TEST(SettingsTest, AFailedWriteSaysWhy) {
+  test::TempDir dir;
+  std::ofstream(dir.File("velmora")) << "a file where the folder should be";
+  Settings s;
+  s.Set("view", "flat");
+  std::string why;
+  EXPECT_FALSE(s.Save(dir.File("velmora/velmora.conf"), &why));
+  EXPECT_EQ(why, std::strerror(ENOTDIR));
+  // A link to something that is not a file (here a FIFO; a device alike) is never replaced.
+  ASSERT_EQ(mkfifo(dir.File("pipe").c_str(), 0644), 0);
+  std::filesystem::create_symlink(dir.File("pipe"), dir.File("piped.conf"));
+  EXPECT_FALSE(s.Save(dir.File("piped.conf"), &why));
+  EXPECT_EQ(why, "it is not a regular file");
+  EXPECT_EQ(std::filesystem::status(dir.File("pipe")).type(), std::filesystem::file_type::fifo);
+}
+
 // Values from the file are shown escaped and shortened, never echoed raw.
 TEST(SettingsTest, ValuesAreShownPrintable) {
   EXPECT_EQ(Printable(std::string("a\nb\0c\x1B", 6)), "a\\nb\\x00c\\x1B");
@@ -189,6 +208,8 @@ TEST(CommandLineTest, UsageVersionHelpAndBadOptions) {
       {"--bogus", 2, "", "usage: velmora [--windowed | --fullscreen]"},
       {"--data", 2, "", "usage: velmora"},  // a value is missing
       {"--windowed --saves", 2, "", "usage: velmora"},
+      {"--data --windowed", 2, "", "--data: needs a value"},  // an option is not a folder
+      {"--record --no-credits", 2, "", "--record: needs a value"},
       {"--version", 0, "velmora 1.0.0\n", ""},
       {"--help", 0, "--saves DIR", ""},
   };
@@ -238,6 +259,21 @@ TEST(CommandLineTest, NoDisplaySaysItCannotOpenAWindow) {
     const std::string said((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     EXPECT_NE(said.find("velmora: cannot open a window: "), std::string::npos) << said;
   }
+}
+
+// Without HOME and the XDG folders the game says what it cannot remember and where saves go; never "cannot write "
+// with no name.
+TEST(CommandLineTest, WithoutAHomeTheGameSaysWhereThingsGo) {
+  test::TempDir dir;
+  std::filesystem::create_directory(dir.File("world"));
+  test::WriteSmallWorld(dir.File("world"));
+  // The game plays on (on the dummy driver) until the timeout ends it: what it said first is what counts.
+  const GameRun r = RunGame("--data " + dir.File("world") + " --no-credits --windowed", dir.path.string(),
+                            "HOME= XDG_CONFIG_HOME= XDG_DATA_HOME= timeout 2");
+  EXPECT_NE(r.err.find("neither XDG_CONFIG_HOME nor HOME is set, so settings changed in the game are not remembered"),
+            std::string::npos)
+      << r.err;
+  EXPECT_NE(r.err.find("so saved games and screenshots go into " + dir.path.string()), std::string::npos) << r.err;
 }
 
 TEST(CommandLineTest, AMissingWorldNamesEveryFolderItLookedInAndExitsOne) {
