@@ -31,7 +31,7 @@ void PicturePrefetcher::Want(const std::vector<std::string>& names) {
     for (const std::string& name : names) {
       if (entries_.size() >= maxPictures_) break;
       const bool known = std::any_of(entries_.begin(), entries_.end(), [&](const Entry& e) { return e.name == name; });
-      if (!known && !name.empty()) entries_.push_back(Entry{name, State::Queued, {}});
+      if (!known && !name.empty()) entries_.push_back(Entry{name, State::Queued, {}, {}});
     }
     if (!worker_.joinable() && !entries_.empty()) {
       PrepareDecodersForThreads();
@@ -51,7 +51,9 @@ std::optional<DecodedPicture> PicturePrefetcher::Take(const std::string& name) {
       continue;
     }
     std::optional<DecodedPicture> out;
-    if (it->state == State::Ready) out = std::move(it->picture);
+    FileIdentity now;
+    // Replaced, rewritten or deleted since it was read: what was decoded is not what the file holds.
+    if (it->state == State::Ready && IdentifyFile(name, now) && now == it->identity) out = std::move(it->picture);
     entries_.erase(it);
     return out;
   }
@@ -88,7 +90,8 @@ void PicturePrefetcher::Run() {
     // The same checks and decoder as a picture loaded on the spot; a fault is left for that load to report.
     DecodedPicture picture;
     std::vector<uint8_t> bytes;
-    bool ok = NameStaysInFolder(name) && ReadWholeFile(name.c_str(), bytes) &&
+    FileIdentity identity;  // looked at before the read: a change during it shows as a mismatch when taken
+    bool ok = NameStaysInFolder(name) && IdentifyFile(name, identity) && ReadWholeFile(name.c_str(), bytes) &&
               Succeeded(GetImageInfoFromMemory(bytes.data(), bytes.size(), picture.info)) &&
               static_cast<size_t>(picture.info.width) * picture.info.height * 4 <= room;
     std::string why;
@@ -99,7 +102,7 @@ void PicturePrefetcher::Run() {
                            [&](const Entry& e) { return e.name == name && e.state == State::Decoding; });
     if (it != entries_.end()) {
       it->state = ok ? State::Ready : State::Failed;
-      if (ok) it->picture = std::move(picture);
+      if (ok) it->picture = std::move(picture), it->identity = identity;
     }
     changed_.notify_all();
   }

@@ -142,6 +142,16 @@ bool WriteFileAtomically(const std::string& name, std::string_view data) {
   return true;
 }
 
+bool IdentifyFile(const std::string& path, FileIdentity& out) {
+  struct stat st;
+  if (::stat(path.c_str(), &st) != 0) return false;
+  out.device = static_cast<uint64_t>(st.st_dev);
+  out.inode = static_cast<uint64_t>(st.st_ino);
+  out.size = static_cast<uint64_t>(st.st_size);
+  out.modifiedNs = static_cast<int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+  return true;
+}
+
 bool ReadWholeFile(const char* path, std::vector<uint8_t>& out, size_t maxBytes) {
   if (path == nullptr) return false;
   // Only regular files: a name that is a FIFO or a device would block the game in open or read for ever.

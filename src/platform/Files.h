@@ -21,6 +21,18 @@ bool ReadWholeFile(const char* path, std::vector<uint8_t>& out, size_t maxBytes 
 // The existing file whose name matches `path` ignoring case (exact match first); empty when none.
 std::string FindFileNoCase(const std::string& path);
 
+// What tells one version of a file from another: a file replaced, rewritten or deleted no longer matches.
+struct FileIdentity {
+  uint64_t device = 0, inode = 0, size = 0;
+  int64_t modifiedNs = 0;
+  bool operator==(const FileIdentity& o) const {
+    return device == o.device && inode == o.inode && size == o.size && modifiedNs == o.modifiedNs;
+  }
+  bool operator!=(const FileIdentity& o) const { return !(*this == o); }
+};
+// False when the file cannot be looked at (missing, unreadable folder).
+bool IdentifyFile(const std::string& path, FileIdentity& out);
+
 // Writes `data` to a temporary file beside `path`, flushes it to disk and renames it over `path`; a symbolic link
 // is followed, so its target is replaced and the link stays. Temporaries left by processes that are gone are
 // removed; another running game's are not. On any failure the old file is left as it was, false is returned and

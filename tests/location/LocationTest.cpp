@@ -4,6 +4,7 @@
 #include "TestSupport.h"
 #include "doubles/HeadlessPlatform.h"
 #include "location/Location.h"
+#include "platform/Picture.h"
 
 namespace velmora {
 namespace {
@@ -553,15 +554,58 @@ TEST(LocationRulesTest, NodeTypesGetTheirPuzzlesFromTheRealFactory) {
 namespace velmora {
 namespace {
 
+// Changes a picture's pixels in place and gives the file its old time back: to the game it is the same file, so
+// a copy decoded before shows the old pixels, and only it can.
+void RewriteKeepingIdentity(const char* name, uint32_t colour) {
+  const auto when = std::filesystem::last_write_time(name);
+  ImageInfo info;
+  PixelBuffer px;
+  ASSERT_EQ(LoadPictureFromFile(name, info, px), S_OK);
+  std::fstream file(name, std::ios::in | std::ios::out | std::ios::binary);
+  file.seekp(-4, std::ios::end);
+  const char bytes[4] = {static_cast<char>(colour), static_cast<char>(colour >> 8), static_cast<char>(colour >> 16),
+                         static_cast<char>(colour >> 24)};
+  file.write(bytes, 4);
+  file.close();
+  std::filesystem::last_write_time(name, when);
+}
+
 // Arriving at a node decodes the pictures its hotspots lead to; the move then shows one without reading it again.
 TEST(LocationPrefetchTest, AMoveToANeighbourShowsItsPictureDecodedAhead) {
   LocationFixture f;
   f.loc->Prefetcher()->WaitIdle();
-  std::filesystem::remove("q.dds");  // node 8's picture: from now on only the prefetched copy has it
+  // Node 8's picture: its file now holds another colour in its last pixel, but looks unchanged.
+  RewriteKeepingIdentity("q.dds", 0xFFFF0000u);
   f.Click(220, 350);
   ASSERT_EQ(f.Node(), 8u);
   f.Frame(16);
   EXPECT_EQ(f.Pixel(512, 400), 0xFF336699u);
+  EXPECT_EQ(f.loc->View()->Picture().GetSurface()->Pixels().At(2047, 769), 0xFF336699u);  // the copy made ahead
+}
+
+// A picture replaced, rewritten or deleted after it was decoded ahead is never shown as it was: the move loads
+// it as without a prefetch, and a deleted one is named.
+TEST(LocationPrefetchTest, APictureChangedAfterItWasDecodedIsLoadedAgain) {
+  for (const bool deleted : {false, true}) {
+    SCOPED_TRACE(deleted ? "deleted" : "rewritten");
+    LocationFixture f;
+    f.loc->Prefetcher()->WaitIdle();
+    if (deleted)
+      std::filesystem::remove("q.dds");
+    else
+      test::WriteDdsArgb("q.dds", 2048, 770, [](uint32_t, uint32_t) { return 0xFF00AA00u; });
+    testing::internal::CaptureStderr();
+    f.Click(220, 350);
+    const std::string said = testing::internal::GetCapturedStderr();
+    ASSERT_EQ(f.Node(), 8u);
+    f.Frame(16);
+    if (deleted) {
+      EXPECT_NE(f.Pixel(512, 400), 0xFF336699u);
+      EXPECT_NE(said.find("q.dds"), std::string::npos) << said;
+    } else {
+      EXPECT_EQ(f.Pixel(512, 400), 0xFF00AA00u);
+    }
+  }
 }
 
 // The game starts decoding its first picture before the window exists; the location then shows that copy. Room.X
@@ -570,11 +614,12 @@ TEST(LocationPrefetchTest, TheStartPictureIsDecodedBeforeTheLocationLoads) {
   LocationFixture f;
   std::unique_ptr<PicturePrefetcher> early = PrefetchStartPicture("Room.X", 8);
   early->WaitIdle();
-  std::filesystem::remove("q.dds");
+  RewriteKeepingIdentity("q.dds", 0xFFFF0000u);
   f.loc->AdoptPrefetcher(std::move(early));
   f.loc->Load("Room.X", 8, 512);
   f.Frame(16);
   EXPECT_EQ(f.Pixel(512, 400), 0xFF336699u);
+  EXPECT_EQ(f.loc->View()->Picture().GetSurface()->Pixels().At(2047, 769), 0xFF336699u);  // the early copy
   // A start file that cannot be read wants nothing: the location's own load then says what is wrong.
   EXPECT_NO_THROW(PrefetchStartPicture("Missing.X", 7)->WaitIdle());
 }
