@@ -120,6 +120,18 @@ int main(int argc, char** argv) {
   const int volume = std::stoi(Checked(settings, "volume", "100", ValidVolume, "a whole number from 0 to 100"));
   std::string record = options.record;
   if (const char* env = std::getenv("VELMORA_RECORD"); record.empty() && env != nullptr) record = env;
+  std::error_code ec;
+  if (!record.empty()) {
+    // Before the world folder is entered, so that a relative name means the folder the game was started in; asked
+    // now, so that a journal that cannot be written is named before anything is played.
+    const std::filesystem::path asked = record;
+    record = std::filesystem::absolute(asked, ec).string();
+    const std::string why = ec ? ec.message() : PrepareJournal(record);
+    if (!why.empty()) {
+      std::fprintf(stderr, "velmora: cannot record into %s: %s\n", asked.string().c_str(), why.c_str());
+      return 1;
+    }
+  }
 
   const FolderChoice folders = ChooseFolders(RequestFromEnvironment(options.data, options.saves));
   if (folders.savesForLackOfHome && !folders.data.empty())
@@ -133,8 +145,6 @@ int main(int argc, char** argv) {
     return 1;
   }
   // The game opens its files by the names the world gives them, so it runs inside the world folder.
-  if (!record.empty()) record = std::filesystem::absolute(record).string();
-  std::error_code ec;
   std::filesystem::current_path(folders.data, ec);
   if (ec) {
     std::fprintf(stderr, "velmora: cannot enter %s: %s\n", folders.data.c_str(), ec.message().c_str());

@@ -1,6 +1,12 @@
 #include "platform/Journal.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 
 #include "platform/Clock.h"
 #include "platform/MediaGraph.h"
@@ -12,11 +18,18 @@ namespace {
 // Buffered by stdio: recording is opt-in, and a few bytes a frame go to memory, not to disk, until flushed.
 struct JournalFile {
   FILE* f = nullptr;
-  explicit JournalFile(const std::string& path) : f(std::fopen(path.c_str(), "w")) {
+  std::string path;
+  explicit JournalFile(const std::string& name) : path(name) {
+    if (PrepareJournal(path).empty()) f = std::fopen(path.c_str(), "w");
     if (f != nullptr) std::fputs("velmora-journal 1\n", f);
   }
   ~JournalFile() {
-    if (f != nullptr) std::fclose(f);
+    if (f == nullptr) return;
+    const bool failed = std::ferror(f) != 0;
+    errno = 0;
+    if (std::fclose(f) != 0 || failed)
+      std::fprintf(stderr, "velmora: the journal %s could not be written whole: %s\n", path.c_str(),
+                   errno != 0 ? std::strerror(errno) : "a write failed");
   }
 };
 
@@ -74,6 +87,7 @@ class RecordingPlatform : public Platform {
   }
   void ShowCredits(const char* title, const char* text) override { inner_->ShowCredits(title, text); }
   void ShowError(const char* title, const char* text) override { inner_->ShowError(title, text); }
+  std::string WindowProblem() const override { return inner_->WindowProblem(); }
   std::unique_ptr<Presenter> CreatePresenter(NativeWindow* w) override { return inner_->CreatePresenter(w); }
   bool CanCreateDirect3D() override { return inner_->CanCreateDirect3D(); }
   EventPump* Pump() override { return &pump_; }
@@ -88,6 +102,17 @@ class RecordingPlatform : public Platform {
 };
 
 }  // namespace
+
+std::string PrepareJournal(const std::string& path) {
+  struct stat st;
+  if (::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) return "it is not a regular file";
+  // Non-blocking, so that a FIFO made in the meantime cannot hold the game either.
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NONBLOCK | O_CLOEXEC, 0644);
+  if (fd < 0) return std::strerror(errno);
+  const bool regular = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+  ::close(fd);
+  return regular ? "" : "it is not a regular file";
+}
 
 std::unique_ptr<Platform> CreateRecordingPlatform(std::unique_ptr<Platform> inner, const std::string& path) {
   return std::make_unique<RecordingPlatform>(std::move(inner), path);

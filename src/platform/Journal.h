@@ -13,7 +13,12 @@
 
 namespace velmora {
 
-// Wraps a platform so that its mouse reads and key characters are written to `path` as they happen.
+// Opens (creates or empties) the journal file at `path`; empty when it can be written, else why not. Only a
+// regular file is taken: a FIFO would block the game before its window, a device would swallow the journal.
+std::string PrepareJournal(const std::string& path);
+
+// Wraps a platform so that its mouse reads and key characters are written to `path` as they happen; a failure
+// while writing is named on standard error when the game ends.
 std::unique_ptr<Platform> CreateRecordingPlatform(std::unique_ptr<Platform> inner, const std::string& path);
 
 }  // namespace velmora

@@ -276,6 +276,29 @@ TEST(CommandLineTest, WithoutAHomeTheGameSaysWhereThingsGo) {
   EXPECT_NE(r.err.find("so saved games and screenshots go into " + dir.path.string()), std::string::npos) << r.err;
 }
 
+// A journal that cannot be written is named with why before anything is played: a FIFO never blocks the start,
+// a device or a missing folder never ends in a silent 0.
+TEST(CommandLineTest, AJournalThatCannotBeWrittenIsNamed) {
+  test::TempDir dir;
+  ASSERT_EQ(mkfifo(dir.File("pipe").c_str(), 0644), 0);
+  std::filesystem::create_directory(dir.File("folder"));
+  struct Case {
+    std::string journal;
+    const char* why;
+  } const cases[] = {
+      {dir.File("pipe"), "it is not a regular file"},
+      {dir.File("folder"), "it is not a regular file"},
+      {"/dev/full", "it is not a regular file"},
+      {dir.File("missing/session.journal"), "No such file or directory"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.journal);
+    const GameRun r = RunGame("--record '" + c.journal + "' --no-credits", dir.path.string(), "timeout 10");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("velmora: cannot record into " + c.journal + ": " + c.why), std::string::npos) << r.err;
+  }
+}
+
 TEST(CommandLineTest, AMissingWorldNamesEveryFolderItLookedInAndExitsOne) {
   test::TempDir dir;
   const GameRun given = RunGame("--data " + dir.File("nowhere") + " --no-credits", dir.path.string());
