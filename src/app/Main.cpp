@@ -98,14 +98,10 @@ int main(int argc, char** argv) {
   if (settingsPath.empty())
     std::fprintf(stderr, "velmora: neither XDG_CONFIG_HOME nor HOME is set, so settings changed in the game are not "
                          "remembered\n");
-  Settings settings = Settings::Load(settingsPath);
-  auto remember = [&settings, &settingsPath](const char* key, const std::string& value) {
-    settings.Set(key, value);
-    // Named at the start: no place to keep them, or a file that could not be read and stays as it is.
-    if (settingsPath.empty() || !settings.Writable()) return;
-    if (std::string why; !settings.Save(settingsPath, &why))
-      std::fprintf(stderr, "velmora: cannot write %s: %s\n", settingsPath.c_str(), why.c_str());
-  };
+  const Settings settings = Settings::Load(settingsPath);
+  // Destroyed after the shell (made before it): the last change reaches the disk before the game ends.
+  SettingsKeeper keeper(settings, settingsPath);
+  auto remember = [&keeper](const char* key, const std::string& value) { keeper.Remember(key, value); };
 
   // The command line wins over the environment, the environment over what was remembered.
   DisplayOptions display;

@@ -127,6 +127,55 @@ std::string Settings::Get(const std::string& key, const std::string& fallback) c
   return it == values_.end() ? fallback : it->second;
 }
 
+SettingsKeeper::SettingsKeeper(Settings settings, std::string path)
+    : path_(std::move(path)), settings_(std::move(settings)) {}
+
+SettingsKeeper::~SettingsKeeper() {
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    stop_ = true;
+  }
+  changed_.notify_all();
+  if (worker_.joinable()) worker_.join();  // it writes what is pending first
+}
+
+void SettingsKeeper::Remember(const std::string& key, const std::string& value) {
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    settings_.Set(key, value);
+    // Named at the start: no place to keep them, or a file that could not be read and stays as it is.
+    if (path_.empty() || !settings_.Writable()) return;
+    pending_ = true;
+    if (!worker_.joinable()) worker_ = std::thread([this] { Run(); });  // on the first change
+  }
+  changed_.notify_all();
+}
+
+int SettingsKeeper::Flush() {
+  std::unique_lock<std::mutex> lock(mutex_);
+  changed_.wait(lock, [this] { return !pending_ && !writing_; });
+  return writes_;
+}
+
+void SettingsKeeper::Run() {
+  std::unique_lock<std::mutex> lock(mutex_);
+  for (;;) {
+    changed_.wait(lock, [this] { return pending_ || stop_; });
+    if (!pending_) return;  // stopping, and everything is written
+    const Settings snapshot = settings_;
+    pending_ = false;
+    writing_ = true;
+    lock.unlock();
+    std::string why;
+    if (!snapshot.Save(path_, &why))
+      std::fprintf(stderr, "velmora: cannot write %s: %s\n", path_.c_str(), why.c_str());
+    lock.lock();
+    writing_ = false;
+    ++writes_;
+    changed_.notify_all();
+  }
+}
+
 std::string SettingsPath() {
   const char* config = std::getenv("XDG_CONFIG_HOME");
   if (config != nullptr && *config == '/') return std::string(config) + "/velmora/velmora.conf";

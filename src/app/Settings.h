@@ -1,8 +1,11 @@
 #pragma once
 // The player's settings: "key = value" lines, "#" starting a comment, kept in
 // $XDG_CONFIG_HOME/velmora/velmora.conf (or ~/.config/velmora/velmora.conf).
+#include <condition_variable>
 #include <map>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace velmora {
@@ -34,6 +37,32 @@ class Settings {
   std::vector<std::string> lines_;  // the file as read, line by line, without the byte-order mark
   bool byteOrderMark_ = false;
   bool writable_ = true;
+};
+
+// Remembers the player's changes in the settings file on a thread of its own: a change costs the frame nothing
+// (the write's fsyncs took up to 18 ms each), changes made while a write runs are written together after it, and
+// the last one is on disk when the keeper is destroyed.
+class SettingsKeeper {
+ public:
+  SettingsKeeper(Settings settings, std::string path);
+  ~SettingsKeeper();
+  SettingsKeeper(const SettingsKeeper&) = delete;
+  SettingsKeeper& operator=(const SettingsKeeper&) = delete;
+
+  void Remember(const std::string& key, const std::string& value);
+  // Waits until every change is on disk; the number of files written so far (changes come together).
+  int Flush();
+
+ private:
+  void Run();
+
+  std::string path_;
+  mutable std::mutex mutex_;
+  std::condition_variable changed_;
+  Settings settings_;
+  bool pending_ = false, writing_ = false, stop_ = false;
+  int writes_ = 0;
+  std::thread worker_;
 };
 
 // Where the settings file lives; empty when neither XDG_CONFIG_HOME nor HOME is set.

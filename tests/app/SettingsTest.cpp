@@ -146,6 +146,31 @@ TEST(SettingsTest, AFailedWriteSaysWhy) {
   EXPECT_EQ(std::filesystem::status(dir.File("pipe")).type(), std::filesystem::file_type::fifo);
 }
 
+// The player's changes are written by the keeper's own thread: a burst of them costs a write or two, not one each
+// (with two fsyncs a write, on the frame path that was up to 36 ms a key press), and the last value is the one kept.
+TEST(SettingsTest, ChangesAreWrittenTogetherOffTheFramePathAndTheLastStays) {
+  test::TempDir dir;
+  const std::string path = dir.File("velmora.conf");
+  {
+    SettingsKeeper keeper(Settings::Load(path), path);
+    for (int v = 0; v <= 100; ++v) keeper.Remember("volume", std::to_string(v));
+    const int writes = keeper.Flush();
+    EXPECT_GE(writes, 1);
+    EXPECT_LE(writes, 10);
+    EXPECT_EQ(Settings::Load(path).Get("volume"), "100");
+    keeper.Remember("view", "perspective");  // left for the keeper's end to write
+  }
+  EXPECT_EQ(Settings::Load(path).Get("view"), "perspective");
+  // A file that could not be read is never written, however many changes come.
+  std::filesystem::create_directory(dir.File("folder.conf"));
+  testing::internal::CaptureStderr();
+  SettingsKeeper refused(Settings::Load(dir.File("folder.conf")), dir.File("folder.conf"));
+  testing::internal::GetCapturedStderr();
+  refused.Remember("volume", "5");
+  EXPECT_EQ(refused.Flush(), 0);
+  EXPECT_TRUE(std::filesystem::is_directory(dir.File("folder.conf")));
+}
+
 // Values from the file are shown escaped and shortened, never echoed raw.
 TEST(SettingsTest, ValuesAreShownPrintable) {
   EXPECT_EQ(Printable(std::string("a\nb\0c\x1B", 6)), "a\\nb\\x00c\\x1B");
