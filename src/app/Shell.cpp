@@ -1,6 +1,8 @@
 #include "app/Shell.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <ctime>
 #include <filesystem>
 #include <vector>
@@ -161,7 +163,7 @@ std::string Shell::SaveScreenshot() {
     for (uint32_t x = 0; x < RenderDevice::kWidth; ++x)
       shot[static_cast<size_t>(y) * RenderDevice::kWidth + x] = frame.Data()[y * frame.Pitch() + x] | 0xFF000000u;
   if (!SavePng(path.c_str(), shot.data(), RenderDevice::kWidth, RenderDevice::kHeight, RenderDevice::kWidth)) {
-    std::fprintf(stderr, "velmora: could not write the screenshot %s\n", path.c_str());
+    std::fprintf(stderr, "velmora: could not write the screenshot %s: %s\n", path.c_str(), std::strerror(errno));
     return "";
   }
   std::fprintf(stderr, "velmora: screenshot %s\n", path.c_str());

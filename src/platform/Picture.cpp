@@ -5,9 +5,12 @@
 #include <SDL_image.h>
 #include <squish.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <string_view>
+#include <vector>
 
 #include "platform/Bytes.h"
 #include "platform/ContentCheck.h"
@@ -302,10 +305,23 @@ bool SavePng(const char* path, const uint32_t* pixels, uint32_t width, uint32_t 
   SDL_Surface* s = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint32_t*>(pixels), static_cast<int>(width),
                                                       static_cast<int>(height), 32, static_cast<int>(pitchPixels * 4),
                                                       SDL_PIXELFORMAT_ARGB8888);
-  if (s == nullptr) return false;
-  bool ok = IMG_SavePNG(s, path) == 0;
+  if (s == nullptr) {
+    errno = ENOMEM;
+    return false;
+  }
+  // Encoded in memory, then written whole: a full disk leaves no cut or empty picture behind. Room for the
+  // picture stored raw, which no PNG of it exceeds by more than its headers.
+  std::vector<uint8_t> png(static_cast<size_t>(width) * height * 4 + height + 65536);
+  SDL_RWops* rw = SDL_RWFromMem(png.data(), static_cast<int>(png.size()));
+  bool ok = rw != nullptr && IMG_SavePNG_RW(s, rw, 0) == 0;
+  const Sint64 size = rw != nullptr ? SDL_RWtell(rw) : -1;
+  if (rw != nullptr) SDL_RWclose(rw);
   SDL_FreeSurface(s);
-  return ok;
+  if (!ok || size <= 0) {
+    errno = ENOMEM;
+    return false;
+  }
+  return WriteFileAtomically(path, std::string_view(reinterpret_cast<const char*>(png.data()), static_cast<size_t>(size)));
 }
 
 }  // namespace velmora

@@ -25,7 +25,8 @@ HRESULT LoadPictureFromMemory(const uint8_t* data, size_t size, ImageInfo& info,
                               std::string* why = nullptr);
 HRESULT LoadPictureFromFile(const char* path, ImageInfo& info, PixelBuffer& pixels);
 
-// Writes ARGB pixels as a PNG (frames saved by tests and the replay runner).
+// Writes ARGB pixels as a PNG, whole or not at all (encoded in memory, then written atomically); on failure false,
+// with errno saying why.
 bool SavePng(const char* path, const uint32_t* pixels, uint32_t width, uint32_t height, size_t pitchPixels);
 
 }  // namespace velmora

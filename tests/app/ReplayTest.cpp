@@ -1,4 +1,8 @@
 #include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 
 #include <cstdlib>
 #include <fstream>
@@ -139,6 +143,39 @@ TEST(ReplayTest, JournalReplaysMouseAndKeys) {
 }
 
 // A session played on a recording platform, then its journal replayed: frame for frame the same pictures.
+// A screenshot on a full disk is named as failed, with why, and leaves no cut or empty file behind (a small tmpfs;
+// skipped where one cannot be mounted).
+TEST(ReplayTest, AScreenshotThatDoesNotFitIsNamedAndLeavesNothing) {
+  test::TempDir dir;
+  test::WriteSmallWorld(dir.path);
+  const std::string full = dir.File("full");
+  std::filesystem::create_directory(full);
+  if (geteuid() != 0 || std::system(("mount -t tmpfs -o size=16k tmpfs '" + full + "' 2>/dev/null").c_str()) != 0)
+    GTEST_SKIP() << "no tmpfs can be mounted here";
+  {  // the disk all but full: a few hundred bytes left
+    std::ofstream filler(full + "/filler", std::ios::binary);
+    const std::string block(256, 'f');
+    for (int i = 0; i < 62 && filler.write(block.data(), static_cast<std::streamsize>(block.size())); ++i) {
+    }
+  }
+  std::string said;
+  {
+    test::ScopedCwd cwd(dir.path);
+    std::istringstream script("move 500 400\nframe 2\nkeydown 123\nframe\n");  // F12 over the coloured room
+    testing::internal::CaptureStderr();
+    const ReplayResult r = RunReplay(script, full);
+    said = testing::internal::GetCapturedStderr();
+    EXPECT_TRUE(r.ok) << r.message;
+  }
+  int files = 0;
+  for (const auto& e : std::filesystem::directory_iterator(full))
+    files += e.is_regular_file() && e.path().filename() != "filler" ? 1 : 0;
+  std::system(("umount '" + full + "'").c_str());
+  EXPECT_EQ(files, 0);
+  EXPECT_NE(said.find("could not write the screenshot"), std::string::npos) << said;
+  EXPECT_NE(said.find(std::strerror(ENOSPC)), std::string::npos) << said;
+}
+
 // The program's own keys: full screen, screenshots, volume; from a script and from a journal alike.
 TEST(ReplayTest, ProgramKeysSwitchFullScreenTakeScreenshotsAndStepTheVolume) {
   test::TempDir dir;
