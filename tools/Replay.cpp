@@ -107,8 +107,7 @@ int main(int argc, char** argv) {
     }
     if (seed >= 0 && r.quitEarly) {
       // A monkey never asks to quit: a run cut short missed the rest of its play.
-      std::fprintf(stderr, "velmora-replay: the game quit after %d frames of the %u asked\n", r.frames,
-                   askedMs / 16u);
+      std::fprintf(stderr, "velmora-replay: the game quit after %d frames of the %u asked\n", r.frames, askedMs / 16u);
       return 1;
     }
     std::printf("velmora-replay: %d frames, all checks passed\n", r.frames);

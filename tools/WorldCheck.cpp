@@ -249,9 +249,9 @@ class Checker {
     for (const FullPanorama& p : full_)
       if (p.width != usual)
         Find(p.where + ": picture \"" + p.picture + "\" is " + std::to_string(p.width) +
-             " columns around, the other full panoramas " + std::to_string(usual) +
-             ": the view spans " + std::to_string(static_cast<int>(1024.0 * 360.0 / p.width + 0.5)) +
-             " degrees here and " + std::to_string(static_cast<int>(1024.0 * 360.0 / usual + 0.5)) + " there");
+             " columns around, the other full panoramas " + std::to_string(usual) + ": the view spans " +
+             std::to_string(static_cast<int>(1024.0 * 360.0 / p.width + 0.5)) + " degrees here and " +
+             std::to_string(static_cast<int>(1024.0 * 360.0 / usual + 0.5)) + " there");
   }
 
   void Reachability() {

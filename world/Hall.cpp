@@ -213,10 +213,10 @@ bool HallWithFires(Builder& b, const HallDecals& decals, int lit) {
         kindle.passSound = assets::kCycleSound;
       }
       AddHotspots(coldNode, cam, BrazierBox(k), kindle);
-      if (lit == 0) ok &= b.Picture(coldNode.panorama, HallScene(decals, 0), cam);
+      if (lit == 0) ok &= b.Picture(coldNode.panorama, scene, cam);  // drawn once, in the cold hall's file
       loc.nodes.push_back(coldNode);
     }
-    if (k <= lit && k < 3) {
+    if (k <= lit) {
       NodePlan litNode{"hall_brazier_" + std::to_string(k + 1) + "_lit.jpg", litId, 1, {}};
       if (k == lit) {
         // Just kindled: back into the hall that shows it.

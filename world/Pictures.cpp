@@ -383,8 +383,9 @@ PixelBuffer NumberBoard() {
   // Once the hidden numbers show, the board waits for one more press to give up its result.
   DrawText(px, kSerifFont, 15, "all four found? press the board once more", 480, 287, Col(0xD8CCB0), true);
   // How the board plays, beside it on the right, clear of the stones.
-  const char* rules[] = {"Four runes hide", "under the top row.", "", "Click a stone to", "turn it, 1 to 5;",
-                         "then TRY the row.", "", "Each bright dot:", "a rune in its", "right place."};
+  const char* rules[] = {"Four runes hide",  "under the top row.", "", "Click a stone to",
+                         "turn it, 1 to 5;", "then TRY the row.",  "", "Each bright dot:",
+                         "a rune in its",    "right place."};
   for (int i = 0; i < 10; ++i)
     DrawText(px, kSerifFont, 17, rules[i], 868, 200.0f + 26.0f * static_cast<float>(i), Col(0xE8DCC0), true);
   {  // the way back, a button of its own beside the board
@@ -431,7 +432,8 @@ PixelBuffer CounterBoard() {
     }
   // The tray of waiting counters, drawn from x 250 at screen row 650: its discs take picture rows 671 to 709.
   Plaque(px, 505, 690, 265, 22, 10, Col(0x4A3A2A), 4);
-  const char* rules[] = {"Set all eight", "counters down", "so that no two", "share a row,", "a column or", "a diagonal."};
+  const char* rules[] = {"Set all eight", "counters down", "so that no two",
+                         "share a row,",  "a column or",   "a diagonal."};
   for (int i = 0; i < 6; ++i)
     DrawText(px, kSerifFont, 18, rules[i], 175, 260.0f + 28.0f * static_cast<float>(i), Col(0xF0E4C8), true);
   return px;
@@ -440,7 +442,8 @@ PixelBuffer CounterBoard() {
 PixelBuffer MemoryBoard() {
   PixelBuffer px = Backdrop(Pattern::Stone, Col(0x5E6670));
   Plaque(px, 495, 420, 245, 250, 16, Col(0x2E3238), 6);
-  const char* rules[] = {"Watch the", "squares light,", "then touch them", "in the same order.", "", "Ten rounds,", "each one longer."};
+  const char* rules[] = {"Watch the", "squares light,", "then touch them", "in the same order.",
+                         "",          "Ten rounds,",    "each one longer."};
   for (int i = 0; i < 7; ++i)
     DrawText(px, kSerifFont, 17, rules[i], 160, 270.0f + 26.0f * static_cast<float>(i), Col(0xE8ECF0), true);
   for (int r = 0; r < 4; ++r)

@@ -77,7 +77,7 @@ class Tracer {
     size_t count = 0;
     bool all = false;  // more than fit: test every object
   };
-  void FindCasters(V3 p, const Light& l, V3 axis, float length, float spread, Casters& out) const {
+  void FindCasters(V3 p, const Light& l, V3 axis, float length, Casters& out) const {
     out.count = 0;
     out.all = s_.objects.size() > Casters::kMost;
     if (out.all) return;
@@ -85,11 +85,11 @@ class Tracer {
       if (!s_.objects[i].castsShadow) continue;
       const Bound& b = bounds_[i];
       if (!b.always) {
-        // The sun's rays part by up to `spread` per metre; a point light's stay within `spread` of the line.
+        // The sun's rays part by up to its radius per metre; a point light's stay within its radius of the line.
         const V3 oc = b.c - p;
         const float proj = Dot(oc, axis), along = std::clamp(proj, 0.0f, length);
         const V3 off = oc - axis * along;
-        const float reach = b.r + (l.sun ? spread * std::max(0.0f, proj + b.r) : spread) + 1e-3f;
+        const float reach = b.r + (l.sun ? l.radius * std::max(0.0f, proj + b.r) : l.radius) + 1e-3f;
         if (Dot(off, off) > reach * reach) continue;
       }
       out.index[out.count++] = static_cast<uint16_t>(i);
@@ -286,7 +286,7 @@ class Tracer {
       if (draft_)
         casters.all = true;  // one ray: finding its casters would cost more than it saves
       else
-        FindCasters(base, l, toLight, dist, l.radius, casters);
+        FindCasters(base, l, toLight, dist, casters);
       auto lit = [&](int i) {
         const float a = angle + static_cast<float>(i) * (2 * kPi / kSamples);
         static constexpr float kRings[3] = {0.25f, 0.6f, 0.9f};
@@ -356,6 +356,16 @@ class Tracer {
   V3 fwd_, right_, up_;
 };
 
+// Beyond a close-up's shown columns: the close-up mirrored and dimmed, so the picture stays a panorama.
+void MirrorBeyondCloseUp(velmora::PixelBuffer& out, const Camera& camera, int cols) {
+  if (!camera.pinhole) return;
+  for (uint32_t y = 0; y < out.Height(); ++y)
+    for (int x = cols; x < static_cast<int>(out.Width()); ++x) {
+      const uint32_t p = out.Row(y)[std::max(0, 2 * cols - 1 - x) % cols];
+      out.Row(y)[x] = 0xFF000000u | ((p >> 1) & 0x7F7F7F);
+    }
+}
+
 uint32_t ToPixel(V3 c, float exposure) {
   auto ch = [exposure](float v) {
     v *= exposure;
@@ -374,8 +384,6 @@ velmora::PixelBuffer RenderPanorama(const Scene& scene, const Camera& camera, in
   // Rows are rendered in bands: the second pass looks one row up and down, so a band keeps its first-pass samples
   // with one row either side instead of the whole picture's (that alone was some 70 MB for the widest panorama).
   constexpr int kBand = 64;
-  std::vector<V3> colour(static_cast<size_t>(cols) * (kBand + 2));
-  std::vector<int> ids(static_cast<size_t>(cols) * (kBand + 2));
   const Tracer tracer(scene, camera, draft);
   auto run = [&](int begin, int end, const std::function<void(int)>& rowJob) {
     std::vector<std::thread> pool;
@@ -387,19 +395,24 @@ velmora::PixelBuffer RenderPanorama(const Scene& scene, const Camera& camera, in
   };
   velmora::PixelBuffer out(static_cast<uint32_t>(w), static_cast<uint32_t>(h));
   // A draft takes one sample for each block of 2 x 2 pixels: the picture in outline, for tests.
-  if (draft)
+  if (draft) {
     run(0, (h + 1) / 2, [&](int half) {
       const int y = half * 2;
       for (int x = 0; x < cols; x += 2) {
         int id;
         const uint32_t seed = (static_cast<uint32_t>(x) * 7 + static_cast<uint32_t>(y) * 13) ^ 0x5bd1e995u;
-        const uint32_t px =
-            ToPixel(tracer.Sample(static_cast<float>(x) + 1.0f, static_cast<float>(y) + 1.0f, seed, id), scene.exposure);
+        const uint32_t px = ToPixel(tracer.Sample(static_cast<float>(x) + 1.0f, static_cast<float>(y) + 1.0f, seed, id),
+                                    scene.exposure);
         for (int yy = y; yy < std::min(h, y + 2); ++yy)
           for (int xx = x; xx < std::min(cols, x + 2); ++xx) out.Row(static_cast<uint32_t>(yy))[xx] = px;
       }
     });
-  for (int band = 0; band < (draft ? 0 : h); band += kBand) {
+    MirrorBeyondCloseUp(out, camera, cols);
+    return out;
+  }
+  std::vector<V3> colour(static_cast<size_t>(cols) * (kBand + 2));
+  std::vector<int> ids(static_cast<size_t>(cols) * (kBand + 2));
+  for (int band = 0; band < h; band += kBand) {
     const int first = std::max(0, band - 1), last = std::min(h, band + kBand + 1);
     auto at = [&](int x, int y) { return static_cast<size_t>(y - first) * cols + x; };
     // A first sample through every pixel centre.
@@ -438,14 +451,7 @@ velmora::PixelBuffer RenderPanorama(const Scene& scene, const Camera& camera, in
       }
     });
   }
-  if (camera.pinhole) {
-    // Beyond the shown columns: the close-up mirrored and dimmed, so the picture stays a panorama.
-    for (int y = 0; y < h; ++y)
-      for (int x = cols; x < w; ++x) {
-        const uint32_t p = out.Row(static_cast<uint32_t>(y))[std::max(0, 2 * cols - 1 - x) % cols];
-        out.Row(static_cast<uint32_t>(y))[x] = 0xFF000000u | ((p >> 1) & 0x7F7F7F);
-      }
-  }
+  MirrorBeyondCloseUp(out, camera, cols);
   return out;
 }
 

@@ -96,8 +96,9 @@ int main(int argc, char** argv) {
 
   const std::string settingsPath = SettingsPath();
   if (settingsPath.empty())
-    std::fprintf(stderr, "velmora: neither XDG_CONFIG_HOME nor HOME is set, so settings changed in the game are not "
-                         "remembered\n");
+    std::fprintf(stderr,
+                 "velmora: neither XDG_CONFIG_HOME nor HOME is set, so settings changed in the game are not "
+                 "remembered\n");
   const Settings settings = Settings::Load(settingsPath);
   // Destroyed after the shell (made before it): the last change reaches the disk before the game ends.
   SettingsKeeper keeper(settings, settingsPath);

@@ -167,8 +167,7 @@ void SettingsKeeper::Run() {
     writing_ = true;
     lock.unlock();
     std::string why;
-    if (!snapshot.Save(path_, &why))
-      std::fprintf(stderr, "velmora: cannot write %s: %s\n", path_.c_str(), why.c_str());
+    if (!snapshot.Save(path_, &why)) std::fprintf(stderr, "velmora: cannot write %s: %s\n", path_.c_str(), why.c_str());
     lock.lock();
     writing_ = false;
     ++writes_;

@@ -34,7 +34,7 @@ class Settings {
  private:
   std::map<std::string, std::string> values_;
   std::map<std::string, std::string> read_;  // as the file had them: only a changed setting rewrites its line
-  std::vector<std::string> lines_;  // the file as read, line by line, without the byte-order mark
+  std::vector<std::string> lines_;           // the file as read, line by line, without the byte-order mark
   bool byteOrderMark_ = false;
   bool writable_ = true;
 };

@@ -32,7 +32,8 @@ class PicturePrefetcher {
   // finishes first); the first ones wanted that fit are queued. The worker starts on the first wish.
   void Want(const std::vector<std::string>& names);
   // A wanted picture, decoded: waits while it is being decoded. Nothing when it was not wanted, not started yet,
-  // its file has changed or gone since it was read, or could not be decoded (the caller then loads it itself, as without a prefetcher, and reports any fault).
+  // its file has changed or gone since it was read, or could not be decoded (the caller then loads it itself, as
+  // without a prefetcher, and reports any fault).
   std::optional<DecodedPicture> Take(const std::string& name);
   // Blocks until nothing is queued or being decoded (for tests and benchmarks).
   void WaitIdle();

@@ -86,10 +86,6 @@ void SyncFolderOf(const std::string& path) {
   ::close(fd);
 }
 
-}  // namespace
-
-namespace {
-
 // The file a name leads to: through any symbolic links (a dotfiles folder links the settings), so that a write
 // replaces the link's target and the link stays.
 std::string ThroughLinks(const std::string& path) {

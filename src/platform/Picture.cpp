@@ -1,6 +1,5 @@
 #include "platform/Picture.h"
 
-#include <mutex>
 #include <SDL.h>
 #include <SDL_image.h>
 #include <squish.h>
@@ -9,6 +8,7 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <mutex>
 #include <string_view>
 #include <vector>
 
@@ -321,7 +321,8 @@ bool SavePng(const char* path, const uint32_t* pixels, uint32_t width, uint32_t 
     errno = ENOMEM;
     return false;
   }
-  return WriteFileAtomically(path, std::string_view(reinterpret_cast<const char*>(png.data()), static_cast<size_t>(size)));
+  return WriteFileAtomically(path,
+                             std::string_view(reinterpret_cast<const char*>(png.data()), static_cast<size_t>(size)));
 }
 
 }  // namespace velmora

@@ -122,7 +122,8 @@ inline constexpr Board BoardOf(unsigned nodeType) {
     case 5:
       for (int i = 0; i < 8; ++i)
         for (int j = 0; j < 8; ++j)
-          add({kCounterX[j], kCounterY[i], kCounterX[j] + kCounterHit, kCounterY[i] + kCounterHit}, CounterSquare(i, j));
+          add({kCounterX[j], kCounterY[i], kCounterX[j] + kCounterHit, kCounterY[i] + kCounterHit},
+              CounterSquare(i, j));
       break;
     case 6:
       for (int r = 0; r < 4; ++r)
@@ -148,9 +149,7 @@ inline constexpr int PieceAt(const Board& b, int x, int y) {
 // Where each puzzle takes clicks, as a bounding box in picture coordinates (bounds included; right < left for none):
 // the checker names any hotspot over it, since hotspots are tested first and would win. The number board also
 // ends a finished game on a press anywhere over it, so the whole board counts there.
-struct ClickArea {
-  int left, top, right, bottom;
-};
+using ClickArea = Box;
 inline constexpr ClickArea PuzzleClickArea(unsigned nodeType) {
   switch (nodeType) {
     case 2: return {kDialKeyX[0], kDialKeyY[0], kDialKeyX[3] + kDialKeyW, kDialKeyY[2] + kDialKeyH};

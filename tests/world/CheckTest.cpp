@@ -156,12 +156,14 @@ TEST(CheckTest, BoardPiecesArePaintedWhereTheirClicksWin) {
   for (int i = 0; i < 8; ++i)
     for (int j = 0; j < 8; ++j) {
       const int x = layout::kCounterX[j], y = layout::kCounterY[i];
-      const int w = (j < 7 ? layout::kCounterX[j + 1] : x + 52) - x, h = (i < 7 ? layout::kCounterY[i + 1] : y + 52) - y;
+      const int w = (j < 7 ? layout::kCounterX[j + 1] : x + 52) - x,
+                h = (i < 7 ? layout::kCounterY[i + 1] : y + 52) - y;
       old.pieces[i * 8 + j].painted = {x, y + 20, x + w - 1, y + 20 + h - 1};
     }
   const std::vector<std::string> problems = BoardProblems(old);
   ASSERT_FALSE(problems.empty());
-  EXPECT_EQ(problems[0], "board piece 1 is painted at (292, 220) to (342, 268), but a click at (292, 265) reaches piece 9");
+  EXPECT_EQ(problems[0],
+            "board piece 1 is painted at (292, 220) to (342, 268), but a click at (292, 265) reaches piece 9");
 }
 
 }  // namespace
