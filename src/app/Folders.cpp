@@ -1,5 +1,6 @@
 #include "app/Folders.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 
@@ -20,6 +21,17 @@ std::string Absolute(const std::string& folder, const std::string& base) {
   fs::path p(folder);
   if (p.is_relative()) p = fs::path(base) / p;
   return p.lexically_normal().string();
+}
+
+// Why a folder that is there cannot be looked into ("Permission denied", "not a folder"); empty when it can, or when
+// it is not there at all (then it simply holds no world).
+std::string WhyNotOpened(const std::string& folder) {
+  std::error_code ec;
+  const fs::file_status status = fs::status(folder, ec);
+  if (ec || !fs::exists(status)) return ec && ec != std::errc::no_such_file_or_directory ? ec.message() : "";
+  if (!fs::is_directory(status)) return "not a folder";
+  fs::directory_iterator it(folder, ec);
+  return ec ? ec.message() : "";
 }
 
 bool SameFolder(const std::string& a, const std::string& b) {
@@ -43,6 +55,7 @@ FolderRequest RequestFromEnvironment(std::string dataOption, std::string savesOp
   r.xdgDataHome = Env("XDG_DATA_HOME");
   r.xdgDataDirs = Env("XDG_DATA_DIRS");
   r.home = Env("HOME");
+  r.workingFolderWritable = FolderIsWritable(r.workingFolder);
   return r;
 }
 
@@ -58,33 +71,37 @@ FolderChoice ChooseFolders(const FolderRequest& r) {
       if (SameFolder(seen, folder)) return;
     choice.lookedIn.push_back(folder);
   };
+  // A package unpacked anywhere finds its world beside the program; then the installed place and the system's
+  // data folders. These belong to the package: a game started inside one never writes there.
+  std::vector<std::string> installed;
+  if (!r.programFolder.empty()) installed.push_back(Absolute("../share/velmora", r.programFolder));
+  installed.push_back(r.installedData);
+  const std::string dirs = r.xdgDataDirs.empty() ? "/usr/local/share:/usr/share" : r.xdgDataDirs;
+  for (size_t start = 0; start <= dirs.size();) {
+    size_t end = dirs.find(':', start);
+    if (end == std::string::npos) end = dirs.size();
+    const std::string dir = dirs.substr(start, end - start);
+    if (!dir.empty() && dir[0] == '/') installed.push_back((fs::path(dir) / "velmora").string());
+    start = end + 1;
+  }
   if (!r.dataOption.empty()) {
     consider(Absolute(r.dataOption, r.workingFolder));
   } else {
     consider(r.workingFolder);
-    // A package unpacked anywhere finds its world beside the program; then the installed place and the
-    // system's data folders.
-    if (!r.programFolder.empty()) consider(Absolute("../share/velmora", r.programFolder));
-    consider(r.installedData);
-    std::string dirs = r.xdgDataDirs.empty() ? "/usr/local/share:/usr/share" : r.xdgDataDirs;
-    for (size_t start = 0; start <= dirs.size();) {
-      size_t end = dirs.find(':', start);
-      if (end == std::string::npos) end = dirs.size();
-      const std::string dir = dirs.substr(start, end - start);
-      if (!dir.empty() && dir[0] == '/') consider((fs::path(dir) / "velmora").string());
-      start = end + 1;
-    }
+    for (const std::string& folder : installed) consider(folder);
   }
-  for (const std::string& folder : choice.lookedIn)
-    if (HoldsWorld(folder)) {
-      choice.data = folder;
-      break;
-    }
+  for (const std::string& folder : choice.lookedIn) {
+    if (choice.data.empty() && HoldsWorld(folder)) choice.data = folder;
+    choice.why.push_back(choice.data.empty() ? WhyNotOpened(folder) : "");
+  }
 
   if (!r.savesOption.empty()) {
     choice.saves = Absolute(r.savesOption, r.workingFolder);
-  } else if (!choice.data.empty() && SameFolder(choice.data, r.workingFolder)) {
-    choice.saves = choice.data;  // started inside a world folder: everything stays there
+  } else if (!choice.data.empty() && SameFolder(choice.data, r.workingFolder) && r.workingFolderWritable &&
+             std::none_of(installed.begin(), installed.end(), [&](const std::string& folder) {
+               return !folder.empty() && SameFolder(folder, choice.data);
+             })) {
+    choice.saves = choice.data;  // started inside a world folder of the player's own: everything stays there
   } else if (!r.xdgDataHome.empty() && r.xdgDataHome[0] == '/') {
     choice.saves = (fs::path(r.xdgDataHome) / "velmora").string();
   } else if (!r.home.empty()) {
@@ -97,9 +114,16 @@ FolderChoice ChooseFolders(const FolderRequest& r) {
 }
 
 std::string MissingWorldText(const FolderChoice& choice) {
-  std::string text =
-      std::string("Velmora cannot find its world (the start location \"") + kStartFile + "\"). It looked in:\n";
-  for (const std::string& folder : choice.lookedIn) text += "  " + folder + "\n";
+  std::string text;
+  if (choice.lookedIn.size() == 1 && !choice.why[0].empty()) {
+    // The one folder asked for (--data) is there but cannot be opened: that is the whole story.
+    text = "Velmora cannot open the world folder " + choice.lookedIn[0] + ": " + choice.why[0] + ".\n";
+  } else {
+    text = std::string("Velmora cannot find its world (the start location \"") + kStartFile + "\"). It looked in:\n";
+    for (size_t i = 0; i < choice.lookedIn.size(); ++i)
+      text += "  " + choice.lookedIn[i] + (choice.why[i].empty() ? "" : " (cannot open it: " + choice.why[i] + ")") +
+              "\n";
+  }
   text +=
       "\nInstall the game's package, which brings the world, or start it with ./scripts/play.sh from its source,\n"
       "which makes the world. A world made by hand (velmora-world <folder>) is played with: velmora --data <folder>\n";

@@ -1,6 +1,7 @@
 #pragma once
-// Where the world is read from and where saves, screenshots and the settings go: started inside a world folder the
-// game keeps everything there; installed, it reads the installed world and writes into the player's own folders.
+// Where the world is read from and where saves, screenshots and the settings go: started inside a world folder of
+// the player's own the game keeps everything there; installed (even when started inside the installed world, which
+// the package owns), it reads the installed world and writes into the player's own folders.
 #include <string>
 #include <vector>
 
@@ -14,12 +15,14 @@ struct FolderRequest {
   std::string programFolder;                   // the folder of the running program, or empty
   std::string installedData;                   // the world's place as installed, or empty
   std::string xdgDataHome, xdgDataDirs, home;  // as the environment has them
+  bool workingFolderWritable = true;           // the player may create files where the game was started
 };
 
 struct FolderChoice {
   std::string data;                   // the world folder (absolute); empty when none holds the start file
   std::string saves;                  // saves and screenshots (absolute), created on first use
   std::vector<std::string> lookedIn;  // every folder tried for the world, in order
+  std::vector<std::string> why;       // beside each: why it could not be opened, or empty
   bool savesForLackOfHome = false;    // saves fell back to the working folder: no XDG_DATA_HOME, no HOME
 };
 

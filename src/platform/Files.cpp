@@ -103,6 +103,14 @@ std::string ThroughLinks(const std::string& path) {
 
 }  // namespace
 
+bool FolderIsWritable(const std::string& folder) {
+  std::filesystem::path p(folder);
+  std::error_code ec;
+  while (!p.empty() && !std::filesystem::exists(p, ec) && p.has_parent_path() && p.parent_path() != p)
+    p = p.parent_path();
+  return !p.empty() && access(p.c_str(), W_OK | X_OK) == 0;
+}
+
 bool WriteFileAtomically(const std::string& name, std::string_view data) {
   const std::string path = ThroughLinks(name);
   // Only a regular file is replaced: a name (or a link) that leads to a device, a FIFO or a folder stays as it is.

@@ -33,6 +33,9 @@ struct FileIdentity {
 // False when the file cannot be looked at (missing, unreadable folder).
 bool IdentifyFile(const std::string& path, FileIdentity& out);
 
+// True when this process may create files in the folder (a missing folder: in its nearest existing parent).
+bool FolderIsWritable(const std::string& folder);
+
 // Writes `data` to a temporary file beside `path`, flushes it to disk and renames it over `path`; a symbolic link
 // is followed, so its target is replaced and the link stays. Temporaries left by processes that are gone are
 // removed; another running game's are not. On any failure the old file is left as it was, false is returned and

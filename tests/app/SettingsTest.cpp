@@ -330,6 +330,13 @@ TEST(CommandLineTest, AMissingWorldNamesEveryFolderItLookedInAndExitsOne) {
   EXPECT_EQ(given.status, 1);
   EXPECT_NE(given.err.find(dir.File("nowhere")), std::string::npos) << given.err;
   EXPECT_NE(given.err.find("velmora-world"), std::string::npos) << given.err;
+  // A world folder that is there but cannot be opened says so, and why.
+  std::ofstream(dir.File("afile")) << "not a world";
+  const GameRun notFolder = RunGame("--data " + dir.File("afile") + " --no-credits", dir.path.string());
+  EXPECT_EQ(notFolder.status, 1);
+  EXPECT_NE(notFolder.err.find("cannot open the world folder " + dir.File("afile") + ": not a folder"),
+            std::string::npos)
+      << notFolder.err;
   // Without --data: the working folder, then the installed places and the system's data folders.
   const GameRun searched = RunGame("--no-credits", dir.path.string(), "XDG_DATA_DIRS=" + dir.File("shared"));
   EXPECT_EQ(searched.status, 1);
@@ -376,6 +383,20 @@ TEST(FoldersTest, WorldAndSavesFollowWhereTheGameWasStarted) {
   EXPECT_EQ(c.data, world);
   EXPECT_EQ(c.lookedIn.size(), 1u);  // --data: only there
   EXPECT_EQ(c.saves, "/home/p/.local/share/velmora");
+
+  // Started inside a world the package owns, or one the player cannot write: saves go to the player's folder.
+  FolderRequest inInstalled{"", "", installed, prefix + "/bin", "", "/home/p/.data", "", "/home/p"};
+  c = ChooseFolders(inInstalled);
+  EXPECT_EQ(c.data, installed);
+  EXPECT_EQ(c.saves, "/home/p/.data/velmora");
+  inInstalled.dataOption = ".";  // also when named
+  EXPECT_EQ(ChooseFolders(inInstalled).saves, "/home/p/.data/velmora");
+  FolderRequest systemWide{"", "", installed, "", "", "/home/p/.data", dir.File("usr/share"), "/home/p"};
+  EXPECT_EQ(ChooseFolders(systemWide).saves, "/home/p/.data/velmora");
+  inWorld.workingFolderWritable = false;
+  c = ChooseFolders(inWorld);
+  EXPECT_EQ(c.data, world);
+  EXPECT_EQ(c.saves, "/home/p/.data/velmora");
 
   FolderRequest none{"", "", dir.File("elsewhere"), "", "", "", dir.File("empty"), "/home/p"};
   c = ChooseFolders(none);

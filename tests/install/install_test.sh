@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs the build into a temporary prefix and builds its Debian package, then plays both from an unrelated
-# folder: the installed world is found, a save lands in the player's XDG data folder, the desktop files validate.
+# folder and from inside the installed world: the world is found, a save lands in the player's XDG data folder,
+# the desktop files validate.
 # Usage: install_test.sh BUILD_DIR SOURCE_DIR
 set -euo pipefail
 build=$1 source=$2
@@ -34,7 +35,16 @@ check_tree() {
     fail "$name: the installed replay did not run"
   [ -s "$home/xdg-data/velmora/SAVEGAME00.X" ] || fail "$name: the save did not land in XDG_DATA_HOME/velmora"
   [ -z "$(ls -A "$elsewhere")" ] || fail "$name: files were written into the working folder: $(ls "$elsewhere")"
-  echo "$name: installed files validate, a save landed in $home/xdg-data/velmora"
+  # Started inside the installed world (which the package owns): the save still goes to the player's folder.
+  rm "$home/xdg-data/velmora/SAVEGAME00.X"
+  local world="$root$prefix/share/velmora" before
+  before=$(ls -A "$world")
+  (cd "$world" && env -u XDG_DATA_DIRS HOME="$home" XDG_DATA_HOME="$home/xdg-data" \
+      XDG_CONFIG_HOME="$home/xdg-config" "$root$prefix/bin/velmora-replay" "$save_script" >/dev/null) ||
+    fail "$name: the installed replay did not run inside the installed world"
+  [ -s "$home/xdg-data/velmora/SAVEGAME00.X" ] || fail "$name: started in the installed world, the save went astray"
+  [ "$(ls -A "$world")" = "$before" ] || fail "$name: files were written into the installed world"
+  echo "$name: installed files validate, a save landed in $home/xdg-data/velmora (also when started in the world)"
 }
 
 # 1. cmake --install into a temporary prefix.
