@@ -54,6 +54,7 @@ int Shell::Run() {
   while (Step()) {
   }
   queue_.SetPump(nullptr, nullptr);
+  shots_.Finish();  // a shot taken just before quitting still lands
   return 0;
 }
 
@@ -137,37 +138,11 @@ void Shell::ToggleFullscreen() {
   if (keys_.fullscreenChanged) keys_.fullscreenChanged(want);
 }
 
-std::string Shell::SaveScreenshot() {
-  if (!device_ || frames_ == 0) return "";
-  std::error_code ec;
-  std::filesystem::create_directories(keys_.screenshotFolder, ec);
-  char stamp[32];
-  const std::time_t now = std::time(nullptr);
-  std::tm local{};
-  localtime_r(&now, &local);
-  std::strftime(stamp, sizeof stamp, "%Y-%m-%d-%H%M%S", &local);
-  // Two shots within a second get numbered names; an earlier shot is never replaced.
-  std::string path;
-  for (int n = 1; path.empty() || std::filesystem::exists(path, ec); ++n) {
-    char name[64];
-    if (n == 1)
-      std::snprintf(name, sizeof name, "velmora-%s.png", stamp);
-    else
-      std::snprintf(name, sizeof name, "velmora-%s-%d.png", stamp, n);
-    path = (std::filesystem::path(keys_.screenshotFolder) / name).string();
-  }
-  // Opaque, whatever the frame's alpha holds: a viewer shows what the player saw.
+bool Shell::SaveScreenshot() {
+  if (!device_ || frames_ == 0) return false;
   const PixelBuffer& frame = device_->BackBuffer().Pixels();
-  std::vector<uint32_t> shot(static_cast<size_t>(RenderDevice::kWidth) * RenderDevice::kHeight);
-  for (uint32_t y = 0; y < RenderDevice::kHeight; ++y)
-    for (uint32_t x = 0; x < RenderDevice::kWidth; ++x)
-      shot[static_cast<size_t>(y) * RenderDevice::kWidth + x] = frame.Data()[y * frame.Pitch() + x] | 0xFF000000u;
-  if (!SavePng(path.c_str(), shot.data(), RenderDevice::kWidth, RenderDevice::kHeight, RenderDevice::kWidth)) {
-    std::fprintf(stderr, "velmora: could not write the screenshot %s: %s\n", path.c_str(), std::strerror(errno));
-    return "";
-  }
-  std::fprintf(stderr, "velmora: screenshot %s\n", path.c_str());
-  return path;
+  return shots_.Take(frame.Data(), RenderDevice::kWidth, RenderDevice::kHeight, frame.Pitch(), keys_.screenshotFolder,
+                     std::time(nullptr));
 }
 
 void Shell::StepVolume(int direction) {

@@ -4,7 +4,9 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
+#include "app/Screenshots.h"
 #include "platform/Messages.h"
 #include "platform/Platform.h"
 
@@ -46,7 +48,7 @@ class Shell {
   Shell(Platform& platform, GameFactory factory);
   ~Shell();
 
-  // The whole life of the program; always returns 0.
+  // The whole life of the program: 0, or 1 when no window could be opened.
   int Run();
 
   // The hidden main window; Run makes it first.
@@ -61,8 +63,11 @@ class Shell {
   void SetPlayerKeys(PlayerKeys keys) { keys_ = std::move(keys); }
   // Alt+Enter and F11.
   void ToggleFullscreen();
-  // F12: the frame as last shown, as a PNG with a time-stamped name in the screenshot folder; the path, or empty.
-  std::string SaveScreenshot();
+  // F12: the frame as last shown, as a PNG with a time-stamped name in the screenshot folder, written on the
+  // writer's thread; false when there is no frame yet or too many shots are still being written.
+  bool SaveScreenshot();
+  // Waits for every screenshot taken so far; the paths written.
+  std::vector<std::string> FinishScreenshots() { return shots_.Finish(); }
   // - and +: by kVolumeStep, between 0 and 100.
   void StepVolume(int direction);
 
@@ -86,6 +91,7 @@ class Shell {
   std::unique_ptr<RenderDevice> device_;
   std::unique_ptr<ShellGame> game_;
   PlayerKeys keys_;
+  ScreenshotWriter shots_;
   bool inGameUpdate_ = false;
   bool quitDeferred_ = false;
   int cleanups_ = 0;

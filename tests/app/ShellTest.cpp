@@ -165,3 +165,64 @@ TEST(ShellTest, OtherKeysAndPaintDoNothing) {
 
 }  // namespace
 }  // namespace velmora
+
+#include <condition_variable>
+#include <fstream>
+#include <mutex>
+
+#include "app/Screenshots.h"
+
+namespace velmora {
+namespace {
+
+// A burst of screenshots while the disk is slow: every press returns at once (the write waits on the writer's
+// thread), shots beyond the waiting limit are refused and named, and the waiting ones are all written in the end,
+// each under its own name.
+TEST(ScreenshotWriterTest, ABurstNeverWaitsForTheDisk) {
+  std::mutex m;
+  std::condition_variable cv;
+  bool entered = false, released = false;
+  std::vector<std::pair<std::string, uint32_t>> written;  // path, first pixel
+  ScreenshotWriter writer([&](const std::string& path, const uint32_t* pixels, uint32_t, uint32_t) {
+    std::unique_lock<std::mutex> lock(m);
+    entered = true;
+    cv.notify_all();
+    // The disk is held until the whole burst has been pressed (bounded, so a fault fails instead of hanging).
+    if (!cv.wait_for(lock, std::chrono::seconds(5), [&] { return released; })) {
+      released = true;  // a press waited for the disk: the test has failed, the rest need not wait too
+      return false;
+    }
+    written.emplace_back(path, pixels[0]);
+    return static_cast<bool>(std::ofstream(path) << "png");
+  });
+  test::TempDir dir;
+  uint32_t frame[4 * 2] = {};
+  testing::internal::CaptureStderr();
+  int taken = 0;
+  for (uint32_t press = 0; press < 60; ++press) {
+    frame[0] = press;  // the frame as it was at this press
+    taken += writer.Take(frame, 4, 2, 4, dir.path.string(), 1000000000) ? 1 : 0;
+    if (press == 0) {  // the writer is busy with the first shot before the rest arrive
+      std::unique_lock<std::mutex> lock(m);
+      ASSERT_TRUE(cv.wait_for(lock, std::chrono::seconds(20), [&] { return entered; }));
+    }
+  }
+  {
+    std::lock_guard<std::mutex> lock(m);
+    released = true;
+  }
+  cv.notify_all();
+  const std::vector<std::string> paths = writer.Finish();
+  const std::string said = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(taken, 1 + static_cast<int>(ScreenshotWriter::kMostWaiting));
+  ASSERT_EQ(written.size(), static_cast<size_t>(taken));
+  EXPECT_EQ(paths.size(), written.size());
+  for (size_t i = 0; i < written.size(); ++i) {
+    EXPECT_EQ(written[i].second, 0xFF000000u | i) << "shots keep their frames and their order";
+    for (size_t j = 0; j < i; ++j) EXPECT_NE(written[i].first, written[j].first);
+  }
+  EXPECT_NE(said.find("screenshot skipped: 16 are still being written"), std::string::npos) << said;
+}
+
+}  // namespace
+}  // namespace velmora

@@ -1,0 +1,57 @@
+// A burst of F12 over the full world: the longest frame while 60 presses arrive, one a frame, against the frame of
+// a 60 Hz display (16.7 ms). The shots are written on the writer's thread meanwhile.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+
+#include "app/Game.h"
+#include "app/Shell.h"
+#include "doubles/HeadlessPlatform.h"
+
+using namespace velmora;
+
+namespace {
+
+void BM_ScreenshotBurst(benchmark::State& state) {
+  const std::filesystem::path world = VELMORA_BENCH_WORLD_DIR;
+  if (!std::filesystem::exists(world / kStartFile)) {
+    state.SkipWithError("no generated world: build with VELMORA_WORLD=full");
+    return;
+  }
+  const std::filesystem::path before = std::filesystem::current_path();
+  const std::filesystem::path shots = std::filesystem::temp_directory_path() / "velmora-bench-shots";
+  std::filesystem::current_path(world);
+  double longest = 0;
+  for (auto _ : state) {
+    HeadlessPlatform platform;
+    Shell shell(platform, [](RenderDevice& d, Window& w, Platform& p) {
+      return std::unique_ptr<ShellGame>(std::make_unique<Game>(&d, &w, &p));
+    });
+    PlayerKeys keys;
+    keys.screenshotFolder = shots.string();
+    shell.SetPlayerKeys(std::move(keys));
+    shell.CreateMainWindow();
+    shell.InitDevice();
+    while (shell.FrameCount() < 10 && shell.Step()) {
+    }
+    for (int press = 0; press < 60; ++press) {
+      PostMessage(shell.GetWindow(), WM_KEYDOWN, VK_F12, 0);
+      const auto start = std::chrono::steady_clock::now();
+      for (const int frame = shell.FrameCount(); shell.FrameCount() == frame && shell.Step();) {
+      }
+      longest = std::max(longest,
+                         std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+    }
+    state.PauseTiming();
+    shell.FinishScreenshots();
+    state.ResumeTiming();
+  }
+  state.counters["longest_frame_ms"] = longest;
+  std::filesystem::current_path(before);
+  std::filesystem::remove_all(shots);
+}
+BENCHMARK(BM_ScreenshotBurst)->Iterations(2)->Unit(benchmark::kMillisecond);
+
+}  // namespace

@@ -1,0 +1,108 @@
+#include "app/Screenshots.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+
+#include "platform/Picture.h"
+
+namespace velmora {
+
+ScreenshotWriter::ScreenshotWriter(Encoder encoder) : encoder_(std::move(encoder)) {
+  if (!encoder_)
+    encoder_ = [](const std::string& path, const uint32_t* pixels, uint32_t width, uint32_t height) {
+      return SavePng(path.c_str(), pixels, width, height, width);
+    };
+}
+
+ScreenshotWriter::~ScreenshotWriter() {
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    stop_ = true;
+  }
+  changed_.notify_all();
+  if (worker_.joinable()) worker_.join();
+}
+
+bool ScreenshotWriter::Take(const uint32_t* pixels, uint32_t width, uint32_t height, size_t pitch,
+                            const std::string& folder, std::time_t when) {
+  Shot shot;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (waiting_.size() >= kMostWaiting) {
+      std::fprintf(stderr, "velmora: screenshot skipped: %zu are still being written\n", waiting_.size());
+      return false;
+    }
+    if (!spare_.empty()) {
+      shot.pixels = std::move(spare_.back());
+      spare_.pop_back();
+    }
+  }
+  shot.pixels.resize(static_cast<size_t>(width) * height);
+  for (uint32_t y = 0; y < height; ++y)
+    for (uint32_t x = 0; x < width; ++x)
+      shot.pixels[static_cast<size_t>(y) * width + x] = pixels[y * pitch + x] | 0xFF000000u;
+  shot.width = width;
+  shot.height = height;
+  shot.folder = folder;
+  shot.when = when;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    waiting_.push_back(std::move(shot));
+    if (!worker_.joinable()) worker_ = std::thread([this] { Run(); });  // on the first shot
+  }
+  changed_.notify_all();
+  return true;
+}
+
+std::vector<std::string> ScreenshotWriter::Finish() {
+  std::unique_lock<std::mutex> lock(mutex_);
+  changed_.wait(lock, [this] { return waiting_.empty() && !writing_; });
+  return written_;
+}
+
+void ScreenshotWriter::Run() {
+  std::unique_lock<std::mutex> lock(mutex_);
+  for (;;) {
+    changed_.wait(lock, [this] { return !waiting_.empty() || stop_; });
+    if (waiting_.empty()) return;  // stopping, and everything is written
+    writing_ = true;
+    Shot shot = std::move(waiting_.front());
+    waiting_.pop_front();
+    lock.unlock();
+    const std::string path = Write(shot);
+    lock.lock();
+    if (!path.empty()) written_.push_back(path);
+    spare_.push_back(std::move(shot.pixels));
+    writing_ = false;
+    changed_.notify_all();
+  }
+}
+
+std::string ScreenshotWriter::Write(const Shot& shot) const {
+  std::error_code ec;
+  std::filesystem::create_directories(shot.folder, ec);
+  char stamp[32];
+  std::tm local{};
+  localtime_r(&shot.when, &local);
+  std::strftime(stamp, sizeof stamp, "%Y-%m-%d-%H%M%S", &local);
+  // Two shots within a second get numbered names; an earlier shot is never replaced.
+  std::string path;
+  for (int n = 1; path.empty() || std::filesystem::exists(path, ec); ++n) {
+    char name[64];
+    if (n == 1)
+      std::snprintf(name, sizeof name, "velmora-%s.png", stamp);
+    else
+      std::snprintf(name, sizeof name, "velmora-%s-%d.png", stamp, n);
+    path = (std::filesystem::path(shot.folder) / name).string();
+  }
+  if (!encoder_(path, shot.pixels.data(), shot.width, shot.height)) {
+    std::fprintf(stderr, "velmora: could not write the screenshot %s: %s\n", path.c_str(), std::strerror(errno));
+    return "";
+  }
+  std::fprintf(stderr, "velmora: screenshot %s\n", path.c_str());
+  return path;
+}
+
+}  // namespace velmora
