@@ -43,8 +43,15 @@ inline uint8_t Div255Byte(uint16_t x) {
   return static_cast<uint8_t>((x + (x >> 8)) >> 8);
 }
 
-__attribute__((target_clones("avx2", "default"))) void OverSpan(uint32_t* __restrict dst,
-                                                                const uint32_t* __restrict src, int n) {
+// ThreadSanitizer instruments the clones' resolver, which the loader runs before the sanitizer is up: one plain
+// function there.
+#if defined(__SANITIZE_THREAD__)
+#define VELMORA_AVX2_CLONES
+#else
+#define VELMORA_AVX2_CLONES __attribute__((target_clones("avx2", "default")))
+#endif
+
+VELMORA_AVX2_CLONES void OverSpan(uint32_t* __restrict dst, const uint32_t* __restrict src, int n) {
   uint8_t* d = reinterpret_cast<uint8_t*>(dst);
   const uint8_t* s = reinterpret_cast<const uint8_t*>(src);
   for (int i = 0; i < n; ++i) {
