@@ -14,9 +14,9 @@
 #include "graphics/Pictures.h"
 #include "graphics/ScreenQuad.h"
 #include "location/Location.h"
+#include "media/Picture.h"
 #include "panorama/PanoramaView.h"
-#include "platform/Files.h"
-#include "platform/Picture.h"
+#include "system/Files.h"
 
 using namespace velmora;
 

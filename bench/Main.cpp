@@ -1,6 +1,6 @@
 #include <benchmark/benchmark.h>
 
-#include "platform/PixelMemory.h"
+#include "system/PixelMemory.h"
 
 int main(int argc, char** argv) {
   // As the game sets it at start, so that decoding is measured under the same allocator policy.

@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "content/LocationFile.h"
-#include "platform/Files.h"
-#include "platform/Picture.h"
-#include "platform/XFile.h"
+#include "media/Picture.h"
+#include "system/Files.h"
+#include "xformat/XFile.h"
 
 using namespace velmora;
 

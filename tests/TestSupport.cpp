@@ -5,7 +5,7 @@
 #include <atomic>
 #include <cstdlib>
 
-#include "platform/DdsFormat.h"
+#include "media/DdsFormat.h"
 
 // Every test process runs without a sound card and keeps quiet about the system libraries' own leaks.
 namespace {

@@ -8,8 +8,8 @@
 
 #include "doubles/HeadlessPlatform.h"
 #include "input/MouseDevice.h"
-#include "platform/Clock.h"
-#include "platform/RenderDevice.h"
+#include "renderer/RenderDevice.h"
+#include "system/Clock.h"
 
 namespace velmora::test {
 

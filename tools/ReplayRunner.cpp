@@ -8,8 +8,8 @@
 #include "app/Game.h"
 #include "app/Shell.h"
 #include "doubles/HeadlessPlatform.h"
-#include "platform/Clock.h"
-#include "platform/Picture.h"
+#include "media/Picture.h"
+#include "system/Clock.h"
 
 namespace velmora {
 namespace {

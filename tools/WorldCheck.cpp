@@ -10,12 +10,12 @@
 
 #include "app/Shell.h"
 #include "content/LocationFile.h"
+#include "media/Picture.h"
 #include "panorama/PanoramaView.h"
-#include "platform/ContentCheck.h"
-#include "platform/Files.h"
-#include "platform/Picture.h"
 #include "puzzles/BoardLayouts.h"
 #include "puzzles/PuzzleAssets.h"
+#include "system/ContentCheck.h"
+#include "system/Files.h"
 #include "ui/InterfaceAssets.h"
 
 namespace velmora {

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <string>
 
-#include "platform/XFile.h"
+#include "xformat/XFile.h"
 
 using namespace velmora;
 

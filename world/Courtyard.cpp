@@ -6,7 +6,7 @@
 #include "Pictures.h"
 #include "Places.h"
 #include "Sounds.h"
-#include "platform/Picture.h"
+#include "media/Picture.h"
 #include "puzzles/BoardLayouts.h"
 #include "puzzles/PuzzleAssets.h"
 

@@ -3,8 +3,8 @@
 #include <fstream>
 
 #include "content/LocationFile.h"
-#include "platform/DdsFormat.h"
-#include "platform/XFile.h"
+#include "media/DdsFormat.h"
+#include "xformat/XFile.h"
 
 namespace world {
 

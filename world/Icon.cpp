@@ -4,7 +4,7 @@
 #include <cmath>
 #include <filesystem>
 
-#include "platform/Picture.h"
+#include "media/Picture.h"
 
 namespace world {
 namespace {

@@ -2,7 +2,7 @@
 // The game's icon for desktop menus: a lit brazier in a stone archway, drawn at every size a desktop asks for.
 #include <string>
 
-#include "platform/Surface.h"
+#include "renderer/Surface.h"
 
 namespace world {
 

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "Render.h"
-#include "platform/Surface.h"
+#include "renderer/Surface.h"
 
 namespace world {
 

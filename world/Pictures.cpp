@@ -5,7 +5,7 @@
 #include "Files.h"
 #include "Paint.h"
 #include "Text.h"
-#include "platform/Picture.h"
+#include "media/Picture.h"
 #include "puzzles/BoardLayouts.h"
 #include "puzzles/PuzzleAssets.h"
 #include "ui/InterfaceAssets.h"

@@ -2,7 +2,7 @@
 // The world's flat pictures: cursors, menu buttons, screens, puzzle pieces and puzzle boards.
 #include <string>
 
-#include "platform/Surface.h"
+#include "renderer/Surface.h"
 
 namespace world {
 

@@ -10,7 +10,7 @@
 #include "Render.h"
 #include "Text.h"
 #include "World.h"
-#include "platform/Surface.h"
+#include "renderer/Surface.h"
 #include "state/StoryFlags.h"
 
 namespace world {

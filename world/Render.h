@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/Surface.h"
+#include "renderer/Surface.h"
 
 namespace world {
 

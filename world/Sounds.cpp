@@ -6,8 +6,8 @@
 #include <fstream>
 #include <vector>
 
-#include "platform/MediaGraph.h"
 #include "puzzles/PuzzleAssets.h"
+#include "system/MediaGraph.h"
 
 namespace world {
 

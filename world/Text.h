@@ -3,7 +3,7 @@
 // the world generator's own uses of SDL2_ttf and SDL2_image, kept out of the game.
 #include <string>
 
-#include "platform/Surface.h"
+#include "renderer/Surface.h"
 
 namespace velmora {
 

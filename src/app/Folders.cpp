@@ -5,7 +5,7 @@
 #include <filesystem>
 
 #include "app/Shell.h"
-#include "platform/Files.h"
+#include "system/Files.h"
 
 namespace velmora {
 namespace {

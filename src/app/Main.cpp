@@ -9,8 +9,8 @@
 #include "app/Game.h"
 #include "app/Settings.h"
 #include "app/Shell.h"
-#include "platform/Journal.h"
-#include "platform/MediaGraph.h"
+#include "system/Journal.h"
+#include "system/MediaGraph.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <filesystem>
 
-#include "platform/Picture.h"
+#include "media/Picture.h"
 
 namespace velmora {
 

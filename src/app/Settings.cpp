@@ -6,7 +6,7 @@
 #include <cstring>
 #include <filesystem>
 
-#include "platform/Files.h"
+#include "system/Files.h"
 
 namespace velmora {
 namespace {

@@ -7,8 +7,8 @@
 #include <filesystem>
 #include <vector>
 
-#include "platform/MediaGraph.h"
-#include "platform/Picture.h"
+#include "media/Picture.h"
+#include "system/MediaGraph.h"
 
 namespace velmora {
 

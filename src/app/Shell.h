@@ -7,8 +7,9 @@
 #include <vector>
 
 #include "app/Screenshots.h"
-#include "platform/Messages.h"
-#include "platform/Platform.h"
+#include "renderer/Direct3D.h"
+#include "system/Messages.h"
+#include "system/Platform.h"
 
 namespace velmora {
 

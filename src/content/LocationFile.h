@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/Types.h"
-#include "platform/XFile.h"
+#include "system/Types.h"
+#include "xformat/XFile.h"
 
 namespace velmora {
 

@@ -5,7 +5,7 @@
 #include "doubles/ManualAudio.h"
 #include "doubles/MemoryPresenter.h"
 #include "doubles/ScriptedMouse.h"
-#include "platform/Platform.h"
+#include "system/Platform.h"
 
 namespace velmora {
 

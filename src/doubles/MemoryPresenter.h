@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/Presenter.h"
+#include "system/Presenter.h"
 
 namespace velmora {
 

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <mutex>
 
-#include "platform/MouseSource.h"
+#include "system/MouseSource.h"
 
 namespace velmora {
 

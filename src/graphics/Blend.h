@@ -1,6 +1,6 @@
 #pragma once
 // Alpha blending on (source alpha over its inverse) for what is drawn over the picture, and off again.
-#include "platform/RenderDevice.h"
+#include "renderer/RenderDevice.h"
 
 namespace velmora {
 

@@ -1,7 +1,7 @@
 #include "graphics/Pictures.h"
 
-#include "platform/Diagnostics.h"
-#include "platform/Files.h"
+#include "system/Diagnostics.h"
+#include "system/Files.h"
 
 namespace velmora {
 

@@ -5,8 +5,8 @@
 
 #include "graphics/Blend.h"
 #include "graphics/Prefetcher.h"
-#include "platform/Picture.h"
-#include "platform/RenderDevice.h"
+#include "media/Picture.h"
+#include "renderer/RenderDevice.h"
 
 namespace velmora {
 

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "platform/Files.h"
-#include "platform/Picture.h"
+#include "media/Picture.h"
+#include "system/Files.h"
 
 namespace velmora {
 

@@ -9,8 +9,8 @@
 #include <thread>
 #include <vector>
 
-#include "platform/Files.h"
-#include "platform/Surface.h"
+#include "renderer/Surface.h"
+#include "system/Files.h"
 
 namespace velmora {
 

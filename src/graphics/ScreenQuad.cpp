@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "graphics/Blend.h"
-#include "platform/Clock.h"
+#include "system/Clock.h"
 
 namespace velmora {
 

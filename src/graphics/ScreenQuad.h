@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "platform/RenderDevice.h"
+#include "renderer/RenderDevice.h"
 
 namespace velmora {
 

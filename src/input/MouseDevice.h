@@ -5,9 +5,9 @@
 #include <vector>
 
 #include "graphics/Pictures.h"
-#include "platform/Messages.h"
-#include "platform/MouseSource.h"
-#include "platform/Platform.h"
+#include "system/Messages.h"
+#include "system/MouseSource.h"
+#include "system/Platform.h"
 
 namespace velmora {
 

@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
-#include "platform/Clock.h"
-#include "platform/Diagnostics.h"
-#include "platform/Files.h"
+#include "system/Clock.h"
+#include "system/Diagnostics.h"
+#include "system/Files.h"
 
 namespace velmora {
 

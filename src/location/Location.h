@@ -9,10 +9,10 @@
 #include "graphics/ScreenQuad.h"
 #include "input/MouseDevice.h"
 #include "panorama/PanoramaView.h"
-#include "platform/MediaGraph.h"
 #include "puzzles/Puzzle.h"
 #include "sound/SoundSet.h"
 #include "state/GameFlags.h"
+#include "system/MediaGraph.h"
 
 namespace velmora {
 

@@ -6,7 +6,7 @@
 #include <utility>
 
 #include "panorama/Warp.h"
-#include "platform/Clock.h"
+#include "system/Clock.h"
 
 namespace velmora {
 namespace {

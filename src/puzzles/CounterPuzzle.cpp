@@ -1,8 +1,8 @@
 #include "puzzles/CounterPuzzle.h"
 
-#include "platform/Clock.h"
 #include "puzzles/BoardLayouts.h"
 #include "puzzles/PuzzleAssets.h"
+#include "system/Clock.h"
 
 namespace velmora {
 namespace {}  // namespace

@@ -2,9 +2,9 @@
 
 #include <cstdlib>
 
-#include "platform/Clock.h"
 #include "puzzles/BoardLayouts.h"
 #include "puzzles/PuzzleAssets.h"
+#include "system/Clock.h"
 
 namespace velmora {
 namespace {}  // namespace

@@ -4,7 +4,7 @@
 #include <memory>
 #include <optional>
 
-#include "platform/Types.h"
+#include "system/Types.h"
 
 namespace velmora {
 

@@ -5,8 +5,8 @@
 #include <filesystem>
 #include <string>
 
-#include "platform/Files.h"
-#include "platform/XFile.h"
+#include "system/Files.h"
+#include "xformat/XFile.h"
 
 namespace velmora {
 namespace {

@@ -1,6 +1,6 @@
 #include "sound/SoundSet.h"
 
-#include "platform/Diagnostics.h"
+#include "system/Diagnostics.h"
 
 namespace velmora {
 

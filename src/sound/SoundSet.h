@@ -5,7 +5,7 @@
 #include <memory>
 #include <string>
 
-#include "platform/MediaGraph.h"
+#include "system/MediaGraph.h"
 
 namespace velmora {
 

@@ -1,6 +1,6 @@
 #include "ui/SaveLoadScreen.h"
 
-#include "platform/Files.h"
+#include "system/Files.h"
 
 namespace velmora {
 namespace {

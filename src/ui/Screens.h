@@ -4,8 +4,8 @@
 #include <optional>
 #include <string>
 
-#include "platform/Messages.h"
-#include "platform/Types.h"
+#include "system/Messages.h"
+#include "system/Types.h"
 
 namespace velmora {
 

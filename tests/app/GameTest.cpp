@@ -69,8 +69,8 @@ TEST(GameTest, PartlyBuiltGameRefusesToUpdateOrDraw) {
 
 #include <fstream>
 
-#include "platform/Files.h"
-#include "platform/XFile.h"
+#include "system/Files.h"
+#include "xformat/XFile.h"
 
 namespace velmora {
 namespace {

@@ -12,8 +12,8 @@
 #include "TestSupport.h"
 #include "app/Game.h"
 #include "app/Shell.h"
-#include "platform/Journal.h"
-#include "platform/Picture.h"
+#include "media/Picture.h"
+#include "system/Journal.h"
 
 namespace velmora {
 namespace {

@@ -1,3 +1,3 @@
 // Built by the layering check: a graphics-layer file may include its own and lower layers' headers.
 #include "graphics/Pictures.h"
-#include "platform/Types.h"
+#include "system/Types.h"

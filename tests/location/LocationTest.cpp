@@ -4,7 +4,7 @@
 #include "TestSupport.h"
 #include "doubles/HeadlessPlatform.h"
 #include "location/Location.h"
-#include "platform/Picture.h"
+#include "media/Picture.h"
 
 namespace velmora {
 namespace {

@@ -6,9 +6,9 @@
 #include <fstream>
 
 #include "TestSupport.h"
-#include "platform/XFile.h"
 #include "save/SaveGame.h"
 #include "state/StoryFlags.h"
+#include "xformat/XFile.h"
 
 namespace velmora {
 namespace {

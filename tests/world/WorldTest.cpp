@@ -10,9 +10,9 @@
 #include "TestSupport.h"
 #include "WorldCheck.h"
 #include "content/LocationFile.h"
-#include "platform/Files.h"
-#include "platform/MediaGraph.h"
-#include "platform/Picture.h"
+#include "media/Picture.h"
+#include "system/Files.h"
+#include "system/MediaGraph.h"
 
 namespace velmora {
 namespace {

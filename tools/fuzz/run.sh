@@ -16,9 +16,15 @@ esac
 command -v clang++-14 >/dev/null || apt-get install -y clang-14
 out=build/fuzz/$target
 mkdir -p "$out/work" "$out/findings"
-platform=$(ls src/platform/*.cpp | grep -v -e SdlPlatform.cpp)
-clang++-14 -std=c++20 -g -O1 -fsanitize=fuzzer,address,undefined -Isrc "$source" $platform \
-  $(pkg-config --cflags --libs sdl2 SDL2_image SDL2_mixer) -lsquish -lz -lpthread -o "$out/fuzz"
+# The .X format stands alone (zlib only); pictures and sounds need the seam, the renderer and the media.
+if [ "$target" = x ]; then
+  sources=$(ls src/xformat/*.cpp)
+  libs="-lz"
+else
+  sources=$(ls src/xformat/*.cpp src/system/*.cpp src/renderer/*.cpp src/media/*.cpp | grep -v -e SdlPlatform.cpp)
+  libs="$(pkg-config --cflags --libs sdl2 SDL2_image SDL2_mixer) -lsquish -lz -lpthread"
+fi
+clang++-14 -std=c++20 -g -O1 -fsanitize=fuzzer,address,undefined -Isrc "$source" $sources $libs -o "$out/fuzz"
 cp -n tests/fuzz/corpus/"$target"/* "$out/work/" 2>/dev/null || true
 if [ "$target" = x ]; then cp -n ../shared/xcorpus/*.[xX] "$out/work/" 2>/dev/null || true; fi
 "$out/fuzz" "$out/work" -max_total_time="$seconds" -artifact_prefix="$out/findings/" -max_len=65536 \

@@ -1,0 +1,291 @@
+#include "media/Picture.h"
+
+#include <squish.h>
+
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <string_view>
+#include <vector>
+
+#include "media/DdsFormat.h"
+#include "system/ContentCheck.h"
+#include "system/Diagnostics.h"
+#include "system/Files.h"
+#include "system/ImageCodec.h"
+#include "xformat/Bytes.h"
+
+namespace velmora {
+namespace {
+
+using bytes::Be16;
+using bytes::Be32;
+using bytes::Le16;
+using bytes::Le32;
+
+bool SaneSize(uint32_t w, uint32_t h) { return w > 0 && h > 0 && w <= kMaxPictureSide && h <= kMaxPictureSide; }
+
+// DDS header fields we use, read from the 128 bytes after the magic.
+struct DdsLayout {
+  uint32_t width, height, mipCount;
+  uint32_t pfFlags, fourCC, bitCount;
+  uint32_t masks[4];  // r, g, b, a
+};
+
+constexpr uint32_t DDPF_ALPHAPIXELS = dds::kAlphaPixels, DDPF_ALPHA = dds::kAlpha, DDPF_FOURCC = dds::kFourCCFlag,
+                   DDPF_RGB = dds::kRgb, DDPF_LUMINANCE = dds::kLuminance;
+
+bool ParseDds(const uint8_t* d, size_t n, DdsLayout& out) {
+  if (n < dds::kHeaderBytes || std::memcmp(d, "DDS ", 4) != 0 || Le32(d + dds::kSize) != dds::kHeaderSize ||
+      Le32(d + dds::kPixelFormatSize) != dds::kPixelFormatBytes)
+    return false;
+  out.height = Le32(d + dds::kHeight);
+  out.width = Le32(d + dds::kWidth);
+  out.mipCount = Le32(d + dds::kMipCount);
+  out.pfFlags = Le32(d + dds::kPixelFormatFlags);
+  out.fourCC = Le32(d + dds::kFourCC);
+  out.bitCount = Le32(d + dds::kBitCount);
+  for (size_t i = 0; i < 4; ++i) out.masks[i] = Le32(d + dds::kMasks + 4 * i);
+  return SaneSize(out.width, out.height);
+}
+
+Format DdsFormat(const DdsLayout& l) {
+  if (l.pfFlags & DDPF_FOURCC) {
+    switch (l.fourCC) {
+      case static_cast<uint32_t>(Format::DXT1): return Format::DXT1;
+      case static_cast<uint32_t>(Format::DXT3): return Format::DXT3;
+      case static_cast<uint32_t>(Format::DXT5): return Format::DXT5;
+      default: return Format::Unknown;
+    }
+  }
+  const uint32_t r = l.masks[0], g = l.masks[1], b = l.masks[2];
+  const uint32_t a = (l.pfFlags & (DDPF_ALPHAPIXELS | DDPF_ALPHA)) ? l.masks[3] : 0;
+  if ((l.pfFlags & DDPF_ALPHA) && l.bitCount == 8 && a == 0xFF) return Format::A8;
+  if ((l.pfFlags & DDPF_LUMINANCE) && l.bitCount == 8 && r == 0xFF) return Format::L8;
+  if (!(l.pfFlags & DDPF_RGB)) return Format::Unknown;
+  if (l.bitCount == 32 && r == 0xFF0000 && g == 0xFF00 && b == 0xFF) return a ? Format::A8R8G8B8 : Format::X8R8G8B8;
+  if (l.bitCount == 24 && r == 0xFF0000 && g == 0xFF00 && b == 0xFF) return Format::R8G8B8;
+  if (l.bitCount == 16 && r == 0xF800 && g == 0x7E0 && b == 0x1F) return Format::R5G6B5;
+  if (l.bitCount == 16 && r == 0x7C00 && g == 0x3E0 && b == 0x1F) return a ? Format::A1R5G5B5 : Format::X1R5G5B5;
+  if (l.bitCount == 16 && r == 0xF00 && g == 0xF0 && b == 0xF && a == 0xF000) return Format::A4R4G4B4;
+  return Format::Unknown;
+}
+
+// Widens a masked channel to 8 bits; an absent channel reads as `absent`.
+struct Channel {
+  uint32_t mask = 0, shift = 0, max = 0;
+  explicit Channel(uint32_t m) : mask(m) {
+    if (m == 0) return;
+    while (((m >> shift) & 1) == 0) ++shift;
+    max = m >> shift;
+  }
+  uint32_t Get(uint32_t px, uint32_t absent) const {
+    if (mask == 0) return absent;
+    return (((px & mask) >> shift) * 255 + max / 2) / max;
+  }
+};
+
+HRESULT DecodeDds(const uint8_t* d, size_t n, ImageInfo& info, PixelBuffer& pixels) {
+  DdsLayout l;
+  if (!ParseDds(d, n, l)) return E_FAIL;
+  const Format format = DdsFormat(l);
+  if (format == Format::Unknown) return E_FAIL;
+  info = ImageInfo{l.width, l.height, 1, l.mipCount ? l.mipCount : 1, format, FileFormat::DDS};
+  const uint8_t* src = d + 128;
+  const size_t available = n - 128;
+  const uint32_t w = l.width, h = l.height;
+
+  if (format == Format::DXT1 || format == Format::DXT3 || format == Format::DXT5) {
+    const size_t blockBytes = format == Format::DXT1 ? 8 : 16;
+    const uint32_t bw = (w + 3) / 4, bh = (h + 3) / 4;
+    if (static_cast<uint64_t>(bw) * bh * blockBytes > available) return E_FAIL;
+    const int flags = format == Format::DXT1 ? squish::kDxt1 : format == Format::DXT3 ? squish::kDxt3 : squish::kDxt5;
+    PixelBuffer out(w, h);
+    uint8_t rgba[64];
+    for (uint32_t by = 0; by < bh; ++by) {
+      for (uint32_t bx = 0; bx < bw; ++bx) {
+        squish::Decompress(rgba, src + (static_cast<size_t>(by) * bw + bx) * blockBytes, flags);
+        // libsquish hands back R, G, B, A bytes whatever flag it is given; pack them as ARGB ourselves.
+        for (uint32_t py = 0; py < 4 && by * 4 + py < h; ++py) {
+          uint32_t* row = out.Row(by * 4 + py) + bx * 4;
+          for (uint32_t px = 0; px < 4 && bx * 4 + px < w; ++px) {
+            const uint8_t* p = rgba + 4 * (py * 4 + px);
+            row[px] = (static_cast<uint32_t>(p[3]) << 24) | (p[0] << 16) | (p[1] << 8) | p[2];
+          }
+        }
+      }
+    }
+    pixels = std::move(out);
+    return S_OK;
+  }
+
+  const uint32_t bytesPerPixel = l.bitCount / 8;
+  if (bytesPerPixel == 0 || bytesPerPixel > 4 || l.bitCount % 8 != 0) return E_FAIL;
+  const size_t rowBytes = static_cast<size_t>(w) * bytesPerPixel;
+  if (rowBytes * h > available) return E_FAIL;
+  const bool hasAlpha = format == Format::A8R8G8B8 || format == Format::A1R5G5B5 || format == Format::A4R4G4B4;
+  const Channel r(format == Format::A8 ? 0 : l.masks[0]),
+      g(format == Format::L8 || format == Format::A8 ? 0 : l.masks[1]),
+      b(format == Format::L8 || format == Format::A8 ? 0 : l.masks[2]),
+      a(hasAlpha || format == Format::A8 ? l.masks[3] : 0);
+  PixelBuffer out(w, h);
+  for (uint32_t y = 0; y < h; ++y) {
+    const uint8_t* s = src + y * rowBytes;
+    uint32_t* row = out.Row(y);
+    if (format == Format::A8R8G8B8 || format == Format::X8R8G8B8) {
+      std::memcpy(row, s, rowBytes);
+      if (format == Format::X8R8G8B8)
+        for (uint32_t x = 0; x < w; ++x) row[x] |= 0xFF000000u;
+      continue;
+    }
+    for (uint32_t x = 0; x < w; ++x) {
+      uint32_t px = 0;
+      for (uint32_t k = 0; k < bytesPerPixel; ++k) px |= static_cast<uint32_t>(s[x * bytesPerPixel + k]) << (8 * k);
+      uint32_t rv, gv, bv;
+      if (format == Format::L8) {
+        rv = gv = bv = r.Get(px, 0);
+      } else {
+        // An alpha-only picture reads as white, so it shows as a silhouette.
+        rv = r.Get(px, 255);
+        gv = g.Get(px, 255);
+        bv = b.Get(px, 255);
+      }
+      row[x] = (a.Get(px, 255) << 24) | (rv << 16) | (gv << 8) | bv;
+    }
+  }
+  pixels = std::move(out);
+  return S_OK;
+}
+
+bool JpegSize(const uint8_t* d, size_t n, uint32_t& w, uint32_t& h) {
+  size_t at = 2;
+  JpegSegment s;
+  while (NextJpegSegment(d, n, at, s)) {
+    const uint8_t m = s.marker;
+    if (m >= 0xC0 && m <= 0xCF && m != 0xC4 && m != 0xC8 && m != 0xCC) {  // a start of frame
+      if (s.length < 7) return false;
+      h = Be16(d + s.at + 5);
+      w = Be16(d + s.at + 7);
+      return true;
+    }
+    if (m == 0xD9 || m == 0xDA) return false;  // ended, or scanned, before any frame
+  }
+  return false;
+}
+
+bool LooksLikeTga(const uint8_t* d, size_t n, uint32_t& w, uint32_t& h) {
+  if (n < 18) return false;
+  const uint8_t colourMapType = d[1], type = d[2], depth = d[16];
+  const bool knownType = type == 1 || type == 2 || type == 3 || type == 9 || type == 10 || type == 11;
+  if (colourMapType > 1 || !knownType) return false;
+  if (depth != 8 && depth != 15 && depth != 16 && depth != 24 && depth != 32) return false;
+  w = Le16(d + 12);
+  h = Le16(d + 14);
+  if (type <= 3) {
+    // Uncompressed: the pixel data must all be there, since the decoder does not check.
+    const size_t mapBytes = colourMapType ? static_cast<size_t>(Le16(d + 5)) * ((d[7] + 7) / 8) : 0;
+    const size_t need = 18 + d[0] + mapBytes + static_cast<size_t>(w) * h * ((depth + 7) / 8);
+    if (n < need) return false;
+  }
+  return true;
+}
+
+// Identifies the file by its first bytes; TGA has no magic and is tried last.
+HRESULT SniffInfo(const uint8_t* d, size_t n, ImageInfo& info) {
+  info = ImageInfo{};
+  if (n >= 4 && std::memcmp(d, "DDS ", 4) == 0) {
+    DdsLayout l;
+    if (!ParseDds(d, n, l)) return E_FAIL;
+    info = ImageInfo{l.width, l.height, 1, l.mipCount ? l.mipCount : 1, DdsFormat(l), FileFormat::DDS};
+    return info.format == Format::Unknown ? E_FAIL : S_OK;
+  }
+  static const uint8_t kPng[8] = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
+  if (n >= 8 && std::memcmp(d, kPng, 8) == 0) {
+    if (n < 26 || std::memcmp(d + 12, "IHDR", 4) != 0) return E_FAIL;
+    info.width = Be32(d + 16);
+    info.height = Be32(d + 20);
+    const uint8_t colourType = d[25];
+    info.format = (colourType & 4) ? Format::A8R8G8B8 : Format::X8R8G8B8;
+    info.fileFormat = FileFormat::PNG;
+  } else if (n >= 3 && d[0] == 0xFF && d[1] == 0xD8 && d[2] == 0xFF) {
+    if (!JpegSize(d, n, info.width, info.height)) return E_FAIL;
+    info.format = Format::X8R8G8B8;
+    info.fileFormat = FileFormat::JPG;
+  } else if (n >= 30 && d[0] == 'B' && d[1] == 'M') {
+    const int32_t bw = static_cast<int32_t>(Le32(d + 18)), bh = static_cast<int32_t>(Le32(d + 22));
+    if (bw <= 0 || bh == 0 || bh == INT32_MIN) return E_FAIL;
+    info.width = static_cast<uint32_t>(bw);
+    info.height = static_cast<uint32_t>(bh < 0 ? -bh : bh);
+    info.format = Le16(d + 28) == 32 ? Format::A8R8G8B8 : Format::X8R8G8B8;
+    info.fileFormat = FileFormat::BMP;
+  } else if (LooksLikeTga(d, n, info.width, info.height)) {
+    info.format = d[16] == 32 ? Format::A8R8G8B8 : Format::X8R8G8B8;
+    info.fileFormat = FileFormat::TGA;
+  } else {
+    return E_FAIL;
+  }
+  return SaneSize(info.width, info.height) ? S_OK : E_FAIL;
+}
+
+const char* CodecType(FileFormat f) {
+  switch (f) {
+    case FileFormat::PNG: return "PNG";
+    case FileFormat::JPG: return "JPG";
+    case FileFormat::BMP: return "BMP";
+    case FileFormat::TGA: return "TGA";
+    case FileFormat::DDS: break;
+  }
+  return "";
+}
+
+HRESULT DecodeWithCodec(const uint8_t* d, size_t n, const ImageInfo& info, PixelBuffer& pixels) {
+  PixelBuffer out(info.width, info.height);
+  if (!DecodeImage(d, n, CodecType(info.fileFormat), info.width, info.height, out.Data(), out.Pitch())) return E_FAIL;
+  pixels = std::move(out);
+  return S_OK;
+}
+
+}  // namespace
+
+HRESULT GetImageInfoFromMemory(const uint8_t* data, size_t size, ImageInfo& info) {
+  if (data == nullptr) return E_FAIL;
+  return SniffInfo(data, size, info);
+}
+
+HRESULT GetImageInfoFromFile(const char* path, ImageInfo& info) {
+  std::vector<uint8_t> bytes;
+  if (!ReadWholeFile(path, bytes)) return E_FAIL;
+  return GetImageInfoFromMemory(bytes.data(), bytes.size(), info);
+}
+
+HRESULT LoadPictureFromMemory(const uint8_t* data, size_t size, ImageInfo& info, PixelBuffer& pixels,
+                              std::string* why) {
+  if (data == nullptr || Failed(SniffInfo(data, size, info))) return E_FAIL;
+  std::string refusal;
+  if (!CheckPictureData(data, size, info.width, info.height, refusal)) {
+    if (why != nullptr) *why = refusal;
+    return E_FAIL;
+  }
+  if (info.fileFormat == FileFormat::DDS) return DecodeDds(data, size, info, pixels);
+  return DecodeWithCodec(data, size, info, pixels);
+}
+
+HRESULT LoadPictureFromFile(const char* path, ImageInfo& info, PixelBuffer& pixels) {
+  std::vector<uint8_t> bytes;
+  if (!ReadWholeFile(path, bytes)) return E_FAIL;
+  std::string why;
+  const HRESULT hr = LoadPictureFromMemory(bytes.data(), bytes.size(), info, pixels, &why);
+  if (!why.empty()) ReportRefusedOnce("picture", path, why);
+  return hr;
+}
+
+void PrepareDecodersForThreads() { PrepareImageCodecsForThreads(); }
+
+bool SavePng(const char* path, const uint32_t* pixels, uint32_t width, uint32_t height, size_t pitchPixels) {
+  // Encoded in memory, then written whole: a full disk leaves no cut or empty picture behind.
+  std::vector<uint8_t> png;
+  return EncodePng(pixels, width, height, pitchPixels, png) &&
+         WriteFileAtomically(path, std::string_view(reinterpret_cast<const char*>(png.data()), png.size()));
+}
+
+}  // namespace velmora

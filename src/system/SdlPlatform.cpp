@@ -1,0 +1,318 @@
+// The real platform: an SDL window, renderer, event queue and relative mouse.
+#include <SDL.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "system/MediaGraph.h"
+#include "system/MouseSource.h"
+#include "system/Platform.h"
+#include "system/Screen.h"
+
+namespace velmora {
+namespace {
+
+constexpr uint64_t kFrameTicks = 1000000 / 60;  // microseconds of a 60 Hz frame
+
+uint64_t NowMicros() { return SDL_GetPerformanceCounter() * 1000000 / SDL_GetPerformanceFrequency(); }
+
+// Without a graphics device OpenGL is drawn on the processor: setting it up costs a tenth of a second at start and
+// gains nothing for frames we compose ourselves, so SDL's own software renderer presents them instead. A player's
+// SDL_RENDER_DRIVER still decides.
+bool UseSoftwareRenderer() {
+#ifdef __linux__
+  if (const char* chosen = std::getenv("SDL_RENDER_DRIVER"); chosen != nullptr && *chosen != '\0') return false;
+  std::error_code error;
+  for (const auto& entry : std::filesystem::directory_iterator("/dev/dri", error))
+    if (entry.path().filename().string().rfind("renderD", 0) == 0) return false;
+  return !std::filesystem::exists("/dev/nvidia0", error);
+#else
+  return false;
+#endif
+}
+
+class SdlWindow : public NativeWindow {
+ public:
+  explicit SdlWindow(SDL_Window* w) : window_(w) {}
+  ~SdlWindow() override { SDL_DestroyWindow(window_); }
+  void Show() override {
+    SDL_ShowWindow(window_);
+    SDL_RaiseWindow(window_);
+  }
+  bool SetFullscreen(bool on) override {
+    return SDL_SetWindowFullscreen(window_, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) == 0;
+  }
+  bool Fullscreen() const override { return (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0; }
+  SDL_Window* Get() const { return window_; }
+
+ private:
+  SDL_Window* window_;
+};
+
+// Shows frames at most 60 times a second. Where the display gives no vsync (a software renderer, Xvfb, some
+// virtual machines) it sleeps to the next tick instead of spinning, and a frame equal to the one on screen is not
+// sent again unless the window was uncovered or resized: idle in a node, the game then costs next to nothing.
+class SdlPresenter : public Presenter {
+ public:
+  SdlPresenter(SDL_Renderer* r, SDL_Texture* t, bool& mustRedraw)
+      : renderer_(r),
+        texture_(t),
+        mustRedraw_(mustRedraw),
+        shown_(static_cast<size_t>(screen::kWidth) * screen::kHeight) {}
+  ~SdlPresenter() override {
+    SDL_DestroyTexture(texture_);
+    SDL_DestroyRenderer(renderer_);
+  }
+  HRESULT Present(const uint32_t* pixels, size_t pitchPixels, uint32_t width, uint32_t height) override {
+    if (mustRedraw_ || !SameAsShown(pixels, pitchPixels, width, height)) {
+      if (SDL_UpdateTexture(texture_, nullptr, pixels, static_cast<int>(pitchPixels * 4)) != 0) return E_FAIL;
+      SDL_RenderClear(renderer_);
+      SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);
+      SDL_RenderPresent(renderer_);
+      Remember(pixels, pitchPixels, width, height);
+      mustRedraw_ = false;
+    }
+    WaitForTick();
+    return S_OK;
+  }
+
+ private:
+  bool SameAsShown(const uint32_t* pixels, size_t pitch, uint32_t width, uint32_t height) const {
+    if (!haveShown_ || width != screen::kWidth || height != screen::kHeight) return false;
+    for (uint32_t y = 0; y < height; ++y)
+      if (std::memcmp(pixels + y * pitch, shown_.data() + static_cast<size_t>(y) * width, width * 4) != 0) return false;
+    return true;
+  }
+  void Remember(const uint32_t* pixels, size_t pitch, uint32_t width, uint32_t height) {
+    haveShown_ = width == screen::kWidth && height == screen::kHeight;
+    if (!haveShown_) return;
+    for (uint32_t y = 0; y < height; ++y)
+      std::memcpy(shown_.data() + static_cast<size_t>(y) * width, pixels + y * pitch, width * 4);
+  }
+  // With vsync the present has already waited, and this returns at once.
+  void WaitForTick() {
+    const uint64_t now = NowMicros();
+    if (nextTick_ == 0 || now > nextTick_ + kFrameTicks) nextTick_ = now;  // first frame, or fell behind: no catch-up
+    if (now < nextTick_) SDL_Delay(static_cast<uint32_t>((nextTick_ - now + 999) / 1000));
+    nextTick_ += kFrameTicks;
+  }
+
+  SDL_Renderer* renderer_;
+  SDL_Texture* texture_;
+  bool& mustRedraw_;
+  std::vector<uint32_t> shown_;
+  bool haveShown_ = false;
+  uint64_t nextTick_ = 0;
+};
+
+// Relative motion when the driver offers it, absolute deltas otherwise; never fails to start.
+class SdlMouse : public MouseSource {
+ public:
+  HRESULT Acquire() override {
+    if (acquired_) return S_OK;
+    if (SDL_WasInit(SDL_INIT_VIDEO) == 0) return E_FAIL;
+    relative_ = SDL_SetRelativeMouseMode(SDL_TRUE) == 0;
+    if (!relative_) SDL_GetMouseState(&lastX_, &lastY_);
+    SDL_GetRelativeMouseState(nullptr, nullptr);  // drop motion from before the game owned the mouse
+    acquired_ = true;
+    return S_OK;
+  }
+  HRESULT Unacquire() override {
+    if (acquired_ && relative_) SDL_SetRelativeMouseMode(SDL_FALSE);
+    acquired_ = false;
+    return S_OK;
+  }
+  HRESULT Poll() override { return acquired_ ? S_OK : E_FAIL; }
+  HRESULT GetDeviceState(MouseState& state) override {
+    if (!acquired_) return E_FAIL;
+    state = MouseState{};
+    uint32_t buttons;
+    if (relative_) {
+      // Raw counts; motion events would be divided by the window scale.
+      buttons = SDL_GetRelativeMouseState(&state.lX, &state.lY);
+    } else {
+      int x, y;
+      buttons = SDL_GetMouseState(&x, &y);
+      state.lX = x - lastX_;
+      state.lY = y - lastY_;
+      lastX_ = x;
+      lastY_ = y;
+    }
+    state.buttons[0] = ((buttons & SDL_BUTTON_LMASK) != 0 || latchedLeft_) ? 0x80 : 0;
+    state.buttons[1] = (buttons & SDL_BUTTON_RMASK) != 0 ? 0x80 : 0;
+    state.buttons[2] = (buttons & SDL_BUTTON_MMASK) != 0 ? 0x80 : 0;
+    latchedLeft_ = false;
+    return S_OK;
+  }
+  // A press seen in the event queue is reported by the next read, even if already released.
+  void LatchLeftPress() { latchedLeft_ = true; }
+
+ private:
+  bool acquired_ = false;
+  bool relative_ = false;
+  bool latchedLeft_ = false;
+  int lastX_ = 0, lastY_ = 0;
+};
+
+class SdlEventPump : public EventPump {
+ public:
+  explicit SdlEventPump(SdlMouse& mouse) : mouse_(mouse) {}
+  // Set when the window's pixels were lost or rescaled: the next frame is shown even if unchanged.
+  bool mustRedraw = true;
+  void Pump(Window& target) override {
+    if (SDL_WasInit(SDL_INIT_VIDEO) == 0) return;
+    SDL_Event e;
+    while (SDL_PollEvent(&e) != 0) {
+      switch (e.type) {
+        case SDL_QUIT: PostMessage(&target, WM_DESTROY, 0, 0); break;
+        case SDL_KEYDOWN: Key(target, e.key); break;
+        case SDL_WINDOWEVENT:
+          if (e.window.event == SDL_WINDOWEVENT_EXPOSED || e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
+            mustRedraw = true;
+            PostMessage(&target, WM_PAINT, 0, 0);
+          }
+          break;
+        case SDL_MOUSEBUTTONDOWN:
+          if (e.button.button == SDL_BUTTON_LEFT) mouse_.LatchLeftPress();
+          break;
+        default: break;  // motion and the rest are read by polling, never queued
+      }
+    }
+  }
+
+ private:
+  void Key(Window& target, const SDL_KeyboardEvent& key) {
+    const SDL_Keycode sym = key.keysym.sym;
+    const bool alt = (key.keysym.mod & KMOD_ALT) != 0;
+    if (alt && (sym == SDLK_RETURN || sym == SDLK_KP_ENTER)) {
+      if (key.repeat == 0) PostMessage(&target, WM_SYSKEYDOWN, VK_RETURN, 0);
+    } else if (sym == SDLK_ESCAPE) {
+      PostMessage(&target, WM_CHAR, 27, 0);
+    } else if (sym == SDLK_F5 || sym == SDLK_F11 || sym == SDLK_F12) {
+      if (key.repeat == 0)
+        PostMessage(&target, WM_KEYDOWN, sym == SDLK_F5 ? VK_F5 : sym == SDLK_F11 ? VK_F11 : VK_F12, 0);
+    } else if (sym == SDLK_KP_PLUS || sym == SDLK_KP_MINUS) {
+      PostMessage(&target, WM_KEYDOWN, sym == SDLK_KP_PLUS ? VK_ADD : VK_SUBTRACT, 0);
+    } else if (sym == SDLK_EQUALS && (key.keysym.mod & KMOD_SHIFT) != 0) {
+      PostMessage(&target, WM_CHAR, '+', 0);  // + on keyboards where it is shifted =
+    } else if (sym > 0 && sym < 128) {
+      PostMessage(&target, WM_CHAR, static_cast<uint64_t>(sym), 0);
+    }
+  }
+
+  SdlMouse& mouse_;
+};
+
+class SdlPlatform : public Platform {
+ public:
+  explicit SdlPlatform(const DisplayOptions& options) : options_(options), pump_(mouse_) {}
+  ~SdlPlatform() override {
+    audio_.reset();
+    if (videoReady_) SDL_Quit();
+  }
+
+  std::unique_ptr<NativeWindow> CreateMainWindow(const char* title, uint32_t width, uint32_t height) override {
+    if (!videoReady_) {
+      if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+        windowProblem_ = SDL_GetError();
+        if (windowProblem_.empty()) windowProblem_ = "no video driver could start";
+        return nullptr;
+      }
+      videoReady_ = true;
+    }
+    // SDL falls back to drivers that show nothing when there is no display: a game nobody can see must not run
+    // for ever. Asked for by name (the tests, a player's choice), they are used.
+    const char* asked = std::getenv("SDL_VIDEODRIVER");
+    if (!HasVisibleDisplay() && (asked == nullptr || *asked == '\0')) {
+      windowProblem_ = "there is no display to show it on (DISPLAY and WAYLAND_DISPLAY are not set)";
+      return nullptr;
+    }
+    uint32_t flags = SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE;
+    if (options_.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+    SDL_Window* w = SDL_CreateWindow(title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, static_cast<int>(width),
+                                     static_cast<int>(height), flags);
+    if (w == nullptr) {
+      windowProblem_ = SDL_GetError();
+      return nullptr;
+    }
+    windowProblem_.clear();
+    auto window = std::make_unique<SdlWindow>(w);
+    window_ = window.get();
+    return window;
+  }
+
+  void ShowCredits(const char* title, const char* text) override {
+    if (!options_.messageBoxes || !HasVisibleDisplay()) return;
+    SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_INFORMATION, title, text, nullptr);
+  }
+
+  void ShowError(const char* title, const char* text) override {
+    // Also before any window: a start that fails must be seen by players who started from the desktop's menu.
+    if (!options_.messageBoxes) return;
+    if (!videoReady_ && SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) == 0) videoReady_ = true;
+    if (!HasVisibleDisplay()) return;
+    if (SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_WARNING, title, text, nullptr) != 0)
+      std::fprintf(stderr, "velmora: the message box could not be shown: %s\n", SDL_GetError());
+  }
+
+  std::unique_ptr<Presenter> CreatePresenter(NativeWindow* window) override {
+    if (window == nullptr || window != window_) return nullptr;
+    SDL_Window* w = window_->Get();
+    SDL_Renderer* r = nullptr;
+    if (UseSoftwareRenderer()) {
+      // And the window's own surface must not be an OpenGL texture behind the scenes either.
+      SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+      r = SDL_CreateRenderer(w, -1, SDL_RENDERER_SOFTWARE);
+    }
+    if (r == nullptr) r = SDL_CreateRenderer(w, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+    if (r == nullptr) r = SDL_CreateRenderer(w, -1, SDL_RENDERER_SOFTWARE);
+    if (r == nullptr) {
+      windowProblem_ = SDL_GetError();
+      return nullptr;
+    }
+    SDL_RenderSetLogicalSize(r, screen::kWidth, screen::kHeight);
+    SDL_SetRenderDrawColor(r, 0, 0, 0, 255);
+    SDL_Texture* t =
+        SDL_CreateTexture(r, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, screen::kWidth, screen::kHeight);
+    if (t == nullptr) {
+      SDL_DestroyRenderer(r);
+      return nullptr;
+    }
+    return std::make_unique<SdlPresenter>(r, t, pump_.mustRedraw);
+  }
+
+  std::string WindowProblem() const override { return windowProblem_; }
+  EventPump* Pump() override { return &pump_; }
+  MouseSource* Mouse() override { return &mouse_; }
+  AudioBackend* Audio() override {
+    if (!audio_) audio_ = CreateMixerAudio();
+    return audio_.get();
+  }
+
+ private:
+  bool HasVisibleDisplay() const {
+    if (!videoReady_) return false;
+    const char* driver = SDL_GetCurrentVideoDriver();
+    return driver != nullptr && std::strcmp(driver, "dummy") != 0 && std::strcmp(driver, "offscreen") != 0;
+  }
+
+  DisplayOptions options_;
+  bool videoReady_ = false;
+  std::string windowProblem_;
+  SdlWindow* window_ = nullptr;
+  SdlMouse mouse_;
+  SdlEventPump pump_;
+  std::unique_ptr<AudioBackend> audio_;
+};
+
+}  // namespace
+
+std::unique_ptr<Platform> CreateSdlPlatform(const DisplayOptions& options) {
+  return std::make_unique<SdlPlatform>(options);
+}
+
+}  // namespace velmora
