@@ -5,9 +5,11 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "doubles/HeadlessPlatform.h"
 #include "input/MouseDevice.h"
+#include "panorama/Warp.h"
 #include "renderer/RenderDevice.h"
 #include "system/Clock.h"
 
@@ -59,6 +61,27 @@ struct ScopedCwd {
   }
   ~ScopedCwd() { std::filesystem::current_path(old); }
 };
+
+// Draws with one warp path while it lives, then with the processor's best again, however the test ends.
+class ScopedWarpPath {
+ public:
+  explicit ScopedWarpPath(warp::Path path) { warp::UsePath(path); }
+  ~ScopedWarpPath() { warp::UsePath(warp::BestPath()); }
+  ScopedWarpPath(const ScopedWarpPath&) = delete;
+  ScopedWarpPath& operator=(const ScopedWarpPath&) = delete;
+};
+
+// The paths this processor has, from the plain one up; `missing` names those it lacks, for the test's skip message.
+inline std::vector<warp::Path> WarpPathsHere(std::string& missing) {
+  std::vector<warp::Path> paths;
+  for (warp::Path path : {warp::Path::Plain, warp::Path::Avx2, warp::Path::Avx512}) {
+    if (path <= warp::BestPath())
+      paths.push_back(path);
+    else
+      missing += std::string(missing.empty() ? "" : " and ") + (path == warp::Path::Avx2 ? "AVX2" : "AVX-512");
+  }
+  return paths;
+}
 
 }  // namespace velmora::test
 

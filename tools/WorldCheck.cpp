@@ -16,6 +16,7 @@
 #include "puzzles/PuzzleAssets.h"
 #include "system/ContentCheck.h"
 #include "system/Files.h"
+#include "system/Screen.h"
 #include "ui/InterfaceAssets.h"
 
 namespace velmora {
@@ -178,7 +179,7 @@ class Checker {
       else if (named && pano.width < 1025)
         Find(where + ": picture \"" + n.Panorama + "\" is " + std::to_string(pano.width) +
              " wide, too narrow for the view");
-      if (named && pano.readable && n.Type == 0) {
+      if (named && pano.readable && n.Type == static_cast<uint32_t>(NodeType::Panorama)) {
         full_.push_back({where, n.Panorama, pano.width});
         const uint32_t rows = PanoramaView::PerspectiveRowsNeeded(pano.width);
         if (rows > pano.height)
@@ -186,7 +187,7 @@ class Checker {
                " rows tall; the perspective view reads " + std::to_string(rows) +
                " at this width and would smear its last row along the bottom");
       }
-      if (n.Type >= 2 && n.Type <= 6 && checkedBoards_.insert(n.Type).second)
+      if (IsPuzzleNode(n.Type) && checkedBoards_.insert(n.Type).second)
         for (const std::string& problem : BoardProblems(layout::BoardOf(n.Type))) Find(where + ": " + problem);
       CheckPuzzle(name, f, n, where);
       int index = 0;
@@ -225,7 +226,8 @@ class Checker {
   }
 
   void CheckPuzzle(const std::string& name, const LocationFile& f, const NodeRecord& n, const std::string& where) {
-    if (n.Type > 6) Find(where + ": node type " + std::to_string(n.Type) + " is not known; it plays as a plain node");
+    if (n.Type > kLastNodeType)
+      Find(where + ": node type " + std::to_string(n.Type) + " is not known; it plays as a plain node");
     const assets::PuzzleFiles files = assets::FilesOfPuzzle(n.Type);
     for (const char* p : files.pictures) NeedPicture(p, "puzzle picture", where);
     for (const char* sound : files.sounds) NeedSound(sound, where + ": its puzzle");

@@ -21,8 +21,8 @@ bool WriteLocationFile(const std::string& dir, const LocationPlan& plan) {
   auto root = velmora::MakeXData(*location, "", {XString(plan.fileName), XString(plan.ambientSound)});
   for (const NodePlan& n : plan.nodes) {
     velmora::XChild nodeChild;
-    nodeChild.data =
-        velmora::MakeXData(*node, "Node" + std::to_string(n.id), {XString(n.panorama), XDWord(n.id), XDWord(n.type)});
+    nodeChild.data = velmora::MakeXData(*node, "Node" + std::to_string(n.id),
+                                        {XString(n.panorama), XDWord(n.id), XDWord(static_cast<uint32_t>(n.type))});
     for (const HotspotPlan& h : n.hotspots) {
       velmora::XChild hotChild;
       hotChild.data = velmora::MakeXData(

@@ -5,8 +5,11 @@
 #include <vector>
 
 #include "renderer/Surface.h"
+#include "system/Screen.h"
 
 namespace world {
+
+using velmora::NodeType;
 
 struct FlagRule {
   uint32_t kind, flag, value;  // kind 0 test, 1 assignment
@@ -25,7 +28,8 @@ struct HotspotPlan {
 
 struct NodePlan {
   std::string panorama;
-  uint32_t id = 0, type = 0;
+  uint32_t id = 0;
+  NodeType type = NodeType::Panorama;
   std::vector<HotspotPlan> hotspots;
 };
 

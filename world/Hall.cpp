@@ -155,7 +155,7 @@ bool HallWithFires(Builder& b, const HallDecals& decals, int lit) {
   const uint32_t fixedView = Facing(middle, 0);  // 5300: where the boards and the braziers lead back to
 
   {  // 1: the entrance from the passage
-    NodePlan n{LitName("hall_1", lit), 1, 0, {}};
+    NodePlan n{LitName("hall_1", lit), 1, NodeType::Panorama, {}};
     AddHotspots(n, entrance, kCounterPanel, Go(14, 512, ""));
     AddHotspots(n, entrance, kNumberPanel, Go(15, 512, ""));
     HotspotPlan back = Fade("AncientRoom.X", lit >= 2 ? kPassageEndLate : kPassageEnd, Facing(PassageEndCamera(), kPi));
@@ -166,7 +166,7 @@ bool HallWithFires(Builder& b, const HallDecals& decals, int lit) {
     loc.nodes.push_back(n);
   }
   {  // 6: the middle of the hall, facing the fires; every puzzle returns here
-    NodePlan n{LitName("hall_6", lit), 6, 0, {}};
+    NodePlan n{LitName("hall_6", lit), 6, NodeType::Panorama, {}};
     for (int k = 0; k < 3; ++k) {
       // A lit fire's close-up, or the cold one: only the next fire can be cold and kindled in this file.
       const uint32_t litNode = 21 + static_cast<uint32_t>(k), coldNode = 11 + static_cast<uint32_t>(k);
@@ -198,7 +198,7 @@ bool HallWithFires(Builder& b, const HallDecals& decals, int lit) {
     Camera cam{{c.x, 1.95f, c.z - 1.7f}, 0, 2048, 512, true, 56.0f, -0.32f};
     const uint32_t coldId = 11u + static_cast<uint32_t>(k), litId = 21u + static_cast<uint32_t>(k);
     if (k >= lit) {
-      NodePlan coldNode{"hall_brazier_" + std::to_string(k + 1) + "_cold.jpg", coldId, 1, {}};
+      NodePlan coldNode{"hall_brazier_" + std::to_string(k + 1) + "_cold.jpg", coldId, NodeType::Fixed, {}};
       AddBottomBand(coldNode, Go(6, fixedView, ""));  // first: the way back wins over the brazier along the bottom
       // Only the next fire can be kindled here; a later one answers a click with the same cold sound.
       HotspotPlan kindle = Go(k == lit ? litId : coldId, 512, "kindle.wav");
@@ -217,7 +217,7 @@ bool HallWithFires(Builder& b, const HallDecals& decals, int lit) {
       loc.nodes.push_back(coldNode);
     }
     if (k <= lit) {
-      NodePlan litNode{"hall_brazier_" + std::to_string(k + 1) + "_lit.jpg", litId, 1, {}};
+      NodePlan litNode{"hall_brazier_" + std::to_string(k + 1) + "_lit.jpg", litId, NodeType::Fixed, {}};
       if (k == lit) {
         // Just kindled: back into the hall that shows it.
         HotspotPlan back = Fade(HallFile(lit + 1).c_str(), 6, fixedView, "");
@@ -233,21 +233,22 @@ bool HallWithFires(Builder& b, const HallDecals& decals, int lit) {
   }
   {  // 24: the great door with its three seals
     Camera cam{{0, 2.3f, 19.8f}, 0, 2048, 512, true, 64.0f, 0.16f};
-    NodePlan n{LitName("hall_door", lit), 24, 1, {}};
+    NodePlan n{LitName("hall_door", lit), 24, NodeType::Fixed, {}};
     AddBottomBand(n, Go(6, fixedView, ""));
     ok &= b.Picture(n.panorama, scene, cam);
     loc.nodes.push_back(n);
   }
   struct PuzzleNode {
-    uint32_t id, type;
+    uint32_t id;
+    NodeType type;
     const char* picture;
     PixelBuffer (*paint)();
-  } const puzzles[3] = {{14, 5, "hall_counters.jpg", CounterBoard},
-                        {15, 4, "hall_numbers.jpg", NumberBoard},
-                        {16, 6, "hall_memory.jpg", MemoryBoard}};
+  } const puzzles[3] = {{14, NodeType::Counters, "hall_counters.jpg", CounterBoard},
+                        {15, NodeType::Numbers, "hall_numbers.jpg", NumberBoard},
+                        {16, NodeType::MemorySquares, "hall_memory.jpg", MemoryBoard}};
   for (const PuzzleNode& p : puzzles) {
     NodePlan n{p.picture, p.id, p.type, {}};
-    if (p.type == 4) {
+    if (p.type == NodeType::Numbers) {
       // A finished game ends with a press anywhere on the board, and hotspots are tested first: the way back is
       // its own labelled button beside the board, never a band around it.
       HotspotPlan back = Go(6, fixedView, "");
@@ -256,7 +257,7 @@ bool HallWithFires(Builder& b, const HallDecals& decals, int lit) {
       back.top = velmora::layout::kNumberBackTop, back.bottom = velmora::layout::kNumberBackBottom;
       n.hotspots.push_back(back);
     } else {
-      AddBottomBand(n, Go(6, fixedView, ""), p.type == 5 ? kCounterBandTop : kBackBandTop);
+      AddBottomBand(n, Go(6, fixedView, ""), p.type == NodeType::Counters ? kCounterBandTop : kBackBandTop);
     }
     if (lit == 0) ok &= b.SaveJpg(n.panorama, p.paint());
     loc.nodes.push_back(n);

@@ -1,18 +1,16 @@
 #include "app/Game.h"
 
-#include <bit>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
 
 #include "save/SaveGame.h"
 #include "state/StoryFlags.h"
+#include "system/Screen.h"
 #include "ui/SaveLoadScreen.h"
 #include "ui/Screens.h"
 
 namespace velmora {
-
-float BottomBarTop() { return std::bit_cast<float>(0xC3A6F4DFu); }
 
 Game::Game(RenderDevice* device, Window* window, Platform* instance)
     : device_(device), window_(window), instance_(instance) {}
@@ -34,7 +32,7 @@ HRESULT Game::Load(const char* sceneFile, uint32_t startNode, uint32_t startView
   for (uint32_t id = story::kFirstFlag; id <= story::kLastFlag; ++id) flags_->Append(id, story::StartValue(id));
 
   location_ = std::make_unique<Location>(device_, window_, flags_.get(), instance_ ? instance_->Audio() : nullptr);
-  location_->SetTurnEdges(100, 896);
+  location_->SetTurnEdges(screen::kTurnLeft, screen::kTurnRight);
   location_->SetProjection(projection_);
   location_->AdoptPrefetcher(std::move(startPrefetcher_));
   location_->Load(sceneFile, startNode, startView);
@@ -51,7 +49,7 @@ HRESULT Game::Load(const char* sceneFile, uint32_t startNode, uint32_t startView
   mouse_->Poll();
 
   menu_ = std::make_unique<MainMenu>(device_);
-  const float top = BottomBarTop();
+  const float top = screen::kBarTopCentred;
   bottomBar_ = std::make_unique<ScreenQuad>(device_, -512.0f, top, 0.0f, 512.0f, top, 0.0f, -512.0f, -384.0f, 0.0f,
                                             512.0f, -384.0f, 0.0f);
   return S_OK;
@@ -104,7 +102,7 @@ HRESULT Game::Update() {
 }
 
 void Game::MenuRowTest() {
-  if (!mouse_ || !mouse_->NewPress() || mouse_->Y() >= 64) return;
+  if (!mouse_ || !mouse_->NewPress() || mouse_->Y() >= screen::kMenuButtonSize) return;
   // The press opens the button the menu shows under the pointer; the zones' shared edges (x = 64, 128,
   // 192, 256 inclusive on both sides) would open a neighbour, or a screen where no button is.
   const MenuButton* button = menu_ ? menu_->ButtonAt(mouse_->X(), mouse_->Y()) : nullptr;

@@ -9,6 +9,7 @@
 
 #include "media/Picture.h"
 #include "system/MediaGraph.h"
+#include "system/Screen.h"
 
 namespace velmora {
 
@@ -96,7 +97,8 @@ HRESULT Shell::InitDevice() {
 void Shell::Setup2DView() {
   device_->SetTransform(TransformType::World, Matrix::Identity());
   device_->SetTransform(TransformType::View, Matrix::Identity());
-  device_->SetTransform(TransformType::Projection, Matrix::OrthoLH(1024.0f, 768.0f, 0.0f, 1.0f));
+  device_->SetTransform(TransformType::Projection, Matrix::OrthoLH(static_cast<float>(screen::kWidth),
+                                                                   static_cast<float>(screen::kHeight), 0.0f, 1.0f));
   device_->SetRenderState(RenderState::Lighting, 1);
   device_->SetRenderState(RenderState::ZEnable, 0);
 }

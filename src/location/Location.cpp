@@ -5,12 +5,13 @@
 #include "system/Clock.h"
 #include "system/Diagnostics.h"
 #include "system/Files.h"
+#include "system/Screen.h"
 
 namespace velmora {
 
 Location::Location(RenderDevice* device, Window* notifyWindow, GameFlags* flags, AudioBackend* audio)
     : device_(device), notifyWindow_(notifyWindow), flags_(flags), audio_(audio) {
-  fader_ = std::make_unique<ScreenFader>(device, 1024, 768);
+  fader_ = std::make_unique<ScreenFader>(device, screen::kWidth, screen::kHeight);
 }
 
 Location::~Location() {
@@ -61,7 +62,7 @@ void Location::SetProjection(Projection projection) {
 
 Projection Location::ProjectionFor(const NodeEntry& node) const {
   // Close-ups and puzzles stay flat: their boards are painted to line up with the puzzles' hit areas.
-  return node.Record()->Type == 0 ? projection_ : Projection::Flat;
+  return node.Record()->Type == static_cast<uint32_t>(NodeType::Panorama) ? projection_ : Projection::Flat;
 }
 
 void Location::GoToNode(uint32_t nodeId, uint32_t viewPosition) {
@@ -70,7 +71,9 @@ void Location::GoToNode(uint32_t nodeId, uint32_t viewPosition) {
   if (NodeEntry* node = file_->SelectNode(nodeId)) {
     stillSinceArrival_ = true;
     view_.reset();
-    view_ = std::make_unique<PanoramaView>(device_, 1024.0f, 700.0f, 0.0f, 50.0f);
+    view_ = std::make_unique<PanoramaView>(device_, static_cast<float>(screen::kWidth),
+                                           static_cast<float>(screen::kViewHeight), 0.0f,
+                                           static_cast<float>(screen::kViewTop));
     const std::string& panorama = node->Record()->Panorama;
     if (NameStaysInFolderOrSay(panorama, "picture")) {
       // Decoded ahead when this node was a neighbour of the last one; otherwise (or not yet done) loaded now.
@@ -134,7 +137,7 @@ void Location::OnMouse(MouseDevice& mouse) {
   if (state_ != LocationState::Idle || !file_) return;
   NodeEntry* node = file_->CurrentNode();
   if (node == nullptr) return;
-  if (node->Record()->Type != 0) {
+  if (node->Record()->Type != static_cast<uint32_t>(NodeType::Panorama)) {
     HandleHotspots(mouse);
     if (puzzle_) puzzle_->Update(mouse);
     return;
@@ -145,7 +148,7 @@ void Location::OnMouse(MouseDevice& mouse) {
     return;
   }
   const int32_t y = mouse.Y();
-  if (y < 50 || y > 750) return;  // outside the band a running turn freezes
+  if (y < screen::kViewTop || y > screen::kViewBottom) return;  // outside the band a running turn freezes
   const bool left = x <= leftEdge_;
   Select(mouse, left ? CursorLeft : CursorRight);
   // Arriving with the pointer at an edge (a click in a corner of a close-up's way back) shows the arrow but waits

@@ -6,6 +6,7 @@
 
 #include "graphics/Pictures.h"
 #include "panorama/Warp.h"
+#include "system/Screen.h"
 
 namespace velmora {
 
@@ -61,7 +62,7 @@ class PanoramaView {
   SurfaceImage backBuffer_;
   float position_ = 0.0f;
   int32_t left_, top_, right_, bottom_;
-  float sourceTop_ = 70.0f;
+  float sourceTop_ = static_cast<float>(screen::kPictureTop);
   bool turning_ = false;
   uint32_t turnStart_ = 0;
   int32_t turnDuration_ = 0;

@@ -4,6 +4,8 @@
 // moves the painted board and the hit areas together.
 #include <utility>
 
+#include "system/Screen.h"
+
 namespace velmora::layout {
 
 // Dial: twelve keys in rows of four (0-9 digits, 10 delete, 11 enter); a key is hit from its corner over
@@ -44,10 +46,10 @@ inline constexpr int kSquareX[4] = {288, 392, 495, 598};
 inline constexpr int kSquareTop = 180, kSquareStep = 105;
 inline constexpr int kSquareHit = 128;
 
-// The bottom bar hides screen rows 718 and below; a node's picture row is its screen row plus 20 (the view starts
-// at screen row 50, showing picture rows from 70). What a player must read or click lies above the bar.
-inline constexpr int kBarTop = 718;
-inline constexpr int kScreenToPicture = 20;
+// What a player must read or click lies above the bottom bar; a node's picture row is its screen row plus
+// kScreenToPicture.
+inline constexpr int kBarTop = screen::kBarTop;
+inline constexpr int kScreenToPicture = screen::kScreenToPicture;
 inline constexpr int kLastVisiblePictureRow = kBarTop - 1 + kScreenToPicture;
 
 // The number board's way back: a labelled button in the lower left, clear of the board (which a press anywhere
@@ -98,34 +100,34 @@ inline constexpr Box MemoryPlate(int row, int column) {
 inline constexpr Board BoardOf(unsigned nodeType) {
   Board b;
   auto add = [&b](Box hit, Box painted) { b.pieces[b.count++] = {hit, painted}; };
-  switch (nodeType) {
-    case 2:
+  switch (static_cast<NodeType>(nodeType)) {
+    case NodeType::Dial:
       for (int k = 0; k < 12; ++k) {
         const int x = kDialKeyX[k % 4], y = kDialKeyY[k / 4];
         add({x, y, x + kDialKeyW, y + kDialKeyH}, {x + 3, y + 23, x + 79, y + 103});
       }
       break;
-    case 3:
+    case NodeType::Pegs:
       for (int r = 0, k = 0; r < 7; ++r)
         for (int i = 0; i < kPegRowSize[r]; ++i, ++k) {
           const int x = kPegX[k], y = PegY(k, r);
           add({x, y, x + kPegHit, y + kPegHit}, {x + 15, y + 25, x + 49, y + 59});
         }
       break;
-    case 4:
+    case NodeType::Numbers:
       for (int r = 0; r < 4; ++r)
         for (int x : kNumberGuessX) {
           const int y = kNumberRowY[r];
           add({x, y, x + kNumberCellHit, y + kNumberCellHit}, {x + 10, y + 20, x + 54, y + 64});
         }
       break;
-    case 5:
+    case NodeType::Counters:
       for (int i = 0; i < 8; ++i)
         for (int j = 0; j < 8; ++j)
           add({kCounterX[j], kCounterY[i], kCounterX[j] + kCounterHit, kCounterY[i] + kCounterHit},
               CounterSquare(i, j));
       break;
-    case 6:
+    case NodeType::MemorySquares:
       for (int r = 0; r < 4; ++r)
         for (int c = 0; c < 4; ++c) {
           const int x = kSquareX[c], y = kSquareTop + kSquareStep * r;
@@ -151,12 +153,14 @@ inline constexpr int PieceAt(const Board& b, int x, int y) {
 // ends a finished game on a press anywhere over it, so the whole board counts there.
 using ClickArea = Box;
 inline constexpr ClickArea PuzzleClickArea(unsigned nodeType) {
-  switch (nodeType) {
-    case 2: return {kDialKeyX[0], kDialKeyY[0], kDialKeyX[3] + kDialKeyW, kDialKeyY[2] + kDialKeyH};
-    case 3: return {kPegX[15], kPegRowY[0], kPegX[21] + kPegHit, kPegRowY[6] + kPegHit};
-    case 4: return {220, 100, 740, kSubmitBottom};
-    case 5: return {kCounterX[0], kCounterY[0], kCounterX[7] + kCounterHit, kCounterY[7] + kCounterHit};
-    case 6: return {kSquareX[0], kSquareTop, kSquareX[3] + kSquareHit, kSquareTop + 3 * kSquareStep + kSquareHit};
+  switch (static_cast<NodeType>(nodeType)) {
+    case NodeType::Dial: return {kDialKeyX[0], kDialKeyY[0], kDialKeyX[3] + kDialKeyW, kDialKeyY[2] + kDialKeyH};
+    case NodeType::Pegs: return {kPegX[15], kPegRowY[0], kPegX[21] + kPegHit, kPegRowY[6] + kPegHit};
+    case NodeType::Numbers: return {220, 100, 740, kSubmitBottom};
+    case NodeType::Counters:
+      return {kCounterX[0], kCounterY[0], kCounterX[7] + kCounterHit, kCounterY[7] + kCounterHit};
+    case NodeType::MemorySquares:
+      return {kSquareX[0], kSquareTop, kSquareX[3] + kSquareHit, kSquareTop + 3 * kSquareStep + kSquareHit};
     default: return {0, 0, -1, -1};
   }
 }

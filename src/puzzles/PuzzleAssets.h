@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "puzzles/Puzzle.h"
+#include "system/Screen.h"
 
 namespace velmora::assets {
 
@@ -41,26 +42,26 @@ struct PuzzleFiles {
 // What the puzzle of a node type needs; empty for a type without a puzzle.
 inline PuzzleFiles FilesOfPuzzle(uint32_t nodeType) {
   PuzzleFiles f;
-  switch (nodeType) {
-    case 2:
+  switch (static_cast<NodeType>(nodeType)) {
+    case NodeType::Dial:
       f.pictures.assign(std::begin(kDialDigits), std::end(kDialDigits));
       f.pictures.push_back(kDialHighlight);
       f.sounds = {kKeySound, kDoorSound, kLockedSound};
       break;
-    case 3:
+    case NodeType::Pegs:
       f.pictures = {kPeg};
       f.sounds = {kPegSound, kStartOverSound};
       break;
-    case 4:
+    case NodeType::Numbers:
       f.pictures.assign(std::begin(kNumberValues), std::end(kNumberValues));
       f.pictures.insert(f.pictures.end(), std::begin(kNumberScores), std::end(kNumberScores));
       f.sounds = {kCycleSound, kSubmitSound, kDoorSound, kStartOverSound};
       break;
-    case 5:
+    case NodeType::Counters:
       f.pictures = {kCounter, kCounterHighlight};
       f.sounds = {kPlaceSound, kAttackSound, kDoorSound, kStartOverSound};
       break;
-    case 6:
+    case NodeType::MemorySquares:
       f.pictures = {kMemorySquare};
       f.sounds = {kLightSound, kDoorSound, kStartOverSound};
       break;
@@ -74,7 +75,9 @@ inline constexpr PuzzleExit kDialExit{3, 1019};
 inline constexpr PuzzleExit kBoardExit{6, 5300};  // the number, counter and memory-square puzzles
 
 inline PuzzleExit ExitOfPuzzle(uint32_t nodeType) {
-  return nodeType == 2 ? kDialExit : nodeType >= 4 && nodeType <= 6 ? kBoardExit : PuzzleExit{};
+  return nodeType == static_cast<uint32_t>(NodeType::Dial)                                   ? kDialExit
+         : nodeType >= static_cast<uint32_t>(NodeType::Numbers) && nodeType <= kLastNodeType ? kBoardExit
+                                                                                             : PuzzleExit{};
 }
 
 }  // namespace velmora::assets

@@ -4,6 +4,7 @@
 #include "puzzles/NumberPuzzle.h"
 #include "puzzles/PegPuzzle.h"
 #include "puzzles/Puzzle.h"
+#include "system/Screen.h"
 
 namespace velmora {
 
@@ -16,12 +17,12 @@ void SetPuzzleFactory(PuzzleFactory factory) { g_factory = factory; }
 std::unique_ptr<Puzzle> CreatePuzzle(uint32_t nodeType, RenderDevice* device, PanoramaView* view, SoundSet* sounds,
                                      GameFlags* flags) {
   if (g_factory != nullptr) return g_factory(nodeType, device, view, sounds, flags);
-  switch (nodeType) {
-    case 2: return std::make_unique<DialPuzzle>(device, view, sounds, flags);
-    case 3: return std::make_unique<PegPuzzle>(device, view, sounds, flags);
-    case 4: return std::make_unique<NumberPuzzle>(device, view, sounds, flags);
-    case 5: return std::make_unique<CounterPuzzle>(device, view, sounds, flags);
-    case 6: return std::make_unique<MemorySquarePuzzle>(device, view, sounds, flags);
+  switch (static_cast<NodeType>(nodeType)) {
+    case NodeType::Dial: return std::make_unique<DialPuzzle>(device, view, sounds, flags);
+    case NodeType::Pegs: return std::make_unique<PegPuzzle>(device, view, sounds, flags);
+    case NodeType::Numbers: return std::make_unique<NumberPuzzle>(device, view, sounds, flags);
+    case NodeType::Counters: return std::make_unique<CounterPuzzle>(device, view, sounds, flags);
+    case NodeType::MemorySquares: return std::make_unique<MemorySquarePuzzle>(device, view, sounds, flags);
     default: return nullptr;
   }
 }

@@ -1,12 +1,9 @@
 #include "ui/MainMenu.h"
 
-#include <bit>
-
+#include "system/Screen.h"
 #include "ui/InterfaceAssets.h"
 
 namespace velmora {
-
-float MenuBandBottom() { return std::bit_cast<float>(0x4399999Au); }
 
 HRESULT MenuButton::SetPictures(const char* coldFile, const char* hotFile) {
   if (Failed(cold_.LoadFile(coldFile))) return E_FAIL;
@@ -20,7 +17,7 @@ void MenuButton::SetPlace(int32_t x, int32_t y) {
 }
 
 MainMenu::MainMenu(RenderDevice* device) : device_(device) {
-  const float b = MenuBandBottom();
+  const float b = screen::kMenuBandBottomCentred;
   cover_ = std::make_unique<ScreenQuad>(device, -512.0f, 384.0f, 0.0f, 512.0f, 384.0f, 0.0f, -512.0f, b, 0.0f, 512.0f,
                                         b, 0.0f);
   backdrop_ = std::make_unique<ScreenQuad>(device, -512.0f, 384.0f, 0.0f, 512.0f, 384.0f, 0.0f, -512.0f, b, 0.0f,
@@ -36,7 +33,7 @@ MainMenu::MainMenu(RenderDevice* device) : device_(device) {
       default: button = std::make_unique<ExitButton>(device); break;
     }
     button->SetPictures(pictures[i].cold, pictures[i].hot);
-    button->SetPlace(64 * i, 0);
+    button->SetPlace(screen::kMenuButtonSize * i, 0);
     AddButton(std::move(button));
   }
 }
@@ -51,14 +48,14 @@ MainMenu::~MainMenu() {
 MenuButton* MainMenu::ButtonAt(int32_t x, int32_t y) const {
   for (const auto& b : buttons_) {
     const int32_t bx = static_cast<int32_t>(b->Position().x), by = static_cast<int32_t>(b->Position().y);
-    if (bx <= x && x < bx + 64 && 0 <= y && y < by + 64) return b.get();
+    if (bx <= x && x < bx + screen::kMenuButtonSize && 0 <= y && y < by + screen::kMenuButtonSize) return b.get();
   }
   return nullptr;
 }
 
 void MainMenu::Update(MouseDevice& mouse) {
   const int32_t x = mouse.X(), y = mouse.Y();
-  if (y >= 50) {
+  if (y >= screen::kMenuBandBottom) {
     if (shown_ == 1) {
       cover_->StopFade();
       cover_->Fade(1000, ToOpaque);

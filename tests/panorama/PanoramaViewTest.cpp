@@ -328,10 +328,11 @@ TEST(PanoramaViewTest, PerspectivePathsDrawThePlainPathsPixels) {
   };
   std::vector<float> positions = {1799.37f, 5100.25f};
   for (int k = 0; k < 16; ++k) positions.push_back(5380.5f + static_cast<float>(k));
-  const warp::Path paths[3] = {warp::Path::Plain, warp::Path::Avx2, warp::Path::Avx512};
+  std::string missing;
+  const std::vector<warp::Path> paths = test::WarpPathsHere(missing);
   std::vector<std::vector<uint32_t>> plain;  // the plain path's frames, one thread
-  for (int p = 0; p < 3; ++p) {
-    warp::UsePath(paths[p]);
+  for (size_t p = 0; p < paths.size(); ++p) {
+    const test::ScopedWarpPath use(paths[p]);
     for (int threads = 1; threads <= 2; ++threads) {
       PerspectiveFixture f(noise, 5400);
       f.view->SetWarpThreads(threads);
@@ -352,7 +353,7 @@ TEST(PanoramaViewTest, PerspectivePathsDrawThePlainPathsPixels) {
       }
     }
   }
-  warp::UsePath(warp::BestPath());
+  if (!missing.empty()) GTEST_SKIP() << "this processor has no " << missing << ": the paths it has were compared";
 }
 
 TEST(PanoramaViewTest, NarrowPicturesStayFlat) {

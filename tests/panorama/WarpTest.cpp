@@ -6,6 +6,7 @@
 #include <set>
 #include <vector>
 
+#include "TestSupport.h"
 #include "panorama/Warp.h"
 
 namespace velmora::warp {
@@ -49,11 +50,12 @@ struct SmallWarp {
 // Two threads meet wherever the slower has got to: whatever the rows the top end and the bottom end drew, the frame
 // is the one a single pass draws, on every path.
 TEST(WarpTest, BandsMeetingAnywhereDrawTheSameFrame) {
-  const Path paths[3] = {Path::Plain, Path::Avx2, Path::Avx512};
+  std::string missing;
+  const std::vector<Path> paths = test::WarpPathsHere(missing);
   for (bool even : {false, true}) {
     std::vector<uint32_t> reference;
     for (Path path : paths) {
-      UsePath(path);
+      const test::ScopedWarpPath use(path);
       const SmallWarp w(even);
       ASSERT_EQ(w.rows.path, std::min(path, BestPath()));  // the vector paths are the ones compared
       for (int32_t split : {0, 1, 2, SmallWarp::kViewRows / 2, SmallWarp::kViewRows - 1, SmallWarp::kViewRows}) {
@@ -78,7 +80,7 @@ TEST(WarpTest, BandsMeetingAnywhereDrawTheSameFrame) {
       }
     }
   }
-  UsePath(BestPath());
+  if (!missing.empty()) GTEST_SKIP() << "this processor has no " << missing << ": the paths it has were compared";
 }
 
 // Taken alternately from either end, every band is taken once, the last one short, and both ends stop once they
