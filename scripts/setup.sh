@@ -2,7 +2,7 @@
 # Installs the Debian packages Velmora needs, only those that are missing.
 set -euo pipefail
 
-packages=(build-essential cmake pkg-config zlib1g-dev
+packages=(build-essential cmake pkg-config zlib1g-dev clang-format git
   libsdl2-dev libsdl2-image-dev libsdl2-mixer-dev libsdl2-ttf-dev libsquish-dev fonts-dejavu-core
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xdotool x11-apps imagemagick

@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
-# Builds and runs the whole suite twice, optimised and under ASan + UBSan, then the fast tests under
+# Checks the formatting, then builds and runs the whole suite twice, optimised and under ASan + UBSan, then the fast tests under
 # ThreadSanitizer (the warp helper, the prefetcher, the audio callback and the writers run beside the main thread).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
+
+bash scripts/check-format.sh
 
 jobs=$(nproc)
 run_suite() {

@@ -121,8 +121,8 @@ std::string MissingWorldText(const FolderChoice& choice) {
   } else {
     text = std::string("Velmora cannot find its world (the start location \"") + kStartFile + "\"). It looked in:\n";
     for (size_t i = 0; i < choice.lookedIn.size(); ++i)
-      text += "  " + choice.lookedIn[i] + (choice.why[i].empty() ? "" : " (cannot open it: " + choice.why[i] + ")") +
-              "\n";
+      text +=
+          "  " + choice.lookedIn[i] + (choice.why[i].empty() ? "" : " (cannot open it: " + choice.why[i] + ")") + "\n";
   }
   text +=
       "\nInstall the game's package, which brings the world, or start it with ./scripts/play.sh from its source,\n"

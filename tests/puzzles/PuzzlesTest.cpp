@@ -124,7 +124,7 @@ TEST(DialPuzzleTest, TheRightSevenDigitsOpenTheDoor) {
   for (int k : {3, 1, 4, 1, 5, 9, 2, 7}) PressKey(f, dial, k);
   PressKey(f, dial, 11);  // a digit too many: not the combination
   EXPECT_FALSE(dial.Solved());
-  EXPECT_EQ(dial.Entered()[7], 7);  // a wrong enter keeps the digits
+  EXPECT_EQ(dial.Entered()[7], 7);          // a wrong enter keeps the digits
   EXPECT_EQ(f.Plays("lockeddoor.wav"), 1);  // and answers with the bolt
   PressKey(f, dial, 10);                    // delete takes the last one
   EXPECT_EQ(dial.Entered()[7], -1);

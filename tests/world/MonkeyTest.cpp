@@ -18,7 +18,8 @@ TEST(MonkeyTest, TenMinutesOfRandomPlay) {
   // The world's files linked into a folder of its own: the saves land there, not in the shared world.
   test::TempDir dir;
   for (const auto& e : fs::directory_iterator(world))
-    if (e.path().filename().string().rfind("SAVEGAME", 0) != 0 && e.path().filename().string().rfind("savegame", 0) != 0)
+    if (e.path().filename().string().rfind("SAVEGAME", 0) != 0 &&
+        e.path().filename().string().rfind("savegame", 0) != 0)
       fs::create_symlink(e.path(), dir.path / e.path().filename());
   test::ScopedCwd cwd(dir.path);
   const std::vector<WorldNode> nodes = ListWorldNodes(".");
