@@ -52,7 +52,7 @@ void Location::LoadFile(const char* fileName, uint32_t nodeId, uint32_t viewPosi
 void Location::SetProjection(Projection projection) {
   projection_ = projection;
   // Only perspective views use it; started once, it sleeps between frames.
-  if (projection == Projection::Perspective && !warpHelper_) warpHelper_ = std::make_unique<warp::Helper>();
+  if (projection == Projection::Perspective && !warpHelper_) warpHelper_ = std::make_unique<Worker>();
   const NodeEntry* node = file_ ? file_->CurrentNode() : nullptr;
   if (view_ && node != nullptr) {
     view_->SetProjection(ProjectionFor(*node));

@@ -77,7 +77,7 @@ class Location {
   GameFlags* flags_;
   AudioBackend* audio_;
   std::unique_ptr<LocationFile> file_;
-  std::unique_ptr<warp::Helper> warpHelper_;  // a second core for perspective views; outlives them
+  std::unique_ptr<Worker> warpHelper_;  // a second core for perspective views; outlives them
   std::unique_ptr<PanoramaView> view_;
   std::unique_ptr<SoundSet> sounds_;
   std::unique_ptr<ScreenFader> fader_;

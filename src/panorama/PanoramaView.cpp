@@ -189,9 +189,9 @@ HRESULT PanoramaView::DrawWarped() {
     warp::Bands* bands;
     uint32_t* ring;
   } lower{&frame, &bands_, blended_.Row(static_cast<uint32_t>(warpRows_.ringRows))};
-  warp::Helper* helper = nullptr;
+  Worker* helper = nullptr;
   if (threads > 1 && yEnd - yStart >= 2) {
-    if (!lentHelper_ && !helper_) helper_ = std::make_unique<warp::Helper>();  // once per view
+    if (!lentHelper_ && !helper_) helper_ = std::make_unique<Worker>();  // once per view
     helper = lentHelper_ ? lentHelper_ : helper_.get();
     // Woken first, as waking takes a while: it waits for the bands to open while the columns are made here.
     helper->Start(

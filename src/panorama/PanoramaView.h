@@ -7,6 +7,7 @@
 #include "graphics/Pictures.h"
 #include "panorama/Warp.h"
 #include "system/Screen.h"
+#include "system/Worker.h"
 
 namespace velmora {
 
@@ -43,7 +44,7 @@ class PanoramaView {
   void SetWarpThreads(int threads) { warpThreads_ = threads; }
   // A helper thread that outlives the view (the location's, shared by the views of its nodes); without one the view
   // starts its own on its first two-thread warp.
-  void LendWarpHelper(warp::Helper* helper) { lentHelper_ = helper; }
+  void LendWarpHelper(Worker* helper) { lentHelper_ = helper; }
 
   const SurfaceImage& Picture() const { return picture_; }
 
@@ -81,8 +82,8 @@ class PanoramaView {
   bool warpedValid_ = false;
   int warpThreads_ = 0;  // 0: as many as help (two where the machine has two cores)
   warp::Bands bands_;    // the rows of a warp, shared out between this thread and the helper
-  std::unique_ptr<warp::Helper> helper_;
-  warp::Helper* lentHelper_ = nullptr;
+  std::unique_ptr<Worker> helper_;
+  Worker* lentHelper_ = nullptr;
 };
 
 }  // namespace velmora

@@ -2,10 +2,10 @@
 // The perspective warp in two passes: across (each screen column blends its two picture columns, on every picture
 // row the view needs) and down (each screen pixel blends two of those rows). Weights are in 1/64. AVX2 and AVX-512
 // paths run where the processor has them; the plain path gives the same pixels.
+#include <algorithm>
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
-#include <thread>
 #include <vector>
 
 namespace velmora::warp {
@@ -36,6 +36,16 @@ struct Rows {
   std::vector<int32_t> rowsFirst;   // per screen row: the first blended row it reads (no later row reads an earlier)
   std::vector<uint8_t> rowReach;    // per screen row: how many rows past its first a group's pixels may start
 };
+
+// Shared by the kernels and the tables made for them.
+inline constexpr int32_t kAvx2Lanes = 8, kAvx512Lanes = 16;  // 32-bit pixels in a 256-bit and a 512-bit register
+inline int32_t Lanes(Path path) { return path == Path::Avx512 ? kAvx512Lanes : path == Path::Avx2 ? kAvx2Lanes : 0; }
+// How far past a group's first row its pixels may start: the vector path has a version for each reach up to this.
+inline constexpr int32_t kMaxReach = 4;
+inline int32_t SourceRow(const Rows& r, int32_t i, int32_t y) {
+  return std::clamp(r.base[static_cast<size_t>(i)] + y * r.step[static_cast<size_t>(i)], 0, r.lastFixed);
+}
+
 Rows MakeRows(std::vector<int32_t> base, std::vector<int32_t> step, int32_t screenRows, int32_t pictureHeight);
 
 // Per frame: which picture columns each screen column blends, and how.
@@ -106,27 +116,5 @@ struct Frame {
 enum class End { Top, Bottom };
 // Draws bands taken from `end` until none are left, blending the picture rows they need into `ring`.
 void DrawBands(const Frame& frame, Bands& bands, End end, uint32_t* ring);
-
-// A second core for the warp: it draws one part of the view while the caller draws the other. One job at a time,
-// handed over without allocation or locks (between jobs the helper sleeps on a futex rather than spinning).
-class Helper {
- public:
-  Helper();
-  ~Helper();
-  Helper(const Helper&) = delete;
-  Helper& operator=(const Helper&) = delete;
-  // Runs `job(context)` on the helper's thread; Wait() returns once it has finished.
-  void Start(void (*job)(void*), void* context);
-  // Spins a little before sleeping: the helper's last band is usually moments from done.
-  void Wait();
-
- private:
-  enum State : uint32_t { kIdle, kPosted, kDone, kQuit };
-  void Run();
-  std::atomic<uint32_t> state_{kIdle};
-  void (*job_)(void*) = nullptr;
-  void* context_ = nullptr;
-  std::thread thread_;  // last: started once the rest is ready
-};
 
 }  // namespace velmora::warp

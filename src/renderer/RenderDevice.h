@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "renderer/BlendKernels.h"
 #include "renderer/Surface.h"
 #include "system/Presenter.h"
 #include "system/Screen.h"
@@ -14,7 +15,6 @@
 namespace velmora {
 
 enum class RenderState { AlphaBlendEnable, SrcBlend, DestBlend, Lighting, ZEnable, CullMode };
-enum class Blend : uint32_t { Zero = 1, One = 2, SrcAlpha = 5, InvSrcAlpha = 6 };
 enum class Cull : uint32_t { None = 1, CW = 2, CCW = 3 };
 enum class TransformType { World, View, Projection };
 enum class PrimitiveType { TriangleStrip };

@@ -1,10 +1,12 @@
-#include "panorama/Warp.h"
-
+// The warp's arithmetic: the plain path and its AVX2 and AVX-512 forms, which give the same pixels, and the choice
+// between them.
 #include <algorithm>
 #include <climits>
 #include <cmath>
 #include <cstring>
 #include <utility>
+
+#include "panorama/Warp.h"
 
 #if defined(__x86_64__) || defined(__i386__)
 #include <immintrin.h>
@@ -23,15 +25,6 @@ inline uint32_t Mix(uint32_t a, uint32_t b, uint32_t f) {
   const uint32_t rb = (((a & 0x00FF00FFu) * g + (b & 0x00FF00FFu) * f + 0x00200020u) >> 6) & 0x00FF00FFu;
   const uint32_t ag = ((((a >> 8) & 0x00FF00FFu) * g + ((b >> 8) & 0x00FF00FFu) * f + 0x00200020u) >> 6) & 0x00FF00FFu;
   return rb | ag << 8;
-}
-
-constexpr int32_t kAvx2Lanes = 8, kAvx512Lanes = 16;  // 32-bit pixels in a 256-bit and a 512-bit register
-int32_t Lanes(Path path) { return path == Path::Avx512 ? kAvx512Lanes : path == Path::Avx2 ? kAvx2Lanes : 0; }
-// How far past a group's first row its pixels may start: the vector path has a version for each reach up to this.
-constexpr int32_t kMaxReach = 4;
-
-inline int32_t SourceRow(const Rows& r, int32_t i, int32_t y) {
-  return std::clamp(r.base[static_cast<size_t>(i)] + y * r.step[static_cast<size_t>(i)], 0, r.lastFixed);
 }
 
 void AcrossPlain(const Columns& c, const uint32_t* row, uint32_t* out, int32_t from, int32_t to) {
@@ -269,159 +262,11 @@ Path Best() { return Path::Plain; }
 
 Path current = Best();
 
-inline void Pause() {
-#ifdef VELMORA_WARP_X86
-  _mm_pause();
-#else
-  std::this_thread::yield();
-#endif
-}
-
-// Makes blended rows [from, to) of the ring, four or two at a time where it can: each group's tables are read once
-// for them all.
-void MakeBlended(const Frame& f, uint32_t* ring, int32_t from, int32_t to, End end) {
-  const int32_t ahead = end == End::Top ? 2 : -2;  // per pair of rows made together: where the next ones lie
-  const Rows& r = *f.rows;
-  const int32_t lastRow = f.pictureRows - 1;
-  const auto pictureRow = [&](int32_t k) {
-    return f.picture + static_cast<size_t>(std::min(r.firstRow + k, lastRow)) * f.picturePitch;
-  };
-  int32_t k = from;
-  for (; k + 3 < to; k += 4) {
-    const uint32_t* rows[4] = {pictureRow(k), pictureRow(k + 1), pictureRow(k + 2), pictureRow(k + 3)};
-    uint32_t* outs[4] = {ring + RingOffset(r, k), ring + RingOffset(r, k + 1), ring + RingOffset(r, k + 2),
-                         ring + RingOffset(r, k + 3)};
-    BlendAcross4(*f.columns, rows, outs, r.columns, ahead * 2);
-  }
-  for (; k + 1 < to; k += 2)
-    BlendAcross2(*f.columns, pictureRow(k), pictureRow(k + 1), ring + RingOffset(r, k), ring + RingOffset(r, k + 1),
-                 r.columns, ahead);
-  if (k < to) BlendAcross(*f.columns, pictureRow(k), ring + RingOffset(r, k), r.columns, ahead);
-}
-
 }  // namespace
 
 Path BestPath() { return Best(); }
 Path CurrentPath() { return current; }
 void UsePath(Path path) { current = std::min(path, Best()); }
-
-Rows MakeRows(std::vector<int32_t> base, std::vector<int32_t> step, int32_t screenRows, int32_t pictureHeight) {
-  Rows r;
-  r.columns = static_cast<int32_t>(base.size());
-  r.base = std::move(base);
-  r.step = std::move(step);
-  r.lastFixed = std::max(pictureHeight - 1, 0) << 16;
-  if (r.columns == 0 || screenRows <= 0) return r;
-  // Steps are positive, so each column's source row grows down the view: its ends bound it.
-  int32_t lowest = INT32_MAX, highest = 0;
-  for (int32_t i = 0; i < r.columns; ++i) {
-    lowest = std::min(lowest, SourceRow(r, i, 0) >> 16);
-    highest = std::max(highest, SourceRow(r, i, screenRows - 1) >> 16);
-  }
-  r.firstRow = lowest;
-  // Each pixel's lower row, and the rows the vector path loads past a group's first.
-  r.blendedRows = highest - lowest + kMaxReach + 2;
-  r.rowsNeeded.resize(static_cast<size_t>(screenRows));
-  r.rowReach.resize(static_cast<size_t>(screenRows));
-  r.rowsFirst.resize(static_cast<size_t>(screenRows));
-  const Path path = current;
-  const int32_t group = std::max(Lanes(path), 1), groups = r.columns / group;
-  bool vector = path != Path::Plain && r.columns % group == 0;
-  if (vector) r.groupRow.resize(static_cast<size_t>(screenRows) * static_cast<size_t>(groups));
-  int32_t span = 1;
-  for (int32_t y = 0; y < screenRows; ++y) {
-    int32_t reach = 0, lastRead = 0, firstRead = INT32_MAX;
-    for (int32_t g = 0; g * group < r.columns; ++g) {
-      int32_t least = INT32_MAX, most = 0;
-      for (int32_t i = g * group; i < std::min((g + 1) * group, r.columns); ++i) {
-        const int32_t row = (SourceRow(r, i, y) >> 16) - lowest;
-        least = std::min(least, row);
-        most = std::max(most, row);
-      }
-      reach = std::max(reach, most - least);
-      firstRead = std::min(firstRead, least);
-      lastRead = std::max(lastRead, most + 1);
-      if (vector && g < groups)
-        r.groupRow[static_cast<size_t>(y) * static_cast<size_t>(groups) + static_cast<size_t>(g)] = least;
-    }
-    if (reach > kMaxReach) vector = false;
-    r.rowReach[static_cast<size_t>(y)] = static_cast<uint8_t>(std::min(reach, kMaxReach));
-    // The vector path reads up to reach + 1 rows past each group's first.
-    r.rowsNeeded[static_cast<size_t>(y)] = std::min(lastRead + kMaxReach + 1, r.blendedRows);
-    r.rowsFirst[static_cast<size_t>(y)] = firstRead;
-    // Rows made for this screen row (up to three past what it reads, to make them in fours) must not overwrite the
-    // earliest it still reads.
-    span = std::max(span, r.rowsNeeded[static_cast<size_t>(y)] - firstRead + 3);
-  }
-  r.ringRows = 1;
-  while (r.ringRows < span) r.ringRows *= 2;
-  if (vector)
-    r.path = path;
-  else
-    r.groupRow.clear();
-  return r;
-}
-
-void FillColumns(Columns& c, float position, const std::vector<float>& offsets, int32_t width, int32_t pitch) {
-  const size_t n = offsets.size();
-  c.x0.resize(n);  // the same sizes every frame: no allocation after the first
-  c.x1.resize(n);
-  c.fx.resize(n);
-  for (size_t i = 0; i < n; ++i) {
-    const float sx = position + offsets[i];
-    const float whole = std::floor(sx);
-    int32_t x0 = static_cast<int32_t>(whole);
-    if (x0 >= width)  // a view is within a turn of the picture: one wrap is all it takes, without a division
-      x0 -= width;
-    else if (x0 < 0)
-      x0 += width;
-    if (x0 < 0 || x0 >= width) x0 = ((x0 % width) + width) % width;
-    c.x0[i] = x0;
-    c.x1[i] = x0 + 1 == width ? 0 : x0 + 1;  // no seam at the wrap
-    c.fx[i] = static_cast<uint8_t>(std::min((sx - whole) * 64.0f, 63.0f));
-  }
-  const Path path = current;
-  c.pitch = pitch;
-  c.width = width;
-  const size_t group = static_cast<size_t>(Lanes(path)), groups = group == 0 ? 0 : n / group;
-  c.path = path;
-  c.groupStart.resize(groups);
-  c.groupKeep.resize(groups);
-  c.groupIndex.resize(groups * group);
-  c.groupWeights.resize(path == Path::Avx2 ? groups * group : 0);
-  c.groupPairs.resize(path == Path::Avx512 ? groups * 128 : 0);
-  const int32_t window = static_cast<int32_t>(group) * 2;  // the pixels two loads bring
-  for (size_t g = 0; g < groups; ++g) {
-    const size_t first = g * group;
-    const int32_t start = c.x0[first];
-    // Both loads stay inside the row's allocation. AVX-512's masked loads stop at the picture's last pixel instead
-    // and go on from its first, so its groups may also cross the seam.
-    const bool wraps = path == Path::Avx512 && width >= window;
-    bool fits = wraps || start + window <= pitch;
-    for (size_t k = 0; k < group; ++k) {
-      int32_t offset = c.x0[first + k] - start;
-      if (wraps && offset < 0) offset += width;
-      fits = fits && offset >= 0 && offset + 1 < window && (wraps || c.x1[first + k] == c.x0[first + k] + 1);
-      c.groupIndex[first + k] = std::clamp(offset, 0, window - 2);
-    }
-    c.groupStart[g] = fits ? start : -1;
-    const int32_t left = width - start;  // pixels from the group's first to the picture's right end
-    c.groupKeep[g] = left >= window ? ~0u >> (32 - window) : (1u << std::max(left, 0)) - 1;
-    if (path == Path::Avx512) {
-      // Per group two 64-byte vectors of weight pairs, in the byte unpacks' order: per 128-bit lane, the low unpack
-      // brings its pixels 0 and 1 together and the high unpack its pixels 2 and 3.
-      uint8_t* pairs = c.groupPairs.data() + g * 128;
-      for (size_t k = 0; k < group; ++k) {
-        const uint64_t f = c.fx[first + k], pair = (64 - f) | f << 8;  // bytes (64 - f, f), one per channel
-        const uint64_t channels = pair * 0x0001000100010001u;
-        std::memcpy(pairs + ((k & 2) ? 64 : 0) + (k / 4) * 16 + (k & 1) * 8, &channels, 8);
-      }
-    } else {
-      for (size_t k = 0; k < group; ++k) c.groupWeights[first + k] = (uint32_t{c.fx[first + k]} << 9) * 0x10001u;
-    }
-  }
-}
-
 void BlendAcross(const Columns& c, const uint32_t* pictureRow, uint32_t* out, int32_t n, int32_t aheadRows) {
 #ifdef VELMORA_WARP_X86
   if (c.path == Path::Avx512) return AcrossAvx512<1>(c, &pictureRow, &out, n, aheadRows);
@@ -459,111 +304,4 @@ void BlendDown(const Rows& r, const uint32_t* blended, int32_t y, uint32_t* out,
 #endif
   DownPlain(r, blended, y, out, 0, n);
 }
-
-void Bands::Reset(int32_t from, int32_t to) {
-  from_ = from;
-  to_ = std::max(from, to);
-  count_ = (to_ - from_ + kRows - 1) / kRows;
-  open_.store(false, std::memory_order_relaxed);
-  taken_.store(0, std::memory_order_relaxed);
-}
-
-void Bands::Open() { open_.store(true, std::memory_order_release); }
-
-bool Bands::Take(uint64_t one, int32_t& from, int32_t& to) {
-  while (!open_.load(std::memory_order_acquire)) Pause();  // the caller opens as soon as the columns are made
-  uint64_t t = taken_.load(std::memory_order_relaxed);
-  for (;;) {
-    const uint64_t top = t & 0xFFFFFFFFu, bottom = t >> 32;
-    if (top + bottom >= static_cast<uint64_t>(count_)) return false;
-    if (taken_.compare_exchange_weak(t, t + one, std::memory_order_relaxed)) {
-      const auto band = static_cast<int32_t>(one == 1 ? top : static_cast<uint64_t>(count_) - 1 - bottom);
-      from = from_ + band * kRows;
-      to = std::min(from + kRows, to_);
-      return true;
-    }
-  }
-}
-
-bool Bands::TakeTop(int32_t& from, int32_t& to) { return Take(1, from, to); }
-bool Bands::TakeBottom(int32_t& from, int32_t& to) { return Take(uint64_t{1} << 32, from, to); }
-
-void DrawBands(const Frame& f, Bands& bands, End end, uint32_t* ring) {
-  const Rows& r = *f.rows;
-  const auto draw = [&](int32_t y) {
-    BlendDown(r, ring, y, f.view + static_cast<size_t>(y - f.viewRow) * f.viewPitch, f.drawnColumns);
-  };
-  int32_t from = 0, to = 0;
-  if (end == End::Top) {
-    // Blended rows are made as the screen rows first need them; rows [first, ready) are in the ring.
-    int32_t ready = -1;
-    while (bands.TakeTop(from, to)) {
-      if (ready < 0) ready = r.rowsFirst[static_cast<size_t>(from)];
-      for (int32_t y = from; y < to; ++y) {
-        const int32_t needed = r.rowsNeeded[static_cast<size_t>(y)];
-        if (ready < needed) {
-          // A multiple of four rows: the rows past those needed now are needed by the next few screen rows anyway.
-          const int32_t made = needed + ((ready - needed) & 3);
-          MakeBlended(f, ring, ready, made, End::Top);
-          ready = made;
-        }
-        draw(y);
-      }
-    }
-    return;
-  }
-  // From the bottom up: rows [low, ...) are in the ring, made downwards as the screen rows climb.
-  int32_t low = -1;
-  while (bands.TakeBottom(from, to)) {
-    if (low < 0) low = r.rowsNeeded[static_cast<size_t>(to - 1)];
-    for (int32_t y = to - 1; y >= from; --y) {
-      const int32_t first = r.rowsFirst[static_cast<size_t>(y)];
-      if (first < low) {
-        const int32_t made = std::max(first - ((first - low) & 3), 0);
-        MakeBlended(f, ring, made, low, End::Bottom);
-        low = made;
-      }
-      draw(y);
-    }
-  }
-}
-
-Helper::Helper() : thread_([this] { Run(); }) {}
-
-Helper::~Helper() {
-  Wait();
-  state_.store(kQuit, std::memory_order_release);
-  state_.notify_one();
-  thread_.join();
-}
-
-void Helper::Start(void (*job)(void*), void* context) {
-  job_ = job;
-  context_ = context;
-  state_.store(kPosted, std::memory_order_release);
-  state_.notify_one();
-}
-
-void Helper::Wait() {
-  constexpr int kSpins = 1000;
-  for (int i = 0; i < kSpins && state_.load(std::memory_order_acquire) == kPosted; ++i) Pause();
-  for (uint32_t s = state_.load(std::memory_order_acquire); s == kPosted; s = state_.load(std::memory_order_acquire))
-    state_.wait(s, std::memory_order_acquire);
-  if (state_.load(std::memory_order_relaxed) == kDone) state_.store(kIdle, std::memory_order_relaxed);
-}
-
-void Helper::Run() {
-  for (;;) {
-    uint32_t s = state_.load(std::memory_order_acquire);
-    while (s != kPosted && s != kQuit) {
-      state_.wait(s, std::memory_order_acquire);
-      s = state_.load(std::memory_order_acquire);
-    }
-    if (s == kQuit) return;
-    job_(context_);
-    state_.store(kDone, std::memory_order_release);
-    state_.notify_one();
-  }
-}
-
 }  // namespace velmora::warp

@@ -1,0 +1,39 @@
+// The pointer, composited over the finished frame as the hardware cursor would be.
+#include "renderer/RenderDevice.h"
+
+namespace velmora {
+
+HRESULT RenderDevice::SetCursorProperties(uint32_t hotspotX, uint32_t hotspotY, const Surface* image) {
+  if (image == nullptr) return E_FAIL;
+  cursorImage_ = image;
+  cursorHotX_ = hotspotX;
+  cursorHotY_ = hotspotY;
+  return S_OK;
+}
+
+void RenderDevice::SetCursorPosition(int32_t x, int32_t y) {
+  cursorX_ = x;
+  cursorY_ = y;
+}
+
+bool RenderDevice::ShowCursor(bool show) {
+  bool was = cursorShown_;
+  cursorShown_ = show;
+  return was;
+}
+
+void RenderDevice::CompositeCursor() {
+  if (!cursorShown_ || cursorImage_ == nullptr) return;
+  const bool saved = alphaBlend_;
+  const Blend sb = srcBlend_, db = destBlend_;
+  alphaBlend_ = true;
+  srcBlend_ = Blend::SrcAlpha;
+  destBlend_ = Blend::InvSrcAlpha;
+  DrawTexture(*cursorImage_, nullptr, static_cast<float>(cursorX_ - static_cast<int32_t>(cursorHotX_)),
+              static_cast<float>(cursorY_ - static_cast<int32_t>(cursorHotY_)), 0xFFFFFFFFu);
+  alphaBlend_ = saved;
+  srcBlend_ = sb;
+  destBlend_ = db;
+}
+
+}  // namespace velmora
