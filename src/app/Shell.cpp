@@ -181,7 +181,7 @@ int64_t Shell::WindowProc(Window*, uint32_t message, uint64_t wParam, int64_t) {
     case WM_KEYDOWN:
       if (game_) game_->OnKey(wParam);
       return 0;
-    case WM_APP + 1:
+    case WM_SOUND_EVENT:
       if (game_) game_->OnSoundEvent();
       return 0;
     default: return 0;
