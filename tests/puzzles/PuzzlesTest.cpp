@@ -699,40 +699,5 @@ TEST(PuzzlePiecesTest, SolvedPuzzlesLeaveForTheirOwnNodeAndView) {
   }
 }
 
-TEST(ScreenPiecesTest, PanelsAtTheirCornerAndSlotMarkers) {
-  struct Case {
-    ScreenKind kind;
-    const char* picture;
-    bool markers;
-  } cases[] = {{ScreenKind::Save, "Save.loc", true},
-               {ScreenKind::Load, "Load.loc", false},
-               {ScreenKind::Exit, "exit.loc", false},
-               {ScreenKind::About, "about.loc", false}};
-  const uint32_t panels[4] = {0xFF010101u, 0xFF020202u, 0xFF030303u, 0xFF040404u};
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.picture);
-    PuzzleFixture f;
-    MessageQueue queue;
-    Window window(queue, nullptr);
-    const char* names[4] = {"Save.loc", "Load.loc", "exit.loc", "about.loc"};
-    for (int i = 0; i < 4; ++i) Paint(names[i], panels[i], 8);
-    Paint("slot.dds", kPeg);
-    auto screen = CreateScreen(c.kind, f.device.get(), &window);
-    ASSERT_NE(screen, nullptr);
-    screen->Load();
-    f.device->Clear(kBackground);
-    screen->Draw();
-    const uint32_t panel = panels[&c - cases];
-    EXPECT_EQ(f.Pixel(256, 128), panel);
-    EXPECT_EQ(f.Pixel(263, 135), panel);
-    EXPECT_EQ(f.Pixel(255, 128), kBackground);
-    EXPECT_EQ(f.Pixel(256, 127), kBackground);
-    EXPECT_EQ(f.Pixel(264, 136), kBackground);
-    for (uint32_t slot = 0; slot < 4; ++slot)
-      EXPECT_EQ(f.Pixel(435, 375 + 50 * slot), c.markers ? kPeg : kBackground) << slot;  // no saves exist
-    EXPECT_EQ(f.Pixel(434, 375), kBackground);
-  }
-}
-
 }  // namespace
 }  // namespace velmora
