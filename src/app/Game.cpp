@@ -15,15 +15,7 @@ namespace velmora {
 Game::Game(RenderDevice* device, Window* window, Platform* instance)
     : device_(device), window_(window), instance_(instance) {}
 
-Game::~Game() {
-  location_.reset();
-  input_.reset();
-  mouse_.reset();
-  menu_.reset();
-  bottomBar_.reset();
-  flags_.reset();
-  screen_.reset();
-}
+Game::~Game() = default;
 
 HRESULT Game::Load(const char* sceneFile, uint32_t startNode, uint32_t startView) {
   if (device_ == nullptr) return E_FAIL;

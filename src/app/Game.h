@@ -58,22 +58,21 @@ class Game : public ShellGame {
   RenderDevice* device_;
   Window* window_;
   Platform* instance_;
-  std::unique_ptr<Location> location_;
-  std::unique_ptr<InputSystem> input_;
-  std::unique_ptr<MouseDevice> mouse_;
-  std::unique_ptr<MainMenu> menu_;
-  std::unique_ptr<ScreenQuad> bottomBar_;
-  std::unique_ptr<GameFlags> flags_;
-  std::unique_ptr<velmora::Screen> screen_;
   uint32_t screenOpen_ = 0;
   Projection projection_ = Projection::Flat;
   std::string saveFolder_;
-  std::unique_ptr<PicturePrefetcher> startPrefetcher_;
   std::function<void(Projection)> projectionSwitched_;
+  std::unique_ptr<PicturePrefetcher> startPrefetcher_;
+  // Declared in the order they depend on each other, so they are destroyed in reverse: the location (which
+  // borrows the flags, the device and the mouse's window) first, the open screen last.
+  std::unique_ptr<velmora::Screen> screen_;
+  std::unique_ptr<GameFlags> flags_;
+  std::unique_ptr<ScreenQuad> bottomBar_;
+  std::unique_ptr<MainMenu> menu_;
+  std::unique_ptr<MouseDevice> mouse_;
+  std::unique_ptr<InputSystem> input_;
+  std::unique_ptr<Location> location_;
 };
-
-// The float whose bits are C3A6F4DF: the top edge of the bottom bar in the 2D view.
-float BottomBarTop();
 
 using assets::CursorFile;
 using assets::kCursorFiles;

@@ -84,7 +84,7 @@ bool Shell::Step() {
 
 HRESULT Shell::InitDevice() {
   if (!window_) return E_FAIL;
-  direct3d_ = Direct3DCreate9(platform_, 31);
+  direct3d_ = CreateDirect3D(platform_);
   if (!direct3d_) return E_FAIL;
   device_ = direct3d_->CreateDevice(native_.get());
   if (!device_) return E_FAIL;

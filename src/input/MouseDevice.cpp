@@ -2,15 +2,15 @@
 
 namespace velmora {
 
-MouseDevice::MouseDevice(RenderDevice* device, MouseSource* directInput, Window*, bool) {
-  if (directInput == nullptr || device == nullptr) return;
+MouseDevice::MouseDevice(RenderDevice* device, MouseSource* source, Window*, bool) {
+  if (source == nullptr || device == nullptr) return;
   device_ = device;
-  diDevice_ = directInput;
+  source_ = source;
   displayMode_ = device_->GetDisplayMode();
 }
 
 MouseDevice::~MouseDevice() {
-  if (diDevice_ != nullptr) diDevice_->Unacquire();
+  if (source_ != nullptr) source_->Unacquire();
 }
 
 HRESULT MouseDevice::Poll() {
@@ -18,12 +18,12 @@ HRESULT MouseDevice::Poll() {
   moved_ = false;
   // A poll that reads nothing reports no change, so a press is not seen again on every failed poll.
   buttonChanged_ = false;
-  if (diDevice_ == nullptr) return E_FAIL;
-  diDevice_->Acquire();
-  HRESULT hr = diDevice_->Poll();
+  if (source_ == nullptr) return E_FAIL;
+  source_->Acquire();
+  HRESULT hr = source_->Poll();
   if (Failed(hr)) return hr;
   MouseState next;
-  hr = diDevice_->GetDeviceState(next);
+  hr = source_->GetDeviceState(next);
   if (Failed(hr)) return hr;
   state_ = next;
   buttonChanged_ = IsButtonDown(0) != wasDown;
@@ -88,12 +88,12 @@ void MouseDevice::SetCursorPosition(int32_t x, int32_t y) {
 }
 
 InputSystem::InputSystem(Platform* instance, Window* window) : window_(window) {
-  if (instance != nullptr) directInput_ = instance->Mouse();
+  if (instance != nullptr) mouseSource_ = instance->Mouse();
 }
 
 std::unique_ptr<MouseDevice> InputSystem::CreateMouse(RenderDevice* device, bool exclusive) {
-  if (directInput_ == nullptr) return nullptr;
-  return std::make_unique<MouseDevice>(device, directInput_, window_, exclusive);
+  if (mouseSource_ == nullptr) return nullptr;
+  return std::make_unique<MouseDevice>(device, mouseSource_, window_, exclusive);
 }
 
 }  // namespace velmora

@@ -30,7 +30,7 @@ class CursorEntry : public SurfaceImage {
 
 class MouseDevice {
  public:
-  MouseDevice(RenderDevice* device, MouseSource* directInput, Window* window, bool exclusive);
+  MouseDevice(RenderDevice* device, MouseSource* source, Window* window, bool exclusive);
   ~MouseDevice();
 
   HRESULT Poll();
@@ -55,7 +55,7 @@ class MouseDevice {
 
   std::vector<std::unique_ptr<CursorEntry>> cursors_;
   CursorEntry* installed_ = nullptr;
-  MouseSource* diDevice_ = nullptr;
+  MouseSource* source_ = nullptr;
   RenderDevice* device_ = nullptr;
   MouseState state_;
   DisplayMode displayMode_;
@@ -74,7 +74,7 @@ class InputSystem {
   std::unique_ptr<MouseDevice> CreateMouse(RenderDevice* device, bool exclusive);
 
  private:
-  MouseSource* directInput_ = nullptr;
+  MouseSource* mouseSource_ = nullptr;
   Window* window_;
 };
 

@@ -10,7 +10,7 @@ std::unique_ptr<RenderDevice> Direct3D::CreateDevice(NativeWindow* window) {
   return std::make_unique<RenderDevice>(std::move(presenter));
 }
 
-std::unique_ptr<Direct3D> Direct3DCreate9(Platform& platform, uint32_t) {
+std::unique_ptr<Direct3D> CreateDirect3D(Platform& platform) {
   FixLargeAllocationPolicy();  // before the first picture is decoded
   if (!platform.CanCreateDirect3D()) return nullptr;
   return std::make_unique<Direct3D>(platform);

@@ -18,6 +18,6 @@ class Direct3D {
   Platform& platform_;
 };
 
-std::unique_ptr<Direct3D> Direct3DCreate9(Platform& platform, uint32_t sdkVersion);
+std::unique_ptr<Direct3D> CreateDirect3D(Platform& platform);
 
 }  // namespace velmora
