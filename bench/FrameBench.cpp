@@ -84,7 +84,7 @@ void BM_ComposeFrame(benchmark::State& state) {
   view.LoadImage((kDir / "pano.jpg").c_str());
   view.SetPosition(5800);  // across the wrap seam
   ScreenFader fader(&device, 1024, 768);
-  fader.Fade(0, 0, 0, ToOpaque, 1000);
+  fader.Fade(FadeKind::ToOpaque, 1000);
   ScreenQuad backdrop(&device, -512, 384, 0, 512, 384, 0, -512, 307.2f, 0, 512, 307.2f, 0);
   ScreenQuad cover(&device, -512, 384, 0, 512, 384, 0, -512, 307.2f, 0, 512, 307.2f, 0);
   cover.SetColour(0, 0, 0, 127);

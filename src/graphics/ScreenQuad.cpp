@@ -25,6 +25,7 @@ void ScreenQuad::SetColour(int32_t red, int32_t green, int32_t blue, int32_t alp
   if (!vertexBuffer_) return;
   const uint32_t colour = (static_cast<uint32_t>(alpha & 0xFF) << 24) | (static_cast<uint32_t>(red & 0xFF) << 16) |
                           (static_cast<uint32_t>(green & 0xFF) << 8) | static_cast<uint32_t>(blue & 0xFF);
+  red_ = red, green_ = green, blue_ = blue;
   alpha_ = alpha;
   void* p = vertexBuffer_->Lock();
   if (p == nullptr) return;
@@ -33,9 +34,9 @@ void ScreenQuad::SetColour(int32_t red, int32_t green, int32_t blue, int32_t alp
   vertexBuffer_->Unlock();
 }
 
-void ScreenQuad::Fade(int32_t durationMs, int32_t kind) {
-  if (fadeKind_ == FadeNone) {
-    if ((kind == ToOpaque && alpha_ >= 255) || (kind == ToClear && alpha_ <= 0)) return;
+void ScreenQuad::Fade(FadeKind kind, int32_t durationMs) {
+  if (fadeKind_ == FadeKind::None) {
+    if ((kind == FadeKind::ToOpaque && alpha_ >= 255) || (kind == FadeKind::ToClear && alpha_ <= 0)) return;
     fadeKind_ = kind;
     fadeDuration_ = durationMs;
     fadeStart_ = timeGetTime();
@@ -50,17 +51,17 @@ void ScreenQuad::Advance() {
   // A zero-length fade is never asked for; treat it as already finished rather than divide by zero.
   const float t = fadeDuration_ > 0 ? static_cast<float>(elapsed) / static_cast<float>(fadeDuration_) : 2.0f;
   if (t > 1.0f) {
-    SetColour(0, 0, 0, fadeKind_ == ToOpaque ? 255 : 0);
+    SetColour(red_, green_, blue_, fadeKind_ == FadeKind::ToOpaque ? 255 : 0);
     StopFade();
     return;
   }
   const float start = static_cast<float>(startAlpha_);
-  const float next = fadeKind_ == ToOpaque ? start + t * (255.0f - start) : start - t * start;
-  SetColour(0, 0, 0, static_cast<int32_t>(next));
+  const float next = fadeKind_ == FadeKind::ToOpaque ? start + t * (255.0f - start) : start - t * start;
+  SetColour(red_, green_, blue_, static_cast<int32_t>(next));
 }
 
 void ScreenQuad::StopFade() {
-  fadeKind_ = FadeNone;
+  fadeKind_ = FadeKind::None;
   fadeStart_ = 0;
   fadeDuration_ = 0;
   startAlpha_ = 0;
@@ -68,7 +69,7 @@ void ScreenQuad::StopFade() {
 
 void ScreenQuad::Draw() {
   if (device_ == nullptr) return;
-  if (fadeKind_ != FadeNone) Advance();
+  if (fadeKind_ != FadeKind::None) Advance();
   device_->SetStreamSource(vertexBuffer_.get(), 0, sizeof(QuadVertex));
   device_->SetFVF(FVF_XYZ | FVF_DIFFUSE);
   device_->DrawPrimitive(PrimitiveType::TriangleStrip, 0, 2);
@@ -80,15 +81,15 @@ ScreenFader::ScreenFader(RenderDevice* device, int32_t halfWidth, int32_t halfHe
   quad_->SetColour(0, 0, 0, 0);
 }
 
-void ScreenFader::Fade(int32_t red, int32_t green, int32_t blue, int32_t kind, int32_t durationMs) {
-  if (!quad_ || quad_->GetFadeKind() != FadeNone) return;
-  quad_->SetColour(red, green, blue, kind == ToOpaque ? 0 : 255);
-  quad_->Fade(durationMs, kind);
+void ScreenFader::Fade(FadeKind kind, int32_t durationMs, int32_t red, int32_t green, int32_t blue) {
+  if (!quad_ || quad_->GetFadeKind() != FadeKind::None) return;
+  quad_->SetColour(red, green, blue, kind == FadeKind::ToOpaque ? 0 : 255);
+  quad_->Fade(kind, durationMs);
 }
 
 HRESULT ScreenFader::Draw() {
   if (!quad_) return E_FAIL;
-  if (quad_->GetFadeKind() != FadeNone || quad_->Alpha() > 0) {
+  if (quad_->GetFadeKind() != FadeKind::None || quad_->Alpha() > 0) {
     BlendOver(*device_);
     quad_->Draw();
     BlendOff(*device_);
@@ -100,6 +101,6 @@ void ScreenFader::StopFade() {
   if (quad_) quad_->StopFade();
 }
 
-int32_t ScreenFader::GetFadeKind() const { return quad_ ? quad_->GetFadeKind() : FadeNone; }
+FadeKind ScreenFader::GetFadeKind() const { return quad_ ? quad_->GetFadeKind() : FadeKind::None; }
 
 }  // namespace velmora

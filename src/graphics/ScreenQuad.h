@@ -7,7 +7,7 @@
 
 namespace velmora {
 
-enum FadeKind : int32_t { FadeNone = 0, ToClear = 1, ToOpaque = 2 };
+enum class FadeKind : int32_t { None = 0, ToClear = 1, ToOpaque = 2 };
 
 class ScreenQuad {
  public:
@@ -16,9 +16,10 @@ class ScreenQuad {
              float z2, float x3, float y3, float z3);
 
   void SetColour(int32_t red, int32_t green, int32_t blue, int32_t alpha);
-  void Fade(int32_t durationMs, int32_t kind);
+  // Fades the alpha over the duration; the colour stays as set.
+  void Fade(FadeKind kind, int32_t durationMs);
   void StopFade();
-  int32_t GetFadeKind() const { return fadeKind_; }
+  FadeKind GetFadeKind() const { return fadeKind_; }
   int32_t Alpha() const { return alpha_; }
   void Draw();
   bool HasBuffer() const { return vertexBuffer_ != nullptr; }
@@ -29,7 +30,8 @@ class ScreenQuad {
   RenderDevice* device_;
   std::unique_ptr<VertexBuffer> vertexBuffer_;
   QuadVertex vertices_[4];
-  int32_t fadeKind_ = FadeNone;
+  FadeKind fadeKind_ = FadeKind::None;
+  int32_t red_ = 0, green_ = 0, blue_ = 0;
   uint32_t fadeStart_ = 0;
   int32_t fadeDuration_ = 0;
   int32_t alpha_ = 255;
@@ -39,10 +41,11 @@ class ScreenQuad {
 class ScreenFader {
  public:
   ScreenFader(RenderDevice* device, int32_t halfWidth, int32_t halfHeight);
-  void Fade(int32_t red, int32_t green, int32_t blue, int32_t kind, int32_t durationMs);
+  // The same order as the quad's fade, then the colour faded to or from (black unless given).
+  void Fade(FadeKind kind, int32_t durationMs, int32_t red = 0, int32_t green = 0, int32_t blue = 0);
   HRESULT Draw();
   void StopFade();
-  int32_t GetFadeKind() const;
+  FadeKind GetFadeKind() const;
   const ScreenQuad* Quad() const { return quad_.get(); }
 
  private:

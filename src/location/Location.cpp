@@ -214,7 +214,7 @@ void Location::Act() {
     sounds_->Play(pending_.sound.c_str(), 0);
   if (!pending_.file.empty()) {
     fader_->StopFade();
-    fader_->Fade(0, 0, 0, ToOpaque, 500);
+    fader_->Fade(FadeKind::ToOpaque, 500);
     fadePhase_ = FadePhase::FadeOut;
     state_ = LocationState::Fading;
     return;  // the fade step carries the move out
@@ -228,7 +228,7 @@ void Location::Act() {
 
 void Location::FadeStep() {
   fader_->Draw();
-  if (fader_->GetFadeKind() != FadeNone) return;
+  if (fader_->GetFadeKind() != FadeKind::None) return;
   if (fadePhase_ == FadePhase::FadeOut) {
     if (pending_.active) {
       pending_.active = false;
@@ -236,7 +236,7 @@ void Location::FadeStep() {
       LoadFile(file.c_str(), pending_.node, pending_.view);
     }
     fader_->StopFade();
-    fader_->Fade(0, 0, 0, ToClear, 500);
+    fader_->Fade(FadeKind::ToClear, 500);
     fadePhase_ = FadePhase::FadeIn;
   } else {
     state_ = LocationState::Idle;

@@ -58,7 +58,7 @@ void MainMenu::Update(MouseDevice& mouse) {
   if (y >= screen::kMenuBandBottom) {
     if (shown_ == 1) {
       cover_->StopFade();
-      cover_->Fade(1000, ToOpaque);
+      cover_->Fade(FadeKind::ToOpaque, 1000);
       shown_ = 0;
     }
     if (hotButton_ != nullptr) {
@@ -69,10 +69,10 @@ void MainMenu::Update(MouseDevice& mouse) {
   }
   if (shown_ == 0) {
     cover_->StopFade();
-    cover_->Fade(1000, ToClear);
+    cover_->Fade(FadeKind::ToClear, 1000);
     shown_ = 1;
   }
-  if (cover_->GetFadeKind() != FadeNone) return;
+  if (cover_->GetFadeKind() != FadeKind::None) return;
   if (MenuButton* b = ButtonAt(x, y)) {
     if (hotButton_ != nullptr) hotButton_->hot = false;
     b->hot = true;

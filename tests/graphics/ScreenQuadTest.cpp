@@ -27,8 +27,8 @@ TEST(ScreenQuadTest, FaderAtAlpha128OverBlueBlendsExactly) {
   DeviceFixture f;
   ManualClock clock;
   ScreenFader fader(f.device.get(), 1024, 768);
-  fader.Fade(0, 0, 0, ToClear, 1000);  // starts at 255
-  clock.Advance(498);                  // 255 - 0.498 * 255 = 128.01 -> 128
+  fader.Fade(FadeKind::ToClear, 1000);  // starts at 255
+  clock.Advance(498);                   // 255 - 0.498 * 255 = 128.01 -> 128
   f.device->Clear(0xFF0000FF);
   fader.Draw();
   ASSERT_EQ(fader.Quad()->Alpha(), 128);
@@ -38,20 +38,43 @@ TEST(ScreenQuadTest, FaderAtAlpha128OverBlueBlendsExactly) {
   EXPECT_EQ(f.device->GetRenderState(RenderState::AlphaBlendEnable), 0u);
 }
 
+// A fade keeps the fader's colour on every frame, not only on the first.
+TEST(ScreenQuadTest, AColouredFadeKeepsItsColour) {
+  DeviceFixture f;
+  ManualClock clock;
+  f.device->SetRenderState(RenderState::Lighting, 0);  // lit, a quad shows black whatever its colour
+  ScreenFader fader(f.device.get(), 1024, 768);
+  fader.Fade(FadeKind::ToClear, 1000, 255, 0, 0);
+  clock.Advance(498);  // alpha 128, as above
+  f.device->Clear(0xFF0000FF);
+  fader.Draw();
+  ASSERT_EQ(fader.Quad()->Alpha(), 128);
+  EXPECT_EQ(f.Pixel(512, 384), 0xFF80007Fu);  // red at 128 over blue at 127
+  clock.Advance(600);                         // ended: clear, and still red
+  fader.Draw();
+  EXPECT_EQ(fader.Quad()->Alpha(), 0);
+  fader.Fade(FadeKind::ToOpaque, 100, 255, 0, 0);
+  clock.Advance(101);
+  f.device->Clear(0xFF0000FF);
+  fader.Draw();
+  fader.Draw();
+  EXPECT_EQ(f.Pixel(512, 384), 0xFFFF0000u);
+}
+
 TEST(ScreenQuadTest, FadeArithmeticTruncatesAndEndsAtTarget) {
   DeviceFixture f;
   ManualClock clock;
   ScreenQuad quad(f.device.get(), -10, 10, 0, 10, 10, 0, -10, -10, 0, 10, -10, 0);
 
   quad.SetColour(0, 0, 0, 128);
-  quad.Fade(1000, ToClear);
+  quad.Fade(FadeKind::ToClear, 1000);
   clock.Advance(500);
   quad.Draw();
   EXPECT_EQ(quad.Alpha(), 64);
 
   quad.StopFade();
   quad.SetColour(0, 0, 0, 0);
-  quad.Fade(1000, ToOpaque);
+  quad.Fade(FadeKind::ToOpaque, 1000);
   clock.Advance(500);
   quad.Draw();
   EXPECT_EQ(quad.Alpha(), 127);
@@ -59,11 +82,11 @@ TEST(ScreenQuadTest, FadeArithmeticTruncatesAndEndsAtTarget) {
   clock.Advance(500);  // t == 1 still interpolates
   quad.Draw();
   EXPECT_EQ(quad.Alpha(), 255);
-  EXPECT_EQ(quad.GetFadeKind(), ToOpaque);
+  EXPECT_EQ(quad.GetFadeKind(), FadeKind::ToOpaque);
   clock.Advance(1);  // first draw past the duration lands exactly on the target and stops
   quad.Draw();
   EXPECT_EQ(quad.Alpha(), 255);
-  EXPECT_EQ(quad.GetFadeKind(), FadeNone);
+  EXPECT_EQ(quad.GetFadeKind(), FadeKind::None);
 }
 
 TEST(ScreenQuadTest, FadeToOpaqueStartsFromTheCurrentAlpha) {
@@ -71,7 +94,7 @@ TEST(ScreenQuadTest, FadeToOpaqueStartsFromTheCurrentAlpha) {
   ManualClock clock;
   ScreenQuad quad(f.device.get(), -10, 10, 0, 10, 10, 0, -10, -10, 0, 10, -10, 0);
   quad.SetColour(0, 0, 0, 128);
-  quad.Fade(1000, ToOpaque);
+  quad.Fade(FadeKind::ToOpaque, 1000);
   clock.Advance(500);
   quad.Draw();
   EXPECT_EQ(quad.Alpha(), 191);  // 128 + 0.5 * (255 - 128), truncated
@@ -81,20 +104,20 @@ TEST(ScreenQuadTest, FadeStartAndStopRules) {
   DeviceFixture f;
   ManualClock clock;
   ScreenQuad quad(f.device.get(), -10, 10, 0, 10, 10, 0, -10, -10, 0, 10, -10, 0);
-  quad.Fade(500, ToOpaque);  // already opaque
-  EXPECT_EQ(quad.GetFadeKind(), FadeNone);
+  quad.Fade(FadeKind::ToOpaque, 500);  // already opaque
+  EXPECT_EQ(quad.GetFadeKind(), FadeKind::None);
 
-  quad.Fade(1000, ToClear);
+  quad.Fade(FadeKind::ToClear, 1000);
   clock.Advance(250);
-  quad.Fade(100, ToOpaque);  // a running fade is advanced, never reversed
-  EXPECT_EQ(quad.GetFadeKind(), ToClear);
+  quad.Fade(FadeKind::ToOpaque, 100);  // a running fade is advanced, never reversed
+  EXPECT_EQ(quad.GetFadeKind(), FadeKind::ToClear);
   EXPECT_EQ(quad.Alpha(), 191);  // 255 - 0.25 * 255 = 191.25
 
   quad.StopFade();  // freezes
   clock.Advance(1000);
   quad.Draw();
   EXPECT_EQ(quad.Alpha(), 191);
-  quad.Fade(1000, ToClear);  // restarts from the frozen alpha over the full duration
+  quad.Fade(FadeKind::ToClear, 1000);  // restarts from the frozen alpha over the full duration
   clock.Advance(500);
   quad.Draw();
   EXPECT_EQ(quad.Alpha(), 95);  // 191 - 0.5 * 191 = 95.5
@@ -116,11 +139,11 @@ TEST(ScreenQuadTest, FaderToOpaqueEndsAt255AndKeepsDrawing) {
   DeviceFixture f;
   ManualClock clock;
   ScreenFader fader(f.device.get(), 1024, 768);
-  fader.Fade(0, 0, 0, ToOpaque, 500);
+  fader.Fade(FadeKind::ToOpaque, 500);
   clock.Advance(501);
   fader.Draw();
   EXPECT_EQ(fader.Quad()->Alpha(), 255);
-  EXPECT_EQ(fader.GetFadeKind(), FadeNone);
+  EXPECT_EQ(fader.GetFadeKind(), FadeKind::None);
   f.device->Clear(0xFF0000FF);
   fader.Draw();
   EXPECT_EQ(f.Pixel(512, 384), 0xFF000000u);

@@ -41,7 +41,7 @@ TEST(MainMenuTest, RevealHoverAndReturn) {
   EXPECT_FALSE(f.menu->Shown());
   f.MoveTo(10, 49);
   EXPECT_TRUE(f.menu->Shown());
-  EXPECT_EQ(f.menu->Cover()->GetFadeKind(), ToClear);
+  EXPECT_EQ(f.menu->Cover()->GetFadeKind(), FadeKind::ToClear);
   f.Frame(500);
   f.MoveTo(63, 10);
   EXPECT_EQ(f.menu->HotButton(), nullptr);  // no hot button while the cover fades
@@ -61,7 +61,7 @@ TEST(MainMenuTest, RevealHoverAndReturn) {
 
   f.MoveTo(100, 50);  // leaving clears the hot button at once; the cover takes its time
   EXPECT_EQ(f.menu->HotButton(), nullptr);
-  EXPECT_EQ(f.menu->Cover()->GetFadeKind(), ToOpaque);
+  EXPECT_EQ(f.menu->Cover()->GetFadeKind(), FadeKind::ToOpaque);
   f.Frame(400);
   const int32_t reached = f.menu->Cover()->Alpha();
   EXPECT_GT(reached, 90);
