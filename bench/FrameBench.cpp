@@ -107,7 +107,7 @@ void BM_ComposeFrame(benchmark::State& state) {
     view.Draw();
     SetBlend(device, true);
     for (auto& p : pos) {
-      sprite.SetPosition(&p);
+      sprite.SetPosition(p);
       renderer.Draw(&sprite);
     }
     fade.Draw();

@@ -66,8 +66,8 @@ SpriteRenderer::SpriteRenderer(RenderDevice* device) : device_(device) {
 
 HRESULT SpriteRenderer::Draw(const SpriteTexture* texture) {
   if (texture == nullptr || !sprite_) return E_FAIL;
-  const Vector2* p = texture->Position();
-  const Matrix m = Matrix::Translation2D(p ? p->x : 0.0f, p ? p->y : 0.0f);
+  const Vector2 p = texture->Position();
+  const Matrix m = Matrix::Translation2D(p.x, p.y);
   sprite_->Begin(0);
   sprite_->SetTransform(m);
   const HRESULT hr = sprite_->Draw(texture->GetTexture(), nullptr, 0xFFFFFFFFu);

@@ -36,16 +36,16 @@ class SpriteTexture {
  public:
   explicit SpriteTexture(RenderDevice* device) : device_(device) {}
   HRESULT LoadFile(const char* fileName);
-  // The caller keeps the vector alive and may change it between draws.
-  void SetPosition(const Vector2* position) { position_ = position; }
-  const Vector2* Position() const { return position_; }
+  // Where the next draws put the picture's top-left corner.
+  void SetPosition(Vector2 position) { position_ = position; }
+  Vector2 Position() const { return position_; }
   const Texture* GetTexture() const { return texture_.get(); }
   const std::string& FileName() const { return fileName_; }
 
  private:
   RenderDevice* device_;
   std::unique_ptr<Texture> texture_;
-  const Vector2* position_ = nullptr;
+  Vector2 position_{0.0f, 0.0f};
   std::string fileName_;
 };
 

@@ -38,7 +38,7 @@ class PuzzleBase : public Puzzle {
   void DrawAt(SpriteTexture* picture, float x, float y) {
     if (picture == nullptr || !sprite_) return;
     spot_ = {x, y};
-    picture->SetPosition(&spot_);
+    picture->SetPosition(spot_);
     sprite_->Draw(picture);
   }
   bool MapPointer(const MouseDevice& m, int32_t& px, int32_t& py) const {

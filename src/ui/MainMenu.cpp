@@ -12,8 +12,8 @@ HRESULT MenuButton::SetPictures(const char* coldFile, const char* hotFile) {
 
 void MenuButton::SetPlace(int32_t x, int32_t y) {
   position_ = {static_cast<float>(x), static_cast<float>(y)};
-  cold_.SetPosition(&position_);
-  hot_.SetPosition(&position_);
+  cold_.SetPosition(position_);
+  hot_.SetPosition(position_);
 }
 
 MainMenu::MainMenu(RenderDevice* device) : device_(device) {

@@ -49,13 +49,13 @@ HRESULT SaveLoadScreen::Load() {
 
 HRESULT SaveLoadScreen::Draw() {
   if (!sprite_ || !panel_ || !slot_ || device_ == nullptr) return 0;
-  panel_->SetPosition(&panelPosition_);
+  panel_->SetPosition(panelPosition_);
   sprite_->Draw(panel_.get());
   BlendOver(*device_);
   for (int i = 0; i < 4; ++i) {
     if (!slotUsable_[static_cast<size_t>(i)]) continue;
     markerPosition_ = {kSlots[i].markerX, kSlots[i].markerY};
-    slot_->SetPosition(&markerPosition_);
+    slot_->SetPosition(markerPosition_);
     sprite_->Draw(slot_.get());
   }
   BlendOff(*device_);
@@ -91,7 +91,7 @@ HRESULT PictureScreen::Load() {
 
 HRESULT PictureScreen::Draw() {
   if (sprite_ && picture_ && device_ != nullptr) {
-    picture_->SetPosition(&position_);
+    picture_->SetPosition(position_);
     sprite_->Draw(picture_.get());
   }
   return 0;
