@@ -6,6 +6,7 @@
 
 #include "save/SaveGame.h"
 #include "state/StoryFlags.h"
+#include "system/Diagnostics.h"
 #include "system/Screen.h"
 #include "ui/SaveLoadScreen.h"
 #include "ui/Screens.h"
@@ -61,7 +62,7 @@ void Game::ReportMissingStart(const char* sceneFile) {
 }
 
 void Game::TellPlayer(const std::string& text) {
-  std::fprintf(stderr, "velmora: %s", text.c_str());
+  Say("%s", text.c_str());
   if (instance_ != nullptr) instance_->ShowError("Velmora", text.c_str());
 }
 

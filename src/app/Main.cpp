@@ -9,6 +9,7 @@
 #include "app/Game.h"
 #include "app/Settings.h"
 #include "app/Shell.h"
+#include "system/Diagnostics.h"
 #include "system/Journal.h"
 #include "system/MediaGraph.h"
 
@@ -64,7 +65,7 @@ std::optional<int> Parse(int argc, char** argv, Options& o) {
       return 0;
     } else {
       const bool wantsValue = a == "--data" || a == "--saves" || a == "--record";
-      std::fprintf(stderr, "velmora: %s: %s\n%s", a.c_str(), wantsValue ? "needs a value" : "unknown option", kUsage);
+      velmora::Say("%s: %s\n%s", a.c_str(), wantsValue ? "needs a value" : "unknown option", kUsage);
       return 2;
     }
   }
@@ -76,8 +77,7 @@ std::string Checked(const velmora::Settings& settings, const char* key, const ch
                     bool (*valid)(const std::string&), const char* expected) {
   const std::string value = settings.Get(key, fallback);
   if (valid(value)) return value;
-  std::fprintf(stderr, "velmora: setting %s = \"%s\" is not %s; using %s\n", key, velmora::Printable(value).c_str(),
-               expected, fallback);
+  velmora::Say("setting %s = \"%s\" is not %s; using %s\n", key, velmora::Printable(value).c_str(), expected, fallback);
   return fallback;
 }
 
@@ -125,26 +125,26 @@ int main(int argc, char** argv) {
     record = std::filesystem::absolute(asked, ec).string();
     const std::string why = ec ? ec.message() : PrepareJournal(record);
     if (!why.empty()) {
-      std::fprintf(stderr, "velmora: cannot record into %s: %s\n", asked.string().c_str(), why.c_str());
+      velmora::Say("cannot record into %s: %s\n", asked.string().c_str(), why.c_str());
       return 1;
     }
   }
 
   const FolderChoice folders = ChooseFolders(RequestFromEnvironment(options.data, options.saves));
   if (folders.savesForLackOfHome && !folders.data.empty())
-    std::fprintf(stderr, "velmora: neither XDG_DATA_HOME nor HOME is set, so saved games and screenshots go into %s\n",
+    velmora::Say("neither XDG_DATA_HOME nor HOME is set, so saved games and screenshots go into %s\n",
                  folders.saves.c_str());
   std::unique_ptr<Platform> platform = CreateSdlPlatform(display);
   if (folders.data.empty()) {
     const std::string text = MissingWorldText(folders);
-    std::fprintf(stderr, "velmora: %s", text.c_str());
+    velmora::Say("%s", text.c_str());
     platform->ShowError("Velmora", text.c_str());
     return 1;
   }
   // The game opens its files by the names the world gives them, so it runs inside the world folder.
   std::filesystem::current_path(folders.data, ec);
   if (ec) {
-    std::fprintf(stderr, "velmora: cannot enter %s: %s\n", folders.data.c_str(), ec.message().c_str());
+    velmora::Say("cannot enter %s: %s\n", folders.data.c_str(), ec.message().c_str());
     return 1;
   }
 

@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "media/Picture.h"
+#include "system/Diagnostics.h"
 
 namespace velmora {
 
@@ -31,7 +32,7 @@ bool ScreenshotWriter::Take(const uint32_t* pixels, uint32_t width, uint32_t hei
   {
     std::lock_guard<std::mutex> lock(mutex_);
     if (waiting_.size() >= kMostWaiting) {
-      std::fprintf(stderr, "velmora: screenshot skipped: %zu are still being written\n", waiting_.size());
+      Say("screenshot skipped: %zu are still being written\n", waiting_.size());
       return false;
     }
     if (!spare_.empty()) {
@@ -98,10 +99,10 @@ std::string ScreenshotWriter::Write(const Shot& shot) const {
     path = (std::filesystem::path(shot.folder) / name).string();
   }
   if (!encoder_(path, shot.pixels.data(), shot.width, shot.height)) {
-    std::fprintf(stderr, "velmora: could not write the screenshot %s: %s\n", path.c_str(), std::strerror(errno));
+    Say("could not write the screenshot %s: %s\n", path.c_str(), std::strerror(errno));
     return "";
   }
-  std::fprintf(stderr, "velmora: screenshot %s\n", path.c_str());
+  Say("screenshot %s\n", path.c_str());
   return path;
 }
 

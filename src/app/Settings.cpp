@@ -6,6 +6,7 @@
 #include <cstring>
 #include <filesystem>
 
+#include "system/Diagnostics.h"
 #include "system/Files.h"
 
 namespace velmora {
@@ -61,8 +62,7 @@ Settings Settings::Load(const std::string& path) {
   if (path.empty() || !std::filesystem::exists(std::filesystem::symlink_status(path, ec))) return settings;
   std::vector<uint8_t> bytes;
   if (const std::string why = Unreadable(path, bytes); !why.empty()) {
-    std::fprintf(stderr, "velmora: cannot read the settings file %s (%s); it is left as it is\n",
-                 Printable(path, 4096).c_str(), why.c_str());
+    Say("cannot read the settings file %s (%s); it is left as it is\n", Printable(path, 4096).c_str(), why.c_str());
     settings.writable_ = false;
     return settings;
   }
@@ -84,12 +84,11 @@ Settings Settings::Load(const std::string& path) {
     std::string value;
     const std::string key = KeyOf(line, &value);
     if (key.empty()) {
-      std::fprintf(stderr, "velmora: %s line %d: not \"key = value\"; kept as it is\n", path.c_str(), lineNo);
+      Say("%s line %d: not \"key = value\"; kept as it is\n", path.c_str(), lineNo);
       continue;
     }
     if (!Known(key))
-      std::fprintf(stderr, "velmora: %s line %d: unknown setting \"%s\"; kept as it is\n", path.c_str(), lineNo,
-                   Printable(key).c_str());
+      Say("%s line %d: unknown setting \"%s\"; kept as it is\n", path.c_str(), lineNo, Printable(key).c_str());
     settings.values_[key] = value;
   }
   settings.read_ = settings.values_;
@@ -167,7 +166,7 @@ void SettingsKeeper::Run() {
     writing_ = true;
     lock.unlock();
     std::string why;
-    if (!snapshot.Save(path_, &why)) std::fprintf(stderr, "velmora: cannot write %s: %s\n", path_.c_str(), why.c_str());
+    if (!snapshot.Save(path_, &why)) Say("cannot write %s: %s\n", path_.c_str(), why.c_str());
     lock.lock();
     writing_ = false;
     ++writes_;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "media/Picture.h"
+#include "system/Diagnostics.h"
 #include "system/MediaGraph.h"
 #include "system/Screen.h"
 
@@ -44,7 +45,7 @@ int Shell::Run() {
     // Said, not swallowed: a game that cannot show itself ends at once and tells why.
     std::string why = platform_.WindowProblem();
     if (why.empty()) why = "the display gave no window to draw in";
-    std::fprintf(stderr, "velmora: cannot open a window: %s\n", why.c_str());
+    Say("cannot open a window: %s\n", why.c_str());
     return 1;
   }
   platform_.ShowCredits("Velmora", kCreditText);
@@ -134,7 +135,7 @@ void Shell::ToggleFullscreen() {
   if (native_ == nullptr) return;
   const bool want = !native_->Fullscreen();
   if (!native_->SetFullscreen(want)) {
-    std::fprintf(stderr, "velmora: the display refused to switch to %s\n", want ? "full screen" : "a window");
+    Say("the display refused to switch to %s\n", want ? "full screen" : "a window");
     return;
   }
   if (keys_.fullscreenChanged) keys_.fullscreenChanged(want);

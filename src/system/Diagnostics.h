@@ -1,8 +1,12 @@
 #pragma once
-// Telling content authors what is missing: each name once, on standard error.
+// The game's one way to tell the player and the content author something on standard error: every line starts
+// "velmora: ", and names of missing content are told once each.
 #include <string>
 
 namespace velmora {
+
+// Prints "velmora: " and the formatted text (which ends its own line), in one write.
+void Say(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
 // Prints "velmora: cannot read <kind> "<name>"" the first time a name is reported; later reports are silent.
 void ReportUnreadableOnce(const char* kind, const std::string& name);

@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "system/Clock.h"
+#include "system/Diagnostics.h"
 #include "system/MediaGraph.h"
 #include "system/MouseSource.h"
 
@@ -28,8 +29,8 @@ struct JournalFile {
     const bool failed = std::ferror(f) != 0;
     errno = 0;
     if (std::fclose(f) != 0 || failed)
-      std::fprintf(stderr, "velmora: the journal %s could not be written whole: %s\n", path.c_str(),
-                   errno != 0 ? std::strerror(errno) : "a write failed");
+      Say("the journal %s could not be written whole: %s\n", path.c_str(),
+          errno != 0 ? std::strerror(errno) : "a write failed");
   }
 };
 

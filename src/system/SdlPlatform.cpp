@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "system/Diagnostics.h"
 #include "system/MediaGraph.h"
 #include "system/MouseSource.h"
 #include "system/Platform.h"
@@ -256,7 +257,7 @@ class SdlPlatform : public Platform {
     if (!videoReady_ && SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) == 0) videoReady_ = true;
     if (!HasVisibleDisplay()) return;
     if (SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_WARNING, title, text, nullptr) != 0)
-      std::fprintf(stderr, "velmora: the message box could not be shown: %s\n", SDL_GetError());
+      Say("the message box could not be shown: %s\n", SDL_GetError());
   }
 
   std::unique_ptr<Presenter> CreatePresenter(NativeWindow* window) override {
