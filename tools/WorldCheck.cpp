@@ -200,7 +200,7 @@ class Checker {
                std::to_string(pano.height) + " picture");
         if (r.Cursor > 5) Find(hw + ": cursor " + std::to_string(r.Cursor) + " does not exist");
         if (static_cast<int>(r.Top) > layout::kLastVisiblePictureRow)
-          Find(hw + ": it lies under the bottom bar (screen row " + std::to_string(layout::kBarTop) +
+          Find(hw + ": it lies under the bottom bar (screen row " + std::to_string(screen::kBarTop) +
                " and below), where no player can see it");
         const layout::ClickArea c = layout::PuzzleClickArea(n.Type);
         if (c.left <= c.right && static_cast<int>(r.Left) <= c.right && c.left <= static_cast<int>(r.Right) &&

@@ -115,7 +115,7 @@ bool PanoramaView::DrawsInPerspective() const {
 }
 
 uint32_t PanoramaView::PerspectiveRowsNeeded(uint32_t pictureWidth) {
-  constexpr double h = 512.0, cy = 350.0, sourceTop = 70.0;
+  constexpr double h = screen::kWidth / 2.0, cy = screen::kViewHeight / 2.0, sourceTop = screen::kPictureTop;
   if (pictureWidth == 0 || h * kTwoPi / pictureWidth >= kMaxHalfAngle) return 0;
   const double r = pictureWidth / kTwoPi, f = h / std::tan(h / r);
   // The middle column steps r / f picture rows a screen row; the last row blends with the one below it.

@@ -46,11 +46,8 @@ inline constexpr int kSquareX[4] = {288, 392, 495, 598};
 inline constexpr int kSquareTop = 180, kSquareStep = 105;
 inline constexpr int kSquareHit = 128;
 
-// What a player must read or click lies above the bottom bar; a node's picture row is its screen row plus
-// kScreenToPicture.
-inline constexpr int kBarTop = screen::kBarTop;
-inline constexpr int kScreenToPicture = screen::kScreenToPicture;
-inline constexpr int kLastVisiblePictureRow = kBarTop - 1 + kScreenToPicture;
+// What a player must read or click lies above the bottom bar: in a node's picture, down to this row.
+inline constexpr int kLastVisiblePictureRow = screen::kBarTop - 1 + screen::kScreenToPicture;
 
 // The number board's way back: a labelled button in the lower left, clear of the board (which a press anywhere
 // on ends a finished game) and right of the turn edge at screen column 100, so that the hall is not turning when
@@ -93,7 +90,7 @@ inline constexpr int kCounterDiscX = 38, kCounterDiscY = 20, kCounterDiscRadius 
 // A memory square's plate: inside where its click wins and under the lit square drawn over it.
 inline constexpr int kSquareInset = 28, kSquareSize = 70;
 inline constexpr Box MemoryPlate(int row, int column) {
-  const int x = kSquareX[column] + kSquareInset, y = kSquareTop + kSquareStep * row + kScreenToPicture + 16;
+  const int x = kSquareX[column] + kSquareInset, y = kSquareTop + kSquareStep * row + screen::kScreenToPicture + 16;
   return {x, y, x + kSquareSize, y + kSquareSize};
 }
 
