@@ -81,10 +81,10 @@ void BM_ComposeFrame(benchmark::State& state) {
   RenderDevice device(std::make_unique<NullPresenter>());
   device.SetTransform(TransformType::Projection, Matrix::OrthoLH(1024, 768, 0, 1));
   PanoramaView view(&device, 1024, 700, 0, 50);
-  view.LoadImage((kDir / "pano.jpg").c_str());
+  if (!view.LoadImage((kDir / "pano.jpg").c_str())) state.SkipWithError("pano.jpg did not load");
   view.SetPosition(5800);  // across the wrap seam
   ScreenFader fader(&device, 1024, 768);
-  fader.Fade(FadeKind::ToOpaque, 1000);
+  fader.Fade(FadeKind::ToOpaque, 1000, timeGetTime());
   ScreenQuad backdrop(&device, -512, 384, 0, 512, 384, 0, -512, 307.2f, 0, 512, 307.2f, 0);
   ScreenQuad cover(&device, -512, 384, 0, 512, 384, 0, -512, 307.2f, 0, 512, 307.2f, 0);
   cover.SetColour(0, 0, 0, 127);
@@ -94,7 +94,7 @@ void BM_ComposeFrame(benchmark::State& state) {
   Vector2 pos[10];
   for (int i = 0; i < 10; ++i) pos[i] = {static_cast<float>(100 + 80 * i), 300.0f};
   SurfaceImage cursor(&device);
-  cursor.LoadFile((kDir / "cursor.png").c_str());
+  if (!cursor.LoadFile((kDir / "cursor.png").c_str())) state.SkipWithError("cursor.png did not load");
   device.SetCursorProperties(0, 0, cursor.GetSurface());
   device.SetCursorPosition(500, 400);
   device.ShowCursor(true);
@@ -110,11 +110,11 @@ void BM_ComposeFrame(benchmark::State& state) {
       sprite.SetPosition(p);
       renderer.Draw(&sprite);
     }
-    fade.Draw();
+    fade.Draw(timeGetTime());
     SetBlend(device, false);
-    backdrop.Draw();
+    backdrop.Draw(timeGetTime());
     SetBlend(device, true);
-    cover.Draw();
+    cover.Draw(timeGetTime());
     SetBlend(device, false);
     device.EndScene();
     device.Present();
@@ -128,7 +128,7 @@ void Perspective(benchmark::State& state, bool turning, int threads = 0) {
   MakeFiles();
   RenderDevice device(std::make_unique<NullPresenter>());
   PanoramaView view(&device, 1024, 700, 0, 50);
-  view.LoadImage((kDir / "pano.jpg").c_str());
+  if (!view.LoadImage((kDir / "pano.jpg").c_str())) state.SkipWithError("pano.jpg did not load");
   view.SetPosition(5800);
   view.SetProjection(Projection::Perspective);
   view.SetWarpThreads(threads);
@@ -204,7 +204,7 @@ void BM_NodeEntryJpeg(benchmark::State& state) {
   RenderDevice device(std::make_unique<NullPresenter>());
   for (auto _ : state) {
     SurfaceImage image(&device);
-    image.LoadFile((kDir / "pano.jpg").c_str());
+    if (!image.LoadFile((kDir / "pano.jpg").c_str())) state.SkipWithError("pano.jpg did not load");
     benchmark::DoNotOptimize(image.GetSurface());
   }
 }
@@ -237,7 +237,7 @@ void BM_MoveToPrefetchedNode(benchmark::State& state) {
     RenderDevice device(std::make_unique<NullPresenter>());
     device.SetTransform(TransformType::Projection, Matrix::OrthoLH(1024, 768, 0, 1));
     GameFlags flags;
-    Location location(&device, nullptr, &flags, nullptr);
+    Location location(&device, &flags, nullptr);
     location.Load("Bench.X", 1, 0);
     uint32_t next = 2;
     for (auto _ : state) {
@@ -246,7 +246,7 @@ void BM_MoveToPrefetchedNode(benchmark::State& state) {
       state.ResumeTiming();
       location.Load("Bench.X", next, 0);
       device.Clear(0xFF0000FFu);
-      location.Update();
+      location.Update(timeGetTime());
       device.Present();
       next = 3 - next;
     }
@@ -260,7 +260,7 @@ void BM_NodeEntryDxt1(benchmark::State& state) {
   RenderDevice device(std::make_unique<NullPresenter>());
   for (auto _ : state) {
     SurfaceImage image(&device);
-    image.LoadFile((kDir / "pano.dds").c_str());
+    if (!image.LoadFile((kDir / "pano.dds").c_str())) state.SkipWithError("pano.dds did not load");
     benchmark::DoNotOptimize(image.GetSurface());
   }
 }

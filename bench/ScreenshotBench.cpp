@@ -33,7 +33,7 @@ void BM_ScreenshotBurst(benchmark::State& state) {
     keys.screenshotFolder = shots.string();
     shell.SetPlayerKeys(std::move(keys));
     shell.CreateMainWindow();
-    shell.InitDevice();
+    if (!shell.InitDevice()) state.SkipWithError("the device could not be made");
     while (shell.FrameCount() < 10 && shell.Step()) {
     }
     for (int press = 0; press < 60; ++press) {

@@ -47,11 +47,9 @@ void BM_SoundStartLatency(benchmark::State& state) {
   const std::string wav = HalfSecondWav();
   auto audio = CreateMixerAudio();
   Mix_SetPostMix(PostMix, nullptr);
-  MessageQueue queue;
-  Window window(queue, nullptr);
   std::vector<double> ms;
   for (auto _ : state) {
-    SoundSet set(&window, audio.get());
+    SoundSet set(audio.get());
     g_firstLoud = 0;
     const auto start = Clock::now();
     set.Play(wav.c_str(), 0);

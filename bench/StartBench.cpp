@@ -25,7 +25,7 @@ void BM_StartToFirstFrame(benchmark::State& state) {
       return std::unique_ptr<ShellGame>(std::make_unique<Game>(&d, &w, &p));
     });
     shell->CreateMainWindow();
-    shell->InitDevice();
+    if (!shell->InitDevice()) state.SkipWithError("the device could not be made");
     while (shell->FrameCount() == 0 && shell->Step()) {
     }
     benchmark::DoNotOptimize(platform->presenter->Frame().data());

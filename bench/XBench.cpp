@@ -69,7 +69,7 @@ const XTemplateRegistry& Registry() {
 
 void Parse(benchmark::State& state, const std::vector<uint8_t>& b) {
   for (auto _ : state) {
-    auto f = ReadXFromMemory(b.data(), b.size(), Registry());
+    auto f = ReadXFromMemory(b, Registry());
     benchmark::DoNotOptimize(f->objects.size());
   }
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * b.size()));

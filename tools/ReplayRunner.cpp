@@ -38,6 +38,10 @@ class JournalMouse : public MouseSource {
   }
   bool Active() const { return !records_.empty(); }
   bool Done() const { return next_ >= records_.size(); }
+  // The frame about to be made reads the next record: it runs at that record's time, as the recorded frame did.
+  void StartFrame() const {
+    if (next_ < records_.size()) clock::Set(records_[next_].time);
+  }
   size_t Served() const { return next_; }
 
   HRESULT Acquire() override { return inner_.Acquire(); }
@@ -69,6 +73,10 @@ class JournalMouse : public MouseSource {
 class ReplayPlatform : public HeadlessPlatform {
  public:
   MouseSource* Mouse() override { return journal.Active() ? static_cast<MouseSource*>(&journal) : &mouse; }
+  uint32_t FrameTime() override {
+    journal.StartFrame();
+    return HeadlessPlatform::FrameTime();
+  }
   Window* window = nullptr;
   JournalMouse journal{mouse, window};
 };
@@ -102,7 +110,7 @@ class Runner {
     if (journal && !ReadJournal(lines)) return result_;
     shell_.CreateMainWindow();
     platform_.window = shell_.GetWindow();
-    if (Failed(shell_.InitDevice())) return Fail(0, "the device could not be made");
+    if (!shell_.InitDevice()) return Fail(0, "the device could not be made");
     if (journal) {
       // One frame per journalled read, until every read has been served or the game quits.
       int stalled = 0;

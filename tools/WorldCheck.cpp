@@ -32,7 +32,7 @@ std::string WavProblem(const std::string& path) {
   std::vector<uint8_t> b;
   std::string why;
   if (!ReadWholeFile(path.c_str(), b)) return "is missing or unreadable";
-  if (!CheckWav(b.data(), b.size(), why)) return "cannot be played: " + why;
+  if (!CheckWav(b, why)) return "cannot be played: " + why;
   return "";
 }
 
@@ -102,7 +102,7 @@ class Checker {
     Picture p;
     ImageInfo info;
     PixelBuffer px;
-    if (NameStaysInFolder(name) && Succeeded(LoadPictureFromFile(Path(name).c_str(), info, px)))
+    if (NameStaysInFolder(name) && LoadPictureFromFile(Path(name).c_str(), info, px))
       p = {true, info.width, info.height};
     return pictures_[name] = p;
   }

@@ -18,13 +18,13 @@ Game::Game(RenderDevice* device, Window* window, Platform* instance)
 
 Game::~Game() = default;
 
-HRESULT Game::Load(const char* sceneFile, uint32_t startNode, uint32_t startView) {
-  if (device_ == nullptr) return E_FAIL;
+void Game::Load(const char* sceneFile, uint32_t startNode, uint32_t startView) {
+  if (device_ == nullptr) return;
 
   flags_ = std::make_unique<GameFlags>();
   for (uint32_t id = story::kFirstFlag; id <= story::kLastFlag; ++id) flags_->Append(id, story::StartValue(id));
 
-  location_ = std::make_unique<Location>(device_, window_, flags_.get(), instance_ ? instance_->Audio() : nullptr);
+  location_ = std::make_unique<Location>(device_, flags_.get(), instance_ ? instance_->Audio() : nullptr);
   location_->SetTurnEdges(screen::kTurnLeft, screen::kTurnRight);
   location_->SetProjection(projection_);
   location_->AdoptPrefetcher(std::move(startPrefetcher_));
@@ -33,7 +33,7 @@ HRESULT Game::Load(const char* sceneFile, uint32_t startNode, uint32_t startView
 
   input_ = std::make_unique<InputSystem>(instance_, window_);
   mouse_ = input_->CreateMouse(device_, true);
-  if (!mouse_) return E_FAIL;
+  if (!mouse_) return;
   for (uint32_t id = 0; id < 6; ++id)
     mouse_->AddCursor(kCursorFiles[id].file, kCursorFiles[id].hotspotX, kCursorFiles[id].hotspotY, id);
   mouse_->SetCursor(CursorNeutral);
@@ -45,7 +45,6 @@ HRESULT Game::Load(const char* sceneFile, uint32_t startNode, uint32_t startView
   const float top = screen::kBarTopCentred;
   bottomBar_ = std::make_unique<ScreenQuad>(device_, -512.0f, top, 0.0f, 512.0f, top, 0.0f, -512.0f, -384.0f, 0.0f,
                                             512.0f, -384.0f, 0.0f);
-  return S_OK;
 }
 
 void Game::ReportMissingStart(const char* sceneFile) {
@@ -79,19 +78,17 @@ void Game::ReportFailedSlot(const char* slotFile, bool saving) {
   TellPlayer(text);
 }
 
-HRESULT Game::Update() {
-  if (!mouse_) return E_FAIL;
-  if (!mouse_->IsCursorShown()) return S_OK;
+void Game::Update(uint32_t now) {
+  if (!mouse_ || !mouse_->IsCursorShown()) return;
   mouse_->Poll();
   mouse_->SetCursorPosition(mouse_->X(), mouse_->Y());
   if (screenOpen_ == 0) {
-    if (location_) location_->OnMouse(*mouse_);
-    if (menu_) menu_->Update(*mouse_);
+    if (location_) location_->OnMouse(*mouse_, now);
+    if (menu_) menu_->Update(*mouse_, now);
   } else if (screen_) {
     screen_->Update(*mouse_);
   }
   MenuRowTest();
-  return S_OK;
 }
 
 void Game::MenuRowTest() {
@@ -106,11 +103,11 @@ void Game::MenuRowTest() {
   screenOpen_ = 1;
 }
 
-HRESULT Game::Draw() {
-  if (device_ == nullptr || !location_ || !menu_ || !bottomBar_) return E_FAIL;
-  location_->Update();
-  menu_->Draw();
-  bottomBar_->Draw();
+void Game::Draw(uint32_t now) {
+  if (device_ == nullptr || !location_ || !menu_ || !bottomBar_) return;
+  location_->Update(now);
+  menu_->Draw(now);
+  bottomBar_->Draw(now);
   if (screen_) {
     if (const std::optional<ScreenResult> result = screen_->GetExitLink()) {
       const char* slot = result->slotFile.c_str();
@@ -124,13 +121,6 @@ HRESULT Game::Draw() {
   } else {
     screenOpen_ = 0;
   }
-  return S_OK;
-}
-
-HRESULT Game::OnSoundEvent() {
-  if (device_ == nullptr || !location_) return E_FAIL;
-  location_->OnSoundEvent();
-  return S_OK;
 }
 
 void Game::OnKey(uint64_t virtualKey) {

@@ -22,10 +22,9 @@ class Game : public ShellGame {
   Game(RenderDevice* device, Window* window, Platform* instance);
   ~Game() override;
 
-  HRESULT Load(const char* sceneFile, uint32_t startNode, uint32_t startView) override;
-  HRESULT Update() override;
-  HRESULT Draw() override;
-  HRESULT OnSoundEvent() override;
+  void Load(const char* sceneFile, uint32_t startNode, uint32_t startView) override;
+  void Update(uint32_t now) override;
+  void Draw(uint32_t now) override;
   // F5 switches the panoramas between the flat and the perspective view.
   void OnKey(uint64_t virtualKey) override;
   // How panoramas are shown; set before Load or at any time after.

@@ -41,7 +41,7 @@ void Shell::CreateMainWindow() {
 
 int Shell::Run() {
   CreateMainWindow();
-  if (!native_ || Failed(InitDevice())) {
+  if (!native_ || !InitDevice()) {
     // Said, not swallowed: a game that cannot show itself ends at once and tells why.
     std::string why = platform_.WindowProblem();
     if (why.empty()) why = "the display gave no window to draw in";
@@ -67,9 +67,10 @@ bool Shell::Step() {
     window_->Dispatch(msg);
     return true;
   }
+  const uint32_t now = platform_.FrameTime();
   if (game_) {
     inGameUpdate_ = true;
-    game_->Update();
+    game_->Update(now);
     inGameUpdate_ = false;
     if (quitDeferred_) {
       // A quit asked for inside the update: clean up now that it has returned, and skip this frame.
@@ -79,20 +80,20 @@ bool Shell::Step() {
       return true;
     }
   }
-  RenderFrame();
+  RenderFrame(now);
   return true;
 }
 
-HRESULT Shell::InitDevice() {
-  if (!window_) return E_FAIL;
+bool Shell::InitDevice() {
+  if (!window_) return false;
   direct3d_ = CreateDirect3D(platform_);
-  if (!direct3d_) return E_FAIL;
+  if (!direct3d_) return false;
   device_ = direct3d_->CreateDevice(native_.get());
-  if (!device_) return E_FAIL;
+  if (!device_) return false;
   Setup2DView();
   game_ = factory_ ? factory_(*device_, *window_, platform_) : nullptr;
   if (game_) game_->Load(kStartFile, kStartNode, kStartView);
-  return S_OK;
+  return true;
 }
 
 void Shell::Setup2DView() {
@@ -104,11 +105,11 @@ void Shell::Setup2DView() {
   device_->SetRenderState(RenderState::ZEnable, 0);
 }
 
-void Shell::RenderFrame() {
+void Shell::RenderFrame(uint32_t now) {
   if (!device_) return;
   device_->Clear(kClearColour);
-  if (Failed(device_->BeginScene())) return;
-  if (game_) game_->Draw();
+  if (!device_->BeginScene()) return;
+  if (game_) game_->Draw(now);
   device_->EndScene();
   device_->Present();
   ++frames_;
@@ -181,9 +182,6 @@ int64_t Shell::WindowProc(Window*, uint32_t message, uint64_t wParam, int64_t) {
       return 0;
     case WM_KEYDOWN:
       if (game_) game_->OnKey(wParam);
-      return 0;
-    case WM_SOUND_EVENT:
-      if (game_) game_->OnSoundEvent();
       return 0;
     default: return 0;
   }

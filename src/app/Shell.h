@@ -17,10 +17,10 @@ namespace velmora {
 class ShellGame {
  public:
   virtual ~ShellGame() = default;
-  virtual HRESULT Load(const char* sceneFile, uint32_t startNode, uint32_t startView) = 0;
-  virtual HRESULT Update() = 0;
-  virtual HRESULT Draw() = 0;
-  virtual HRESULT OnSoundEvent() = 0;
+  virtual void Load(const char* sceneFile, uint32_t startNode, uint32_t startView) = 0;
+  // Once a frame, in this order, with the frame's time (the clock read once by the shell).
+  virtual void Update(uint32_t now) = 0;
+  virtual void Draw(uint32_t now) = 0;
   // A key without a character (WM_KEYDOWN's virtual key); games that use none ignore it.
   virtual void OnKey(uint64_t) {}
 };
@@ -54,11 +54,11 @@ class Shell {
 
   // The hidden main window; Run makes it first.
   void CreateMainWindow();
-  HRESULT InitDevice();
+  [[nodiscard]] bool InitDevice();
   // One pass of the frame loop: a waiting message, or an update and a frame. False once the quit message is taken.
   bool Step();
   void Setup2DView();
-  void RenderFrame();
+  void RenderFrame(uint32_t now);
   void Cleanup();
   int64_t WindowProc(Window* window, uint32_t message, uint64_t wParam, int64_t lParam);
   void SetPlayerKeys(PlayerKeys keys) { keys_ = std::move(keys); }

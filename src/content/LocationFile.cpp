@@ -54,9 +54,9 @@ class BlockReader {
 
 }  // namespace
 
-HRESULT LocationFile::Load(const char* fileName) {
+void LocationFile::Load(const char* fileName) {
   auto file = ReadXFromFile(fileName, StandardRegistry());
-  if (!file) return S_OK;  // missing or unreadable: an empty tree
+  if (!file) return;  // missing or unreadable: an empty tree
   if (!file->ok) readError_ = file->error + " at byte " + std::to_string(file->errorOffset);
   for (const auto& object : file->objects) {
     if (!(object->type == guids::LocationRecord)) continue;
@@ -67,7 +67,6 @@ HRESULT LocationFile::Load(const char* fileName) {
     for (const XChild& child : object->children)
       if (child.data && child.data->type == guids::NodeRecord) ReadNode(*child.data);
   }
-  return S_OK;
 }
 
 void LocationFile::ReadNode(const XData& data) {

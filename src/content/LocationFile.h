@@ -71,7 +71,7 @@ extern const Guid LocationRecord, NodeRecord, HotspotRecord, FlagRuleRecord;
 
 class LocationFile {
  public:
-  HRESULT Load(const char* fileName);
+  void Load(const char* fileName);
   const LocationRecord* Header() const { return header_; }
   NodeEntry* CurrentNode() const { return current_; }
   NodeEntry* FindNode(uint32_t nodeId) const;

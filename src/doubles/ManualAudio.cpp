@@ -23,11 +23,6 @@ class ManualGraph : public MediaGraph {
     r_->running = false;
     return S_OK;
   }
-  HRESULT SetNotifyWindow(Window* window, uint32_t message) override {
-    r_->window = window;
-    r_->message = message;
-    return S_OK;
-  }
   HRESULT GetEvent(int32_t& code) override {
     if (r_->events.empty()) return E_FAIL;
     code = r_->events.front();
@@ -52,7 +47,6 @@ bool ManualAudio::Raise(size_t graph, int32_t code) {
   Record& r = *records_[graph];
   r.running = r.running && code != EC_COMPLETE;
   r.events.push_back(code);
-  if (r.window != nullptr) PostMessage(r.window, r.message, 0, 0);
   return true;
 }
 

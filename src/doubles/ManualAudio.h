@@ -16,12 +16,10 @@ class ManualAudio : public AudioBackend {
     bool rendered = false;
     bool running = false;
     bool destroyed = false;
-    Window* window = nullptr;
-    uint32_t message = 0;
     std::vector<int32_t> events;
   };
   std::unique_ptr<MediaGraph> CreateGraph() override;
-  // Queues an event for a live graph and posts its notify message.
+  // Queues an event for a live graph, for the next poll.
   bool Raise(size_t graph, int32_t code);
   // The newest live graph playing this file, or -1.
   int Find(const std::string& file) const;

@@ -15,11 +15,11 @@ class SurfaceImage {
   explicit SurfaceImage(RenderDevice* device) : device_(device) {}
   virtual ~SurfaceImage() = default;
 
-  HRESULT LoadFile(const char* fileName);
+  [[nodiscard]] bool LoadFile(const char* fileName);
   // A picture decoded elsewhere (see PicturePrefetcher), as LoadFile would have made it.
-  HRESULT Adopt(DecodedPicture picture);
-  HRESULT WrapBackBuffer();
-  HRESULT CopyFrom(const SurfaceImage* source, const Rect* sourceRect, int32_t x, int32_t y);
+  [[nodiscard]] bool Adopt(DecodedPicture picture);
+  void WrapBackBuffer();
+  void CopyFrom(const SurfaceImage* source, const Rect* sourceRect, int32_t x, int32_t y);
   uint32_t Width() const { return info_.width; }
   uint32_t Height() const { return info_.height; }
   Surface* GetSurface() const { return surface_; }
@@ -35,7 +35,7 @@ class SurfaceImage {
 class SpriteTexture {
  public:
   explicit SpriteTexture(RenderDevice* device) : device_(device) {}
-  HRESULT LoadFile(const char* fileName);
+  void LoadFile(const char* fileName);
   // Where the next draws put the picture's top-left corner.
   void SetPosition(Vector2 position) { position_ = position; }
   Vector2 Position() const { return position_; }
@@ -52,7 +52,7 @@ class SpriteTexture {
 class SpriteRenderer {
  public:
   explicit SpriteRenderer(RenderDevice* device);
-  HRESULT Draw(const SpriteTexture* texture);
+  void Draw(const SpriteTexture* texture);
 
  private:
   RenderDevice* device_;

@@ -92,10 +92,10 @@ void PicturePrefetcher::Run() {
     std::vector<uint8_t> bytes;
     FileIdentity identity;  // looked at before the read: a change during it shows as a mismatch when taken
     bool ok = NameStaysInFolder(name) && IdentifyFile(name, identity) && ReadWholeFile(name.c_str(), bytes) &&
-              Succeeded(GetImageInfoFromMemory(bytes.data(), bytes.size(), picture.info)) &&
+              GetImageInfoFromMemory(bytes, picture.info) &&
               static_cast<size_t>(picture.info.width) * picture.info.height * 4 <= room;
     std::string why;
-    ok = ok && Succeeded(LoadPictureFromMemory(bytes.data(), bytes.size(), picture.info, picture.pixels, &why));
+    ok = ok && LoadPictureFromMemory(bytes, picture.info, picture.pixels, &why);
     lock.lock();
     // Entries move when the wish list changes; find this one again by name.
     auto it = std::find_if(entries_.begin(), entries_.end(),

@@ -3,7 +3,6 @@
 #include <cstring>
 
 #include "graphics/Blend.h"
-#include "system/Clock.h"
 
 namespace velmora {
 
@@ -34,20 +33,20 @@ void ScreenQuad::SetColour(int32_t red, int32_t green, int32_t blue, int32_t alp
   vertexBuffer_->Unlock();
 }
 
-void ScreenQuad::Fade(FadeKind kind, int32_t durationMs) {
+void ScreenQuad::Fade(FadeKind kind, int32_t durationMs, uint32_t now) {
   if (fadeKind_ == FadeKind::None) {
     if ((kind == FadeKind::ToOpaque && alpha_ >= 255) || (kind == FadeKind::ToClear && alpha_ <= 0)) return;
     fadeKind_ = kind;
     fadeDuration_ = durationMs;
-    fadeStart_ = timeGetTime();
+    fadeStart_ = now;
     startAlpha_ = alpha_;
     return;
   }
-  Advance();
+  Advance(now);
 }
 
-void ScreenQuad::Advance() {
-  const uint32_t elapsed = timeGetTime() - fadeStart_;
+void ScreenQuad::Advance(uint32_t now) {
+  const uint32_t elapsed = now - fadeStart_;
   // A zero-length fade is never asked for; treat it as already finished rather than divide by zero.
   const float t = fadeDuration_ > 0 ? static_cast<float>(elapsed) / static_cast<float>(fadeDuration_) : 2.0f;
   if (t > 1.0f) {
@@ -67,9 +66,9 @@ void ScreenQuad::StopFade() {
   startAlpha_ = 0;
 }
 
-void ScreenQuad::Draw() {
+void ScreenQuad::Draw(uint32_t now) {
   if (device_ == nullptr) return;
-  if (fadeKind_ != FadeKind::None) Advance();
+  if (fadeKind_ != FadeKind::None) Advance(now);
   device_->SetStreamSource(vertexBuffer_.get(), 0, sizeof(QuadVertex));
   device_->SetFVF(FVF_XYZ | FVF_DIFFUSE);
   device_->DrawPrimitive(PrimitiveType::TriangleStrip, 0, 2);
@@ -81,20 +80,19 @@ ScreenFader::ScreenFader(RenderDevice* device, int32_t halfWidth, int32_t halfHe
   quad_->SetColour(0, 0, 0, 0);
 }
 
-void ScreenFader::Fade(FadeKind kind, int32_t durationMs, int32_t red, int32_t green, int32_t blue) {
+void ScreenFader::Fade(FadeKind kind, int32_t durationMs, uint32_t now, Rgb colour) {
   if (!quad_ || quad_->GetFadeKind() != FadeKind::None) return;
-  quad_->SetColour(red, green, blue, kind == FadeKind::ToOpaque ? 0 : 255);
-  quad_->Fade(kind, durationMs);
+  quad_->SetColour(colour.red, colour.green, colour.blue, kind == FadeKind::ToOpaque ? 0 : 255);
+  quad_->Fade(kind, durationMs, now);
 }
 
-HRESULT ScreenFader::Draw() {
-  if (!quad_) return E_FAIL;
+void ScreenFader::Draw(uint32_t now) {
+  if (!quad_) return;
   if (quad_->GetFadeKind() != FadeKind::None || quad_->Alpha() > 0) {
     BlendOver(*device_);
-    quad_->Draw();
+    quad_->Draw(now);
     BlendOff(*device_);
   }
-  return S_OK;
 }
 
 void ScreenFader::StopFade() {

@@ -9,6 +9,10 @@ namespace velmora {
 
 enum class FadeKind : int32_t { None = 0, ToClear = 1, ToOpaque = 2 };
 
+struct Rgb {
+  int32_t red = 0, green = 0, blue = 0;
+};
+
 class ScreenQuad {
  public:
   // Corners in the order top-left, top-right, bottom-left, bottom-right, in the fixed 2D view.
@@ -16,16 +20,16 @@ class ScreenQuad {
              float z2, float x3, float y3, float z3);
 
   void SetColour(int32_t red, int32_t green, int32_t blue, int32_t alpha);
-  // Fades the alpha over the duration; the colour stays as set.
-  void Fade(FadeKind kind, int32_t durationMs);
+  // Fades the alpha over the duration from `now` (the frame's time, like every time here); the colour stays as set.
+  void Fade(FadeKind kind, int32_t durationMs, uint32_t now);
   void StopFade();
   FadeKind GetFadeKind() const { return fadeKind_; }
   int32_t Alpha() const { return alpha_; }
-  void Draw();
+  void Draw(uint32_t now);
   bool HasBuffer() const { return vertexBuffer_ != nullptr; }
 
  private:
-  void Advance();
+  void Advance(uint32_t now);
 
   RenderDevice* device_;
   std::unique_ptr<VertexBuffer> vertexBuffer_;
@@ -42,8 +46,8 @@ class ScreenFader {
  public:
   ScreenFader(RenderDevice* device, int32_t halfWidth, int32_t halfHeight);
   // The same order as the quad's fade, then the colour faded to or from (black unless given).
-  void Fade(FadeKind kind, int32_t durationMs, int32_t red = 0, int32_t green = 0, int32_t blue = 0);
-  HRESULT Draw();
+  void Fade(FadeKind kind, int32_t durationMs, uint32_t now, Rgb colour = {});
+  void Draw(uint32_t now);
   void StopFade();
   FadeKind GetFadeKind() const;
   const ScreenQuad* Quad() const { return quad_.get(); }

@@ -13,18 +13,15 @@ MouseDevice::~MouseDevice() {
   if (source_ != nullptr) source_->Unacquire();
 }
 
-HRESULT MouseDevice::Poll() {
+bool MouseDevice::Poll() {
   const bool wasDown = IsButtonDown(0);
   moved_ = false;
   // A poll that reads nothing reports no change, so a press is not seen again on every failed poll.
   buttonChanged_ = false;
-  if (source_ == nullptr) return E_FAIL;
+  if (source_ == nullptr) return false;
   source_->Acquire();
-  HRESULT hr = source_->Poll();
-  if (Failed(hr)) return hr;
   MouseState next;
-  hr = source_->GetDeviceState(next);
-  if (Failed(hr)) return hr;
+  if (Failed(source_->Poll()) || Failed(source_->GetDeviceState(next))) return false;
   state_ = next;
   buttonChanged_ = IsButtonDown(0) != wasDown;
 
@@ -47,24 +44,23 @@ HRESULT MouseDevice::Poll() {
     clamp(restX, restY);
   }
   moved_ = x_ != restX || y_ != restY;
-  return hr;
+  return true;
 }
 
-HRESULT MouseDevice::AddCursor(const char* fileName, uint32_t hotspotX, uint32_t hotspotY, uint32_t id) {
+void MouseDevice::AddCursor(const char* fileName, uint32_t hotspotX, uint32_t hotspotY, uint32_t id) {
   auto entry = std::make_unique<CursorEntry>(device_);
-  const HRESULT hr = entry->LoadFile(fileName);
-  if (Failed(hr)) return hr;
+  if (!entry->LoadFile(fileName)) return;
   entry->hotspotX = hotspotX;
   entry->hotspotY = hotspotY;
   entry->id = id;
   cursors_.push_back(std::move(entry));
-  return Install(cursors_.back().get());
+  Install(cursors_.back().get());
 }
 
-HRESULT MouseDevice::Install(CursorEntry* entry) {
+void MouseDevice::Install(CursorEntry* entry) {
   installed_ = entry;
-  if (device_ == nullptr) return E_FAIL;
-  return device_->SetCursorProperties(entry->hotspotX, entry->hotspotY, entry->GetSurface());
+  if (device_ == nullptr) return;
+  device_->SetCursorProperties(entry->hotspotX, entry->hotspotY, entry->GetSurface());
 }
 
 bool MouseDevice::SetCursor(int32_t id) {

@@ -33,7 +33,7 @@ class MouseDevice {
   MouseDevice(RenderDevice* device, MouseSource* source, Window* window, bool exclusive);
   ~MouseDevice();
 
-  HRESULT Poll();
+  bool Poll();
   int32_t X() const { return x_; }
   int32_t Y() const { return y_; }
   bool IsButtonDown(int index) const { return index >= 0 && index < 4 && (state_.buttons[index] & 0x80) != 0; }
@@ -42,7 +42,7 @@ class MouseDevice {
   // A new press of the left button in this poll: changed and now down. Held or released is no press.
   bool NewPress() const { return buttonChanged_ && IsButtonDown(0); }
 
-  HRESULT AddCursor(const char* fileName, uint32_t hotspotX, uint32_t hotspotY, uint32_t id);
+  void AddCursor(const char* fileName, uint32_t hotspotX, uint32_t hotspotY, uint32_t id);
   bool SetCursor(int32_t id);
   int32_t CursorId() const { return cursorId_; }
   void ShowCursor(bool show);
@@ -51,7 +51,7 @@ class MouseDevice {
   const CursorEntry* Installed() const { return installed_; }
 
  private:
-  HRESULT Install(CursorEntry* entry);
+  void Install(CursorEntry* entry);
 
   std::vector<std::unique_ptr<CursorEntry>> cursors_;
   CursorEntry* installed_ = nullptr;

@@ -2,15 +2,14 @@
 
 #include <algorithm>
 
-#include "system/Clock.h"
 #include "system/Diagnostics.h"
 #include "system/Files.h"
 #include "system/Screen.h"
 
 namespace velmora {
 
-Location::Location(RenderDevice* device, Window* notifyWindow, GameFlags* flags, AudioBackend* audio)
-    : device_(device), notifyWindow_(notifyWindow), flags_(flags), audio_(audio) {
+Location::Location(RenderDevice* device, GameFlags* flags, AudioBackend* audio)
+    : device_(device), flags_(flags), audio_(audio) {
   fader_ = std::make_unique<ScreenFader>(device, screen::kWidth, screen::kHeight);
 }
 
@@ -27,18 +26,17 @@ void Location::Clear() {
   file_.reset();
 }
 
-HRESULT Location::Load(const char* fileName, uint32_t nodeId, uint32_t viewPosition) {
+void Location::Load(const char* fileName, uint32_t nodeId, uint32_t viewPosition) {
   // A saved game loaded while a click's move is still pending cancels that move.
   pending_.active = false;
   if (state_ == LocationState::Waiting) state_ = LocationState::Idle;
   LoadFile(fileName, nodeId, viewPosition);
-  return S_OK;
 }
 
 void Location::LoadFile(const char* fileName, uint32_t nodeId, uint32_t viewPosition) {
   Clear();
   file_ = std::make_unique<LocationFile>();
-  sounds_ = std::make_unique<SoundSet>(notifyWindow_, audio_);
+  sounds_ = std::make_unique<SoundSet>(audio_);
   if (NameStaysInFolderOrSay(fileName ? fileName : "", "location file")) file_->Load(fileName);
   if (file_->Header() == nullptr) ReportUnreadableOnce("location file", fileName ? fileName : "");
   GoToNode(nodeId, viewPosition);
@@ -78,7 +76,7 @@ void Location::GoToNode(uint32_t nodeId, uint32_t viewPosition) {
     if (NameStaysInFolderOrSay(panorama, "picture")) {
       // Decoded ahead when this node was a neighbour of the last one; otherwise (or not yet done) loaded now.
       std::optional<DecodedPicture> ready = prefetcher_->Take(panorama);
-      if (ready ? Failed(view_->AdoptImage(std::move(*ready))) : Failed(view_->LoadImage(panorama.c_str())))
+      if (ready ? !view_->AdoptImage(std::move(*ready)) : !view_->LoadImage(panorama.c_str()))
         ReportUnreadableOnce("picture", panorama);
     }
     view_->SetPosition(static_cast<float>(viewPosition));
@@ -87,8 +85,16 @@ void Location::GoToNode(uint32_t nodeId, uint32_t viewPosition) {
     PrefetchNeighbours(*node);
   }
   if (NodeEntry* current = file_->CurrentNode()) {
-    puzzle_ = CreatePuzzle(current->Record()->Type, device_, view_.get(), sounds_.get(), flags_);
-    if (puzzle_) puzzle_->Load();
+    PanoramaView* view = view_.get();
+    ScreenToPicture toPicture;
+    if (view != nullptr)
+      toPicture = [view](int32_t x, int32_t y) {
+        PicturePoint p;
+        view->ScreenToImage(x, y, p.x, p.y);
+        return p;
+      };
+    puzzle_ = CreatePuzzle(current->Record()->Type, device_, std::move(toPicture), sounds_.get(), flags_);
+    if (puzzle_) puzzle_->Load(now_);
   }
 }
 
@@ -107,7 +113,9 @@ void Location::PrefetchNeighbours(const NodeEntry& node) {
   prefetcher_->Want(wanted);
 }
 
-void Location::Update() {
+void Location::Update(uint32_t now) {
+  now_ = now;
+  if (sounds_) sounds_->HandleEvents();
   if (view_) view_->Draw();
   switch (state_) {
     case LocationState::Idle:
@@ -115,13 +123,13 @@ void Location::Update() {
         if (const std::optional<PuzzleExit> exit = puzzle_->GetExitLink()) {
           GoToNode(exit->node, exit->view);  // destroys the puzzle
         } else {
-          puzzle_->Draw();
+          puzzle_->Draw(now_);
         }
       }
       break;
     case LocationState::Fading: FadeStep(); break;
     case LocationState::Waiting:
-      if (timeGetTime() - waitStart_ > waitLength_) {
+      if (now_ - waitStart_ > waitLength_) {
         state_ = LocationState::Idle;
         Act();
       }
@@ -133,13 +141,14 @@ void Location::Select(MouseDevice& mouse, int32_t cursor) {
   if (mouse.CursorId() != cursor) mouse.SetCursor(cursor);
 }
 
-void Location::OnMouse(MouseDevice& mouse) {
+void Location::OnMouse(MouseDevice& mouse, uint32_t now) {
+  now_ = now;
   if (state_ != LocationState::Idle || !file_) return;
   NodeEntry* node = file_->CurrentNode();
   if (node == nullptr) return;
   if (node->Record()->Type != static_cast<uint32_t>(NodeType::Panorama)) {
     HandleHotspots(mouse);
-    if (puzzle_) puzzle_->Update(mouse);
+    if (puzzle_) puzzle_->Update(mouse, now_);
     return;
   }
   const uint32_t x = static_cast<uint32_t>(mouse.X());
@@ -155,7 +164,7 @@ void Location::OnMouse(MouseDevice& mouse) {
   // for the player to move before turning: a view that turns away on arrival looks like a fault.
   if (mouse.HasMoved()) stillSinceArrival_ = false;
   if (stillSinceArrival_) return;
-  if (view_) view_->Turn(view_->Position(), view_->Position(), 6000, left ? 0 : 1);
+  if (view_) view_->Turn(view_->Position(), view_->Position(), 6000, left ? 0 : 1, now_);
 }
 
 void Location::HandleHotspots(MouseDevice& mouse) {
@@ -191,7 +200,7 @@ void Location::HandleHotspots(MouseDevice& mouse) {
       if (rule.record->Kind == 1) pending_.assignments.emplace_back(rule.record->Flag, rule.record->Value);
   const uint32_t delay = pass ? r.PassDelay : r.FailDelay;
   if (delay != 0) {
-    waitStart_ = timeGetTime();
+    waitStart_ = now_;
     waitLength_ = delay;
     state_ = LocationState::Waiting;
   } else {
@@ -214,7 +223,7 @@ void Location::Act() {
     sounds_->Play(pending_.sound.c_str(), 0);
   if (!pending_.file.empty()) {
     fader_->StopFade();
-    fader_->Fade(FadeKind::ToOpaque, 500);
+    fader_->Fade(FadeKind::ToOpaque, 500, now_);
     fadePhase_ = FadePhase::FadeOut;
     state_ = LocationState::Fading;
     return;  // the fade step carries the move out
@@ -227,7 +236,7 @@ void Location::Act() {
 }
 
 void Location::FadeStep() {
-  fader_->Draw();
+  fader_->Draw(now_);
   if (fader_->GetFadeKind() != FadeKind::None) return;
   if (fadePhase_ == FadePhase::FadeOut) {
     if (pending_.active) {
@@ -236,21 +245,17 @@ void Location::FadeStep() {
       LoadFile(file.c_str(), pending_.node, pending_.view);
     }
     fader_->StopFade();
-    fader_->Fade(FadeKind::ToClear, 500);
+    fader_->Fade(FadeKind::ToClear, 500, now_);
     fadePhase_ = FadePhase::FadeIn;
   } else {
     state_ = LocationState::Idle;
   }
 }
 
-void Location::OnSoundEvent() {
-  if (sounds_) sounds_->HandleEvents();
-}
-
 std::unique_ptr<PicturePrefetcher> PrefetchStartPicture(const char* fileName, uint32_t nodeId) {
   auto prefetcher = std::make_unique<PicturePrefetcher>();
   LocationFile file;
-  if (Failed(file.Load(fileName))) return prefetcher;
+  file.Load(fileName);
   if (const NodeEntry* node = file.FindNode(nodeId); node != nullptr && !node->Record()->Panorama.empty())
     prefetcher->Want({node->Record()->Panorama});  // it reads nothing outside the folder
   return prefetcher;

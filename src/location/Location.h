@@ -21,7 +21,7 @@ enum class FadePhase : uint32_t { FadeIn = 1, FadeOut = 2 };
 
 class Location {
  public:
-  Location(RenderDevice* device, Window* notifyWindow, GameFlags* flags, AudioBackend* audio);
+  Location(RenderDevice* device, GameFlags* flags, AudioBackend* audio);
   ~Location();
 
   void SetTurnEdges(uint32_t left, uint32_t right) {
@@ -29,14 +29,16 @@ class Location {
     rightEdge_ = right;
   }
   // Replaces the location; a move still waiting for a delay or a fade-out is cancelled (a fade under way finishes).
-  HRESULT Load(const char* fileName, uint32_t nodeId, uint32_t viewPosition);
+  void Load(const char* fileName, uint32_t nodeId, uint32_t viewPosition);
+  // The puzzle a node brings starts at the time of the frame last handed in.
   void GoToNode(uint32_t nodeId, uint32_t viewPosition);
   // How panorama nodes (type 0) are shown from now on; every other node is shown flat.
   void SetProjection(Projection projection);
   Projection GetProjection() const { return projection_; }
-  void OnMouse(MouseDevice& mouse);
-  void Update();
-  void OnSoundEvent();
+  // Each frame: the pointer, then the drawing (which also replays or removes the sounds that ended). `now` is the
+  // frame's time, read once by the shell.
+  void OnMouse(MouseDevice& mouse, uint32_t now);
+  void Update(uint32_t now);
 
   LocationFile* File() const { return file_.get(); }
   PanoramaView* View() const { return view_.get(); }
@@ -73,7 +75,6 @@ class Location {
   void PrefetchNeighbours(const NodeEntry& node);
 
   RenderDevice* device_;
-  Window* notifyWindow_;
   GameFlags* flags_;
   AudioBackend* audio_;
   std::unique_ptr<LocationFile> file_;
@@ -89,6 +90,7 @@ class Location {
   FadePhase fadePhase_ = FadePhase::FadeIn;
   uint32_t waitStart_ = 0, waitLength_ = 0;
   Projection projection_ = Projection::Flat;
+  uint32_t now_ = 0;                // the time of the frame last handed in
   bool stillSinceArrival_ = false;  // the pointer has not moved since the last arrival at a node
 };
 

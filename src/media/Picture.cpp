@@ -85,11 +85,11 @@ struct Channel {
   }
 };
 
-HRESULT DecodeDds(const uint8_t* d, size_t n, ImageInfo& info, PixelBuffer& pixels) {
+bool DecodeDds(const uint8_t* d, size_t n, ImageInfo& info, PixelBuffer& pixels) {
   DdsLayout l;
-  if (!ParseDds(d, n, l)) return E_FAIL;
+  if (!ParseDds(d, n, l)) return false;
   const Format format = DdsFormat(l);
-  if (format == Format::Unknown) return E_FAIL;
+  if (format == Format::Unknown) return false;
   info = ImageInfo{l.width, l.height, 1, l.mipCount ? l.mipCount : 1, format, FileFormat::DDS};
   const uint8_t* src = d + 128;
   const size_t available = n - 128;
@@ -98,7 +98,7 @@ HRESULT DecodeDds(const uint8_t* d, size_t n, ImageInfo& info, PixelBuffer& pixe
   if (format == Format::DXT1 || format == Format::DXT3 || format == Format::DXT5) {
     const size_t blockBytes = format == Format::DXT1 ? 8 : 16;
     const uint32_t bw = (w + 3) / 4, bh = (h + 3) / 4;
-    if (static_cast<uint64_t>(bw) * bh * blockBytes > available) return E_FAIL;
+    if (static_cast<uint64_t>(bw) * bh * blockBytes > available) return false;
     const int flags = format == Format::DXT1 ? squish::kDxt1 : format == Format::DXT3 ? squish::kDxt3 : squish::kDxt5;
     PixelBuffer out(w, h);
     uint8_t rgba[64];
@@ -116,13 +116,13 @@ HRESULT DecodeDds(const uint8_t* d, size_t n, ImageInfo& info, PixelBuffer& pixe
       }
     }
     pixels = std::move(out);
-    return S_OK;
+    return true;
   }
 
   const uint32_t bytesPerPixel = l.bitCount / 8;
-  if (bytesPerPixel == 0 || bytesPerPixel > 4 || l.bitCount % 8 != 0) return E_FAIL;
+  if (bytesPerPixel == 0 || bytesPerPixel > 4 || l.bitCount % 8 != 0) return false;
   const size_t rowBytes = static_cast<size_t>(w) * bytesPerPixel;
-  if (rowBytes * h > available) return E_FAIL;
+  if (rowBytes * h > available) return false;
   const bool hasAlpha = format == Format::A8R8G8B8 || format == Format::A1R5G5B5 || format == Format::A4R4G4B4;
   const Channel r(format == Format::A8 ? 0 : l.masks[0]),
       g(format == Format::L8 || format == Format::A8 ? 0 : l.masks[1]),
@@ -154,13 +154,13 @@ HRESULT DecodeDds(const uint8_t* d, size_t n, ImageInfo& info, PixelBuffer& pixe
     }
   }
   pixels = std::move(out);
-  return S_OK;
+  return true;
 }
 
 bool JpegSize(const uint8_t* d, size_t n, uint32_t& w, uint32_t& h) {
   size_t at = 2;
   JpegSegment s;
-  while (NextJpegSegment(d, n, at, s)) {
+  while (NextJpegSegment({d, n}, at, s)) {
     const uint8_t m = s.marker;
     if (m >= 0xC0 && m <= 0xCF && m != 0xC4 && m != 0xC8 && m != 0xCC) {  // a start of frame
       if (s.length < 7) return false;
@@ -191,29 +191,29 @@ bool LooksLikeTga(const uint8_t* d, size_t n, uint32_t& w, uint32_t& h) {
 }
 
 // Identifies the file by its first bytes; TGA has no magic and is tried last.
-HRESULT SniffInfo(const uint8_t* d, size_t n, ImageInfo& info) {
+bool SniffInfo(const uint8_t* d, size_t n, ImageInfo& info) {
   info = ImageInfo{};
   if (n >= 4 && std::memcmp(d, "DDS ", 4) == 0) {
     DdsLayout l;
-    if (!ParseDds(d, n, l)) return E_FAIL;
+    if (!ParseDds(d, n, l)) return false;
     info = ImageInfo{l.width, l.height, 1, l.mipCount ? l.mipCount : 1, DdsFormat(l), FileFormat::DDS};
-    return info.format == Format::Unknown ? E_FAIL : S_OK;
+    return info.format != Format::Unknown;
   }
   static const uint8_t kPng[8] = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
   if (n >= 8 && std::memcmp(d, kPng, 8) == 0) {
-    if (n < 26 || std::memcmp(d + 12, "IHDR", 4) != 0) return E_FAIL;
+    if (n < 26 || std::memcmp(d + 12, "IHDR", 4) != 0) return false;
     info.width = Be32(d + 16);
     info.height = Be32(d + 20);
     const uint8_t colourType = d[25];
     info.format = (colourType & 4) ? Format::A8R8G8B8 : Format::X8R8G8B8;
     info.fileFormat = FileFormat::PNG;
   } else if (n >= 3 && d[0] == 0xFF && d[1] == 0xD8 && d[2] == 0xFF) {
-    if (!JpegSize(d, n, info.width, info.height)) return E_FAIL;
+    if (!JpegSize(d, n, info.width, info.height)) return false;
     info.format = Format::X8R8G8B8;
     info.fileFormat = FileFormat::JPG;
   } else if (n >= 30 && d[0] == 'B' && d[1] == 'M') {
     const int32_t bw = static_cast<int32_t>(Le32(d + 18)), bh = static_cast<int32_t>(Le32(d + 22));
-    if (bw <= 0 || bh == 0 || bh == INT32_MIN) return E_FAIL;
+    if (bw <= 0 || bh == 0 || bh == INT32_MIN) return false;
     info.width = static_cast<uint32_t>(bw);
     info.height = static_cast<uint32_t>(bh < 0 ? -bh : bh);
     info.format = Le16(d + 28) == 32 ? Format::A8R8G8B8 : Format::X8R8G8B8;
@@ -222,9 +222,9 @@ HRESULT SniffInfo(const uint8_t* d, size_t n, ImageInfo& info) {
     info.format = d[16] == 32 ? Format::A8R8G8B8 : Format::X8R8G8B8;
     info.fileFormat = FileFormat::TGA;
   } else {
-    return E_FAIL;
+    return false;
   }
-  return SaneSize(info.width, info.height) ? S_OK : E_FAIL;
+  return SaneSize(info.width, info.height);
 }
 
 const char* CodecType(FileFormat f) {
@@ -238,45 +238,46 @@ const char* CodecType(FileFormat f) {
   return "";
 }
 
-HRESULT DecodeWithCodec(const uint8_t* d, size_t n, const ImageInfo& info, PixelBuffer& pixels) {
+bool DecodeWithCodec(const uint8_t* d, size_t n, const ImageInfo& info, PixelBuffer& pixels) {
   PixelBuffer out(info.width, info.height);
-  if (!DecodeImage(d, n, CodecType(info.fileFormat), info.width, info.height, out.Data(), out.Pitch())) return E_FAIL;
+  if (!DecodeImage({d, n}, CodecType(info.fileFormat), info.width, info.height, out.Data(), out.Pitch())) return false;
   pixels = std::move(out);
-  return S_OK;
+  return true;
 }
 
 }  // namespace
 
-HRESULT GetImageInfoFromMemory(const uint8_t* data, size_t size, ImageInfo& info) {
-  if (data == nullptr) return E_FAIL;
-  return SniffInfo(data, size, info);
+bool GetImageInfoFromMemory(std::span<const uint8_t> bytes, ImageInfo& info) {
+  if (bytes.data() == nullptr) return false;
+  return SniffInfo(bytes.data(), bytes.size(), info);
 }
 
-HRESULT GetImageInfoFromFile(const char* path, ImageInfo& info) {
+bool GetImageInfoFromFile(const char* path, ImageInfo& info) {
   std::vector<uint8_t> bytes;
-  if (!ReadWholeFile(path, bytes)) return E_FAIL;
-  return GetImageInfoFromMemory(bytes.data(), bytes.size(), info);
+  if (!ReadWholeFile(path, bytes)) return false;
+  return GetImageInfoFromMemory(bytes, info);
 }
 
-HRESULT LoadPictureFromMemory(const uint8_t* data, size_t size, ImageInfo& info, PixelBuffer& pixels,
-                              std::string* why) {
-  if (data == nullptr || Failed(SniffInfo(data, size, info))) return E_FAIL;
+bool LoadPictureFromMemory(std::span<const uint8_t> bytes, ImageInfo& info, PixelBuffer& pixels, std::string* why) {
+  const uint8_t* data = bytes.data();
+  const size_t size = bytes.size();
+  if (data == nullptr || !SniffInfo(data, size, info)) return false;
   std::string refusal;
-  if (!CheckPictureData(data, size, info.width, info.height, refusal)) {
+  if (!CheckPictureData(bytes, info.width, info.height, refusal)) {
     if (why != nullptr) *why = refusal;
-    return E_FAIL;
+    return false;
   }
   if (info.fileFormat == FileFormat::DDS) return DecodeDds(data, size, info, pixels);
   return DecodeWithCodec(data, size, info, pixels);
 }
 
-HRESULT LoadPictureFromFile(const char* path, ImageInfo& info, PixelBuffer& pixels) {
+bool LoadPictureFromFile(const char* path, ImageInfo& info, PixelBuffer& pixels) {
   std::vector<uint8_t> bytes;
-  if (!ReadWholeFile(path, bytes)) return E_FAIL;
+  if (!ReadWholeFile(path, bytes)) return false;
   std::string why;
-  const HRESULT hr = LoadPictureFromMemory(bytes.data(), bytes.size(), info, pixels, &why);
+  const bool decoded = LoadPictureFromMemory(bytes, info, pixels, &why);
   if (!why.empty()) ReportRefusedOnce("picture", path, why);
-  return hr;
+  return decoded;
 }
 
 void PrepareDecodersForThreads() { PrepareImageCodecsForThreads(); }

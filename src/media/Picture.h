@@ -2,6 +2,7 @@
 // Picture files decoded by content (never by extension) into 32-bit ARGB.
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -16,14 +17,14 @@ inline constexpr uint32_t kMaxPictureSide = 16384;
 void PrepareDecodersForThreads();
 
 // Reads only the header: size, format and file type.
-HRESULT GetImageInfoFromMemory(const uint8_t* data, size_t size, ImageInfo& info);
-HRESULT GetImageInfoFromFile(const char* path, ImageInfo& info);
+[[nodiscard]] bool GetImageInfoFromMemory(std::span<const uint8_t> bytes, ImageInfo& info);
+[[nodiscard]] bool GetImageInfoFromFile(const char* path, ImageInfo& info);
 
 // Decodes the top picture (the first mip level) into ARGB pixels.
 // A file that fails the content check is refused before any decoder sees it; `why` then says why.
-HRESULT LoadPictureFromMemory(const uint8_t* data, size_t size, ImageInfo& info, PixelBuffer& pixels,
-                              std::string* why = nullptr);
-HRESULT LoadPictureFromFile(const char* path, ImageInfo& info, PixelBuffer& pixels);
+[[nodiscard]] bool LoadPictureFromMemory(std::span<const uint8_t> bytes, ImageInfo& info, PixelBuffer& pixels,
+                                         std::string* why = nullptr);
+[[nodiscard]] bool LoadPictureFromFile(const char* path, ImageInfo& info, PixelBuffer& pixels);
 
 // Writes ARGB pixels as a PNG, whole or not at all (encoded in memory, then written atomically); on failure false,
 // with errno saying why.

@@ -6,7 +6,6 @@
 #include <utility>
 
 #include "panorama/Warp.h"
-#include "system/Clock.h"
 
 namespace velmora {
 namespace {
@@ -27,12 +26,12 @@ PanoramaView::PanoramaView(RenderDevice* device, float width, float height, floa
   backBuffer_.WrapBackBuffer();
 }
 
-HRESULT PanoramaView::LoadImage(const char* fileName) {
+bool PanoramaView::LoadImage(const char* fileName) {
   ForgetWarp();
   return picture_.LoadFile(fileName);
 }
 
-HRESULT PanoramaView::AdoptImage(DecodedPicture picture) {
+bool PanoramaView::AdoptImage(DecodedPicture picture) {
   ForgetWarp();
   return picture_.Adopt(std::move(picture));
 }
@@ -47,16 +46,16 @@ void PanoramaView::SetPosition(float x) {
     position_ = x;
 }
 
-void PanoramaView::Turn(float from, float to, int32_t durationMs, int32_t direction) {
+void PanoramaView::Turn(float from, float to, int32_t durationMs, int32_t direction, uint32_t now) {
   if (!turning_) {
-    turnStart_ = timeGetTime();
+    turnStart_ = now;
     turnDuration_ = durationMs;
     turnFrom_ = from;
     turnTo_ = to;
     turning_ = true;
     return;
   }
-  const uint32_t elapsed = timeGetTime() - turnStart_;
+  const uint32_t elapsed = now - turnStart_;
   const float t = turnDuration_ > 0 ? static_cast<float>(elapsed) / static_cast<float>(turnDuration_) : 2.0f;
   if (t > 1.0f) {
     SetPosition(turnTo_);
@@ -154,12 +153,12 @@ void PanoramaView::WarpPoint(int32_t x, int32_t y, float& pictureX, int32_t& row
   rowFixed = warpRows_.base[i] + (y - top_) * warpRows_.step[i];
 }
 
-HRESULT PanoramaView::DrawWarped() {
+void PanoramaView::DrawWarped() {
   PrepareWarp();
   const PixelBuffer& src = picture_.GetSurface()->Pixels();
   const int32_t yStart = std::max(top_, 0), yEnd = std::min(bottom_, static_cast<int32_t>(RenderDevice::kHeight));
   const int32_t xEnd = std::min<int32_t>(right_ - left_, static_cast<int32_t>(RenderDevice::kWidth) - left_);
-  if (left_ < 0 || xEnd <= 0 || yStart >= yEnd) return S_OK;  // the game's view always lies inside the screen
+  if (left_ < 0 || xEnd <= 0 || yStart >= yEnd) return;  // the game's view always lies inside the screen
   PixelBuffer& dst = device_->OverwriteRows(yStart, yEnd, left_, left_ + xEnd);
   const size_t rowBytes = static_cast<size_t>(xEnd) * 4;
   // A view that has not moved shows what it showed: a still frame costs a copy. Turning frames warp straight to the
@@ -167,7 +166,7 @@ HRESULT PanoramaView::DrawWarped() {
   if (warpedValid_ && warpedPosition_ == position_) {
     for (int32_t y = yStart; y < yEnd; ++y)
       std::memcpy(dst.Row(static_cast<uint32_t>(y)) + left_, warped_.Row(static_cast<uint32_t>(y - top_)), rowBytes);
-    return S_OK;
+    return;
   }
   const bool keep = warpedPosition_ == position_;
   const int32_t columns = right_ - left_;
@@ -216,12 +215,14 @@ HRESULT PanoramaView::DrawWarped() {
       std::memcpy(warped_.Row(static_cast<uint32_t>(y - top_)), dst.Row(static_cast<uint32_t>(y)) + left_, rowBytes);
     warpedValid_ = true;
   }
-  return S_OK;
 }
 
-HRESULT PanoramaView::Draw() {
-  if (picture_.GetSurface() == nullptr) return E_FAIL;
-  if (DrawsInPerspective()) return DrawWarped();
+void PanoramaView::Draw() {
+  if (picture_.GetSurface() == nullptr) return;
+  if (DrawsInPerspective()) {
+    DrawWarped();
+    return;
+  }
   const float p = position_, h = H(), w = W(), left = static_cast<float>(left_);
 
   // Right half, starting one column right of the position.
@@ -243,7 +244,6 @@ HRESULT PanoramaView::Draw() {
     const int32_t b = Trunc(static_cast<float>(a) + h);
     CopyColumns(a, b, Trunc(left + h - static_cast<float>(b - a)));
   }
-  return S_OK;
 }
 
 void PanoramaView::ScreenToImage(int32_t x, int32_t y, int32_t& pictureX, int32_t& pictureY) const {

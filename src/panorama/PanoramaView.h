@@ -19,16 +19,17 @@ class PanoramaView {
  public:
   PanoramaView(RenderDevice* device, float width, float height, float x, float y);
 
-  HRESULT LoadImage(const char* fileName);
+  [[nodiscard]] bool LoadImage(const char* fileName);
   // The node's picture, decoded ahead of the move.
-  HRESULT AdoptImage(DecodedPicture picture);
+  [[nodiscard]] bool AdoptImage(DecodedPicture picture);
   void SetPosition(float x);
   float Position() const { return position_; }
   bool IsTurning() const { return turning_; }
   // Called every frame: the first call starts the animation, later calls advance it.
-  void Turn(float from, float to, int32_t durationMs, int32_t direction);
+  // Started by the first call, moved on by each later one; `now` is the frame's time.
+  void Turn(float from, float to, int32_t durationMs, int32_t direction, uint32_t now);
   void StopTurn();
-  HRESULT Draw();
+  void Draw();
   void ScreenToImage(int32_t x, int32_t y, int32_t& pictureX, int32_t& pictureY) const;
   // Perspective needs a picture wide enough for the view to span under 140 degrees; a narrower one stays flat.
   void SetProjection(Projection projection);
@@ -53,7 +54,7 @@ class PanoramaView {
   float H() const { return static_cast<float>(right_ - left_) / 2.0f; }
   void CopyColumns(int32_t from, int32_t to, int32_t x);
   void PrepareWarp() const;
-  HRESULT DrawWarped();
+  void DrawWarped();
   void ForgetWarp();
   // Where screen pixel (x, y) of the view looks in the picture, before wrapping and clamping (the row in 16.16).
   void WarpPoint(int32_t x, int32_t y, float& pictureX, int32_t& rowFixed) const;

@@ -2,7 +2,6 @@
 
 #include "puzzles/BoardLayouts.h"
 #include "puzzles/PuzzleAssets.h"
-#include "system/Clock.h"
 
 namespace velmora {
 namespace {}  // namespace
@@ -14,13 +13,12 @@ CounterBoard::CounterBoard() {
                                                                i,     j};
 }
 
-HRESULT CounterPuzzle::Load() {
-  if (device_ == nullptr || view_ == nullptr) return E_FAIL;
+void CounterPuzzle::LoadBoard() {
+  if (device_ == nullptr || !toPicture_) return;
   counter_ = LoadPicture(assets::kCounter);
   highlight_ = LoadPicture(assets::kCounterHighlight);
   sprite_ = std::make_unique<SpriteRenderer>(device_);
   board_ = std::make_unique<CounterBoard>();
-  return S_OK;
 }
 
 // Calls f for every cell on the cell's four lines: its row, column, diagonal and anti-diagonal (itself included).
@@ -34,10 +32,10 @@ void CounterPuzzle::ForLines(const CounterCell& cell, F&& f) {
     }
 }
 
-HRESULT CounterPuzzle::Draw() {
-  if (!board_ || device_ == nullptr || !sprite_ || !counter_) return 0;
+void CounterPuzzle::DrawBoard() {
+  if (!board_ || device_ == nullptr || !sprite_ || !counter_) return;
   BlendOver(*device_);
-  if (flashing_ && timeGetTime() - flashStart_ > flashDuration_) {
+  if (flashing_ && now_ - flashStart_ > flashDuration_) {
     for (auto& row : board_->cells)
       for (CounterCell& c : row) c.highlighted = false;
     flashStart_ = 0;
@@ -53,20 +51,18 @@ HRESULT CounterPuzzle::Draw() {
     DrawAt(counter_.get(), static_cast<float>(layout::kWaitingX + layout::kWaitingStep * k),
            static_cast<float>(layout::kWaitingY));
   BlendOff(*device_);
-  return 0;
 }
 
-HRESULT CounterPuzzle::Update(MouseDevice& mouse) {
-  if (!board_ || view_ == nullptr || flashing_ || !mouse.NewPress()) return 0;
-  int32_t px, py;
+void CounterPuzzle::HandleMouse(MouseDevice& mouse) {
+  if (!board_ || !toPicture_ || flashing_ || !mouse.NewPress()) return;
+  int32_t px = 0, py = 0;
   MapPointer(mouse, px, py);
   for (auto& row : board_->cells)
     for (CounterCell& c : row)
       if (c.x <= px && px <= c.x + layout::kCounterHit && c.y <= py && py <= c.y + layout::kCounterHit) {
         if (!c.counter) Place(c);
-        return 0;
+        return;
       }
-  return 0;
 }
 
 void CounterPuzzle::Place(CounterCell& cell) {
@@ -108,7 +104,7 @@ bool CounterPuzzle::Check(const CounterCell& cell) {
                        (attacked[2] && c.row - c.column == cell.row - cell.column) ||
                        (attacked[3] && c.row + c.column == cell.row + cell.column);
     });
-    flashStart_ = timeGetTime();
+    flashStart_ = now_;
     flashDuration_ = 500;
     flashing_ = true;
   }

@@ -19,15 +19,15 @@ struct CounterBoard {
 class CounterPuzzle : public PuzzleBase {
  public:
   using PuzzleBase::PuzzleBase;
-  HRESULT Load() override;
-  HRESULT Draw() override;
-  HRESULT Update(MouseDevice& mouse) override;
 
   CounterBoard* Board() { return board_.get(); }
   int Remaining() const { return remaining_; }
   bool Flashing() const { return flashing_; }
 
  private:
+  void LoadBoard() override;
+  void DrawBoard() override;
+  void HandleMouse(MouseDevice& mouse) override;
   void Place(CounterCell& cell);
   bool Check(const CounterCell& cell);
   void RemoveAttackers(const CounterCell& cell);

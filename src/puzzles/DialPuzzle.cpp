@@ -4,7 +4,6 @@
 
 #include "puzzles/BoardLayouts.h"
 #include "puzzles/PuzzleAssets.h"
-#include "system/Clock.h"
 
 namespace velmora {
 namespace {
@@ -12,14 +11,13 @@ int KeyX(int key) { return layout::kDialKeyX[key % 4]; }
 int KeyY(int key) { return layout::kDialKeyY[key / 4]; }
 }  // namespace
 
-HRESULT DialPuzzle::Load() {
-  if (device_ == nullptr) return E_FAIL;
+void DialPuzzle::LoadBoard() {
+  if (device_ == nullptr) return;
   for (size_t d = 0; d < 10; ++d) digits_[d] = LoadPicture(assets::kDialDigits[d]);
   highlight_ = LoadPicture(assets::kDialHighlight);
   sprite_ = std::make_unique<SpriteRenderer>(device_);
   keypad_ = true;
   OfferExit(assets::kDialExit);  // made now, handed out only once solved
-  return S_OK;
 }
 
 std::optional<PuzzleExit> DialPuzzle::GetExitLink() {
@@ -27,10 +25,10 @@ std::optional<PuzzleExit> DialPuzzle::GetExitLink() {
   return std::exchange(exit_, std::nullopt);
 }
 
-HRESULT DialPuzzle::Draw() {
-  if (device_ == nullptr || !sprite_ || !keypad_) return 0;
+void DialPuzzle::DrawBoard() {
+  if (device_ == nullptr || !sprite_ || !keypad_) return;
   BlendOver(*device_);
-  if (timeGetTime() - pressTime_ > 300) {
+  if (now_ - pressTime_ > 300) {
     highlighted_ = -1;
     pressTime_ = 0;
   }
@@ -42,25 +40,23 @@ HRESULT DialPuzzle::Draw() {
   if (highlighted_ >= 0)
     DrawAt(highlight_.get(), static_cast<float>(KeyX(highlighted_)), static_cast<float>(KeyY(highlighted_)));
   BlendOff(*device_);
-  return 0;
 }
 
-HRESULT DialPuzzle::Update(MouseDevice& mouse) {
-  if (!keypad_ || view_ == nullptr || highlighted_ >= 0 || !mouse.NewPress()) return 0;
-  int32_t px, py;
+void DialPuzzle::HandleMouse(MouseDevice& mouse) {
+  if (!keypad_ || !toPicture_ || highlighted_ >= 0 || !mouse.NewPress()) return;
+  int32_t px = 0, py = 0;
   MapPointer(mouse, px, py);
   for (int k = 0; k < 12; ++k)
     if (KeyX(k) <= px && px <= KeyX(k) + layout::kDialKeyW && KeyY(k) <= py && py <= KeyY(k) + layout::kDialKeyH) {
       PressKey(k);
       break;
     }
-  return 0;
 }
 
 void DialPuzzle::PressKey(int key) {
   highlighted_ = key;
   Play(assets::kKeySound);
-  pressTime_ = timeGetTime();
+  pressTime_ = now_;
   if (key < 10) {
     for (int& slot : entered_)
       if (slot < 0) {

@@ -11,9 +11,6 @@ class DialPuzzle : public PuzzleBase {
   using PuzzleBase::PuzzleBase;
   static constexpr std::array<int, 10> kCombination{3, 1, 4, 1, 5, 9, 2, -1, -1, -1};
 
-  HRESULT Load() override;
-  HRESULT Draw() override;
-  HRESULT Update(MouseDevice& mouse) override;
   std::optional<PuzzleExit> GetExitLink() override;
 
   const std::array<int, 10>& Entered() const { return entered_; }
@@ -21,6 +18,9 @@ class DialPuzzle : public PuzzleBase {
   bool Solved() const { return solved_; }
 
  private:
+  void LoadBoard() override;
+  void DrawBoard() override;
+  void HandleMouse(MouseDevice& mouse) override;
   void PressKey(int key);
 
   std::array<std::unique_ptr<SpriteTexture>, 10> digits_;

@@ -4,7 +4,6 @@
 
 #include "puzzles/BoardLayouts.h"
 #include "puzzles/PuzzleAssets.h"
-#include "system/Clock.h"
 
 namespace velmora {
 namespace {}  // namespace
@@ -15,7 +14,7 @@ void MemorySquarePuzzle::MakeBoard() {
     for (int c = 0; c < 4; ++c)
       board_->cells[static_cast<size_t>(r)][static_cast<size_t>(c)] = {
           layout::kSquareX[c], layout::kSquareTop + layout::kSquareStep * r, r, c, false};
-  std::srand(timeGetTime());
+  std::srand(now_);
   for (auto& s : board_->sequence) {
     const int row = std::rand() % 4;
     s = {row, std::rand() % 4};
@@ -36,21 +35,20 @@ void MemorySquarePuzzle::Restart() {
   Play(assets::kStartOverSound);
 }
 
-HRESULT MemorySquarePuzzle::Load() {
-  if (device_ == nullptr || view_ == nullptr) return E_FAIL;
+void MemorySquarePuzzle::LoadBoard() {
+  if (device_ == nullptr || !toPicture_) return;
   MakeBoard();
   sprite_ = std::make_unique<SpriteRenderer>(device_);
   square_ = LoadPicture(assets::kMemorySquare);
-  return S_OK;
 }
 
 void MemorySquarePuzzle::StepPhase() {
-  const uint32_t elapsed = timeGetTime() - phaseTime_;
+  const uint32_t elapsed = now_ - phaseTime_;
   const auto& entry = board_->sequence[static_cast<size_t>(step_)];
   switch (phase_) {
     case MemoryPhase::ShowNext:
       if (step_ > level_) return;
-      phaseTime_ = timeGetTime();
+      phaseTime_ = now_;
       Light(entry.first, entry.second);
       phase_ = MemoryPhase::Showing;
       return;
@@ -93,7 +91,7 @@ void MemorySquarePuzzle::StepPhase() {
         step_ = 0;
         ++level_;
         phase_ = MemoryPhase::Pause;
-        phaseTime_ = timeGetTime();
+        phaseTime_ = now_;
       }
       return;
     }
@@ -105,20 +103,19 @@ void MemorySquarePuzzle::StepPhase() {
   }
 }
 
-HRESULT MemorySquarePuzzle::Draw() {
-  if (device_ == nullptr || !board_ || !square_ || !sprite_) return E_FAIL;
+void MemorySquarePuzzle::DrawBoard() {
+  if (device_ == nullptr || !board_ || !square_ || !sprite_) return;
   StepPhase();
   BlendOver(*device_);
   for (auto& r : board_->cells)
     for (MemoryCell& c : r)
       if (c.lit) DrawAt(square_.get(), static_cast<float>(c.x), static_cast<float>(c.y));
   BlendOff(*device_);
-  return 0;
 }
 
-HRESULT MemorySquarePuzzle::Update(MouseDevice& mouse) {
-  if (phase_ != MemoryPhase::AwaitInput || !board_ || !mouse.NewPress()) return 0;
-  int32_t px, py;
+void MemorySquarePuzzle::HandleMouse(MouseDevice& mouse) {
+  if (phase_ != MemoryPhase::AwaitInput || !board_ || !mouse.NewPress()) return;
+  int32_t px = 0, py = 0;
   MapPointer(mouse, px, py);
   for (auto& r : board_->cells)
     for (MemoryCell& c : r)
@@ -126,10 +123,9 @@ HRESULT MemorySquarePuzzle::Update(MouseDevice& mouse) {
         Light(c.row, c.column);
         phase_ = MemoryPhase::PressShown;
         pressed_ = &c;
-        phaseTime_ = timeGetTime();
-        return 0;
+        phaseTime_ = now_;
+        return;
       }
-  return 0;
 }
 
 }  // namespace velmora

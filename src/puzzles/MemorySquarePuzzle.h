@@ -28,9 +28,6 @@ enum class MemoryPhase : uint32_t {
 class MemorySquarePuzzle : public PuzzleBase {
  public:
   using PuzzleBase::PuzzleBase;
-  HRESULT Load() override;
-  HRESULT Draw() override;
-  HRESULT Update(MouseDevice& mouse) override;
 
   MemoryBoard* Board() { return board_.get(); }
   MemoryPhase Phase() const { return phase_; }
@@ -38,6 +35,9 @@ class MemorySquarePuzzle : public PuzzleBase {
   int Step() const { return step_; }
 
  private:
+  void LoadBoard() override;
+  void DrawBoard() override;
+  void HandleMouse(MouseDevice& mouse) override;
   void MakeBoard();
   void Light(int row, int column);
   void Restart();

@@ -5,14 +5,13 @@
 
 #include "puzzles/BoardLayouts.h"
 #include "puzzles/PuzzleAssets.h"
-#include "system/Clock.h"
 
 namespace velmora {
 namespace {}  // namespace
 
 void NumberPuzzle::MakeBoard() {
   board_ = std::make_unique<NumberBoard>();
-  std::srand(timeGetTime());
+  std::srand(now_);
   for (int i = 0; i < 4; ++i) {
     board_->hidden[static_cast<size_t>(i)] = {std::rand() % 5 + 1, layout::kNumberHiddenX[i], layout::kNumberHiddenY};
     board_->score[static_cast<size_t>(i)] = {0, layout::kNumberScoreX, layout::kNumberRowY[i]};
@@ -31,18 +30,17 @@ void NumberPuzzle::SetRow(int row) {
   currentRow_ = row;
 }
 
-HRESULT NumberPuzzle::Load() {
-  if (device_ == nullptr) return E_FAIL;
+void NumberPuzzle::LoadBoard() {
+  if (device_ == nullptr) return;
   for (size_t i = 0; i < 6; ++i) values_[i] = LoadPicture(assets::kNumberValues[i]);
   for (size_t s = 0; s < 5; ++s) scores_[s] = LoadPicture(assets::kNumberScores[s]);
   sprite_ = std::make_unique<SpriteRenderer>(device_);
   MakeBoard();
   SetRow(0);
-  return S_OK;
 }
 
-HRESULT NumberPuzzle::Draw() {
-  if (!sprite_ || device_ == nullptr || !board_) return E_FAIL;
+void NumberPuzzle::DrawBoard() {
+  if (!sprite_ || device_ == nullptr || !board_) return;
   BlendOver(*device_);
   auto picture = [this](int value) { return values_[static_cast<size_t>(value >= 0 && value <= 5 ? value : 0)].get(); };
   for (int i = 0; i < 4; ++i) {
@@ -56,26 +54,25 @@ HRESULT NumberPuzzle::Draw() {
     DrawAt(scores_[static_cast<size_t>(s.value)].get(), static_cast<float>(s.x), static_cast<float>(s.y));
   }
   BlendOff(*device_);
-  return 0;
 }
 
-HRESULT NumberPuzzle::Update(MouseDevice& mouse) {
-  if (!board_ || view_ == nullptr || !mouse.NewPress()) return 0;
+void NumberPuzzle::HandleMouse(MouseDevice& mouse) {
+  if (!board_ || !toPicture_ || !mouse.NewPress()) return;
   if (currentRow_ < 4) {
-    int32_t px, py;
+    int32_t px = 0, py = 0;
     MapPointer(mouse, px, py);
     if (layout::kSubmitLeft <= px && px <= layout::kSubmitRight && layout::kSubmitTop <= py &&
         py <= layout::kSubmitBottom) {
       Submit();
-      return 0;
+      return;
     }
     for (NumberCell& c : board_->guess[static_cast<size_t>(currentRow_)])
       if (c.x <= px && px <= c.x + layout::kNumberCellHit && c.y <= py && py <= c.y + layout::kNumberCellHit) {
         c.value = c.value >= 5 ? 1 : c.value + 1;
         Play(assets::kCycleSound);
-        return 0;
+        return;
       }
-    return 0;
+    return;
   }
   // Game over: a press anywhere ends it.
   if (solved_ && FlagIs(story::kStage, story::kNumberStage)) {
@@ -88,7 +85,6 @@ HRESULT NumberPuzzle::Update(MouseDevice& mouse) {
     SetRow(0);
     Play(assets::kStartOverSound);
   }
-  return 0;
 }
 
 void NumberPuzzle::Submit() {

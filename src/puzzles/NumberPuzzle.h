@@ -19,15 +19,15 @@ struct NumberBoard {
 class NumberPuzzle : public PuzzleBase {
  public:
   using PuzzleBase::PuzzleBase;
-  HRESULT Load() override;
-  HRESULT Draw() override;
-  HRESULT Update(MouseDevice& mouse) override;
 
   NumberBoard* Board() { return board_.get(); }
   int CurrentRow() const { return currentRow_; }
   bool Solved() const { return solved_; }
 
  private:
+  void LoadBoard() override;
+  void DrawBoard() override;
+  void HandleMouse(MouseDevice& mouse) override;
   void MakeBoard();
   void SetRow(int row);
   void Submit();

@@ -67,30 +67,28 @@ bool PegBoard::AnyJumpLeft() const {
   return false;
 }
 
-HRESULT PegPuzzle::Load() {
+void PegPuzzle::LoadBoard() {
   board_ = std::make_unique<PegBoard>();
-  if (device_ == nullptr) return E_FAIL;
+  if (device_ == nullptr) return;
   peg_ = LoadPicture(assets::kPeg);
   sprite_ = std::make_unique<SpriteRenderer>(device_);
-  return S_OK;
 }
 
-HRESULT PegPuzzle::Draw() {
-  if (!board_ || device_ == nullptr) return E_FAIL;
+void PegPuzzle::DrawBoard() {
+  if (!board_ || device_ == nullptr) return;
   BlendOver(*device_);
   for (const PegHole& h : board_->holes)
     if (h.peg) DrawAt(peg_.get(), static_cast<float>(h.x), static_cast<float>(h.y));
   BlendOff(*device_);
-  return 0;
 }
 
-HRESULT PegPuzzle::Update(MouseDevice& mouse) {
-  if (!board_) return 0;
+void PegPuzzle::HandleMouse(MouseDevice& mouse) {
+  if (!board_) return;
   if (mouse.HasMoved() && held_ < 0) {
     const int32_t x = mouse.X(), y = mouse.Y();
     Select(mouse, (y >= 690 || x <= 100 || x >= 895) ? CursorBackwards : CursorNeutral);
   }
-  if (!mouse.ButtonChanged()) return 0;
+  if (!mouse.ButtonChanged()) return;
   int32_t px = 0, py = 0;
   MapPointer(mouse, px, py);
   const bool down = mouse.IsButtonDown(0);
@@ -120,7 +118,7 @@ HRESULT PegPuzzle::Update(MouseDevice& mouse) {
             board_ = std::make_unique<PegBoard>();
             held_ = -1;
             Select(mouse, CursorNeutral);
-            return 0;
+            return;
           }
         }
       }
@@ -134,7 +132,6 @@ HRESULT PegPuzzle::Update(MouseDevice& mouse) {
       Select(mouse, CursorNeutral);
     }
   }
-  return 0;
 }
 
 }  // namespace velmora

@@ -29,9 +29,6 @@ class PegBoard {
 class PegPuzzle : public PuzzleBase {
  public:
   using PuzzleBase::PuzzleBase;
-  HRESULT Load() override;
-  HRESULT Draw() override;
-  HRESULT Update(MouseDevice& mouse) override;
   std::optional<PuzzleExit> GetExitLink() override { return std::nullopt; }
   bool OwnsCursor() override { return true; }
 
@@ -39,6 +36,9 @@ class PegPuzzle : public PuzzleBase {
   int Held() const { return held_; }
 
  private:
+  void LoadBoard() override;
+  void DrawBoard() override;
+  void HandleMouse(MouseDevice& mouse) override;
   void Select(MouseDevice& mouse, int32_t cursor) const {
     if (mouse.CursorId() != cursor) mouse.SetCursor(cursor);
   }

@@ -14,15 +14,16 @@ PuzzleFactory g_factory = nullptr;
 
 void SetPuzzleFactory(PuzzleFactory factory) { g_factory = factory; }
 
-std::unique_ptr<Puzzle> CreatePuzzle(uint32_t nodeType, RenderDevice* device, PanoramaView* view, SoundSet* sounds,
-                                     GameFlags* flags) {
-  if (g_factory != nullptr) return g_factory(nodeType, device, view, sounds, flags);
+std::unique_ptr<Puzzle> CreatePuzzle(uint32_t nodeType, RenderDevice* device, ScreenToPicture toPicture,
+                                     SoundSet* sounds, GameFlags* flags) {
+  if (g_factory != nullptr) return g_factory(nodeType, device, std::move(toPicture), sounds, flags);
   switch (static_cast<NodeType>(nodeType)) {
-    case NodeType::Dial: return std::make_unique<DialPuzzle>(device, view, sounds, flags);
-    case NodeType::Pegs: return std::make_unique<PegPuzzle>(device, view, sounds, flags);
-    case NodeType::Numbers: return std::make_unique<NumberPuzzle>(device, view, sounds, flags);
-    case NodeType::Counters: return std::make_unique<CounterPuzzle>(device, view, sounds, flags);
-    case NodeType::MemorySquares: return std::make_unique<MemorySquarePuzzle>(device, view, sounds, flags);
+    case NodeType::Dial: return std::make_unique<DialPuzzle>(device, std::move(toPicture), sounds, flags);
+    case NodeType::Pegs: return std::make_unique<PegPuzzle>(device, std::move(toPicture), sounds, flags);
+    case NodeType::Numbers: return std::make_unique<NumberPuzzle>(device, std::move(toPicture), sounds, flags);
+    case NodeType::Counters: return std::make_unique<CounterPuzzle>(device, std::move(toPicture), sounds, flags);
+    case NodeType::MemorySquares:
+      return std::make_unique<MemorySquarePuzzle>(device, std::move(toPicture), sounds, flags);
     default: return nullptr;
   }
 }

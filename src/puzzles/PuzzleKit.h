@@ -1,5 +1,6 @@
 #pragma once
-// What every puzzle shares: its four borrowed references, pictures drawn over the panorama, its exit link.
+// What every puzzle shares: its borrowed references and pointer mapping, pictures drawn over the panorama, its exit
+// link, and the frame's time.
 #include <memory>
 #include <string>
 #include <utility>
@@ -7,7 +8,6 @@
 
 #include "graphics/Pictures.h"
 #include "input/MouseDevice.h"
-#include "panorama/PanoramaView.h"
 #include "puzzles/Puzzle.h"
 #include "puzzles/PuzzleAssets.h"
 #include "sound/SoundSet.h"
@@ -18,12 +18,27 @@ namespace velmora {
 
 class PuzzleBase : public Puzzle {
  public:
-  PuzzleBase(RenderDevice* device, PanoramaView* view, SoundSet* sounds, GameFlags* flags)
-      : device_(device), view_(view), sounds_(sounds), flags_(flags) {}
+  PuzzleBase(RenderDevice* device, ScreenToPicture toPicture, SoundSet* sounds, GameFlags* flags)
+      : device_(device), toPicture_(std::move(toPicture)), sounds_(sounds), flags_(flags) {}
+  void Load(uint32_t now) final {
+    now_ = now;
+    LoadBoard();
+  }
+  void Draw(uint32_t now) final {
+    now_ = now;
+    DrawBoard();
+  }
+  void Update(MouseDevice& mouse, uint32_t now) final {
+    now_ = now;
+    HandleMouse(mouse);
+  }
   bool OwnsCursor() override { return false; }
   std::optional<PuzzleExit> GetExitLink() override { return std::exchange(exit_, std::nullopt); }
 
  protected:
+  virtual void LoadBoard() = 0;
+  virtual void DrawBoard() = 0;
+  virtual void HandleMouse(MouseDevice& mouse) = 0;
   void Play(const char* file) const {
     if (sounds_ != nullptr) sounds_->Play(file, 0);
   }
@@ -42,8 +57,9 @@ class PuzzleBase : public Puzzle {
     sprite_->Draw(picture);
   }
   bool MapPointer(const MouseDevice& m, int32_t& px, int32_t& py) const {
-    if (view_ == nullptr) return false;
-    view_->ScreenToImage(m.X(), m.Y(), px, py);
+    if (!toPicture_) return false;
+    const PicturePoint p = toPicture_(m.X(), m.Y());
+    px = p.x, py = p.y;
     return true;
   }
   std::unique_ptr<SpriteTexture> LoadPicture(const char* file) const {
@@ -54,12 +70,13 @@ class PuzzleBase : public Puzzle {
   void OfferExit(PuzzleExit exit) { exit_ = exit; }
 
   RenderDevice* device_;
-  PanoramaView* view_;
+  ScreenToPicture toPicture_;
   SoundSet* sounds_;
   GameFlags* flags_;
   std::unique_ptr<SpriteRenderer> sprite_;
   std::optional<PuzzleExit> exit_;
   Vector2 spot_;
+  uint32_t now_ = 0;  // the time of the frame being handled
 };
 
 }  // namespace velmora

@@ -3,12 +3,12 @@
 
 namespace velmora {
 
-HRESULT RenderDevice::SetCursorProperties(uint32_t hotspotX, uint32_t hotspotY, const Surface* image) {
-  if (image == nullptr) return E_FAIL;
+bool RenderDevice::SetCursorProperties(uint32_t hotspotX, uint32_t hotspotY, const Surface* image) {
+  if (image == nullptr) return false;
   cursorImage_ = image;
   cursorHotX_ = hotspotX;
   cursorHotY_ = hotspotY;
-  return S_OK;
+  return true;
 }
 
 void RenderDevice::SetCursorPosition(int32_t x, int32_t y) {

@@ -7,11 +7,10 @@
 
 namespace velmora {
 
-HRESULT RenderDevice::Clear(uint32_t colour) {
+void RenderDevice::Clear(uint32_t colour) {
   clearColour_ = colour;
   clearPending_.fill(true);
   bandTop_ = bandBottom_ = 0;
-  return S_OK;
 }
 
 bool RenderDevice::JoinBand(int32_t y0, int32_t y1, int32_t x0, int32_t x1) {

@@ -18,15 +18,15 @@ using blend::Div255;
 using blend::OverConstantSpan;
 using blend::OverSpan;
 
-HRESULT RenderDevice::DrawPrimitive(PrimitiveType, uint32_t startVertex, uint32_t primitiveCount) {
-  if (stream_ == nullptr || fvf_ != (FVF_XYZ | FVF_DIFFUSE) || streamStride_ != sizeof(QuadVertex)) return E_FAIL;
+void RenderDevice::DrawPrimitive(PrimitiveType, uint32_t startVertex, uint32_t primitiveCount) {
+  if (stream_ == nullptr || fvf_ != (FVF_XYZ | FVF_DIFFUSE) || streamStride_ != sizeof(QuadVertex)) return;
   const uint64_t vertexCount = static_cast<uint64_t>(primitiveCount) + 2;
-  if (streamOffset_ + (startVertex + vertexCount) * streamStride_ > stream_->Length()) return E_FAIL;
+  if (streamOffset_ + (startVertex + vertexCount) * streamStride_ > stream_->Length()) return;
   ++drawCalls_;
 
   const Matrix wvp = world_ * view_ * projection_;
   constexpr uint32_t kMaxVertices = 64;
-  if (vertexCount > kMaxVertices) return E_FAIL;
+  if (vertexCount > kMaxVertices) return;
   float screen[kMaxVertices][2];
   uint32_t colours[kMaxVertices];
   const uint8_t* base = stream_->Data() + streamOffset_ + startVertex * streamStride_;
@@ -37,7 +37,7 @@ HRESULT RenderDevice::DrawPrimitive(PrimitiveType, uint32_t startVertex, uint32_
     float cx = v.x * m[0] + v.y * m[4] + v.z * m[8] + m[12];
     float cy = v.x * m[1] + v.y * m[5] + v.z * m[9] + m[13];
     float cw = v.x * m[3] + v.y * m[7] + v.z * m[11] + m[15];
-    if (cw == 0.0f) return E_FAIL;
+    if (cw == 0.0f) return;
     screen[i][0] = (cx / cw + 1.0f) * 0.5f * kWidth;
     screen[i][1] = (1.0f - cy / cw) * 0.5f * kHeight;
     // Lighting with no lights leaves only the vertex alpha.
@@ -56,7 +56,7 @@ HRESULT RenderDevice::DrawPrimitive(PrimitiveType, uint32_t startVertex, uint32_
         float y0 = std::min(s[0][1], s[2][1]), y1 = std::max(s[0][1], s[2][1]);
         FillRect(PixelStart(x0), PixelStart(y0), PixelStart(x1), PixelStart(y1), colours[0]);
       }
-      return S_OK;
+      return;
     }
   }
   for (uint32_t t = 0; t < primitiveCount; ++t) {
@@ -71,7 +71,6 @@ HRESULT RenderDevice::DrawPrimitive(PrimitiveType, uint32_t startVertex, uint32_
     }
     FillTriangle(tri, colours[t]);
   }
-  return S_OK;
 }
 
 void RenderDevice::FillRect(int32_t x0, int32_t y0, int32_t x1, int32_t y1, uint32_t colour) {
@@ -125,20 +124,20 @@ void RenderDevice::FillTriangle(const float (*v)[2], uint32_t colour) {
   }
 }
 
-HRESULT RenderDevice::DrawTexture(const Texture& texture, const Rect* source, float fx, float fy, uint32_t colour) {
+bool RenderDevice::DrawTexture(const Texture& texture, const Rect* source, float fx, float fy, uint32_t colour) {
   Rect r = source ? *source : Rect{0, 0, static_cast<int32_t>(texture.Width()), static_cast<int32_t>(texture.Height())};
   r.left = std::max(r.left, 0);
   r.top = std::max(r.top, 0);
   r.right = std::min<int32_t>(r.right, texture.Width());
   r.bottom = std::min<int32_t>(r.bottom, texture.Height());
-  if (r.right <= r.left || r.bottom <= r.top) return S_OK;
+  if (r.right <= r.left || r.bottom <= r.top) return true;
   const int32_t x = static_cast<int32_t>(std::floor(fx + 0.5f));
   const int32_t y = static_cast<int32_t>(std::floor(fy + 0.5f));
   // Clip against the back buffer.
   int32_t sx0 = r.left + std::max(0, -x), sy0 = r.top + std::max(0, -y);
   int32_t sx1 = std::min<int32_t>(r.right, r.left + (static_cast<int32_t>(kWidth) - x));
   int32_t sy1 = std::min<int32_t>(r.bottom, r.top + (static_cast<int32_t>(kHeight) - y));
-  if (sx1 <= sx0 || sy1 <= sy0) return S_OK;
+  if (sx1 <= sx0 || sy1 <= sy0) return true;
   const bool modulate = colour != 0xFFFFFFFFu;
   const bool over = alphaBlend_ && srcBlend_ == Blend::SrcAlpha && destBlend_ == Blend::InvSrcAlpha && !modulate;
   const int32_t dy0 = y + (sy0 - r.top), dy1 = y + (sy1 - r.top);
@@ -163,7 +162,7 @@ HRESULT RenderDevice::DrawTexture(const Texture& texture, const Rect* source, fl
       d[i] = alphaBlend_ ? BlendPixel(p, d[i], srcBlend_, destBlend_) : (p | 0xFF000000u);
     }
   }
-  return S_OK;
+  return true;
 }
 
 }  // namespace velmora

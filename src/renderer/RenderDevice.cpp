@@ -36,52 +36,46 @@ void* VertexBuffer::Lock() {
   return bytes_.data();
 }
 
-HRESULT Sprite::Begin(uint32_t) {
-  if (begun_) return E_FAIL;
+void Sprite::Begin(uint32_t) {
+  if (begun_) return;
   begun_ = true;
   transform_ = Matrix::Identity();
-  return S_OK;
 }
 
-HRESULT Sprite::SetTransform(const Matrix& m) {
-  transform_ = m;
-  return S_OK;
-}
+void Sprite::SetTransform(const Matrix& m) { transform_ = m; }
 
-HRESULT Sprite::Draw(const Texture* texture, const Rect* source, uint32_t colour) {
-  if (!begun_ || texture == nullptr) return E_FAIL;
+bool Sprite::Draw(const Texture* texture, const Rect* source, uint32_t colour) {
+  if (!begun_ || texture == nullptr) return false;
   // Sprites are drawn unscaled; only the translation of the transform is used.
   return device_.DrawTexture(*texture, source, transform_.m[12], transform_.m[13], colour);
 }
 
-HRESULT Sprite::End() {
-  if (!begun_) return E_FAIL;
+void Sprite::End() {
+  if (!begun_) return;
   begun_ = false;
-  return S_OK;
 }
 
 RenderDevice::RenderDevice(std::unique_ptr<Presenter> presenter)
     : presenter_(std::move(presenter)), backBuffer_(PixelBuffer(kWidth, kHeight), Format::X8R8G8B8) {}
 
-HRESULT RenderDevice::BeginScene() {
-  if (inScene_) return E_FAIL;
+bool RenderDevice::BeginScene() {
+  if (inScene_) return false;
   inScene_ = true;
-  return S_OK;
+  return true;
 }
 
-HRESULT RenderDevice::EndScene() {
-  if (!inScene_) return E_FAIL;
+void RenderDevice::EndScene() {
+  if (!inScene_) return;
   inScene_ = false;
-  return S_OK;
 }
 
-HRESULT RenderDevice::Present() {
-  if (inScene_) return E_FAIL;
+bool RenderDevice::Present() {
+  if (inScene_) return false;
   Settle(0, kHeight);
   CompositeCursor();
-  if (!presenter_) return E_FAIL;
+  if (!presenter_) return false;
   const PixelBuffer& px = backBuffer_.Pixels();
-  return presenter_->Present(px.Data(), px.Pitch(), kWidth, kHeight);
+  return Succeeded(presenter_->Present(px.Data(), px.Pitch(), kWidth, kHeight));
 }
 
 void RenderDevice::SetRenderState(RenderState state, uint32_t value) {
@@ -131,22 +125,21 @@ std::unique_ptr<Surface> RenderDevice::CreateOffscreenPlainSurface(uint32_t widt
   return std::make_unique<Surface>(PixelBuffer(width, height), format);
 }
 
-HRESULT RenderDevice::UpdateSurface(const Surface& source, const Rect* sourceRect, Surface& dest, int32_t x,
-                                    int32_t y) {
+bool RenderDevice::UpdateSurface(const Surface& source, const Rect* sourceRect, Surface& dest, int32_t x, int32_t y) {
   Rect r = sourceRect ? *sourceRect
                       : Rect{0, 0, static_cast<int32_t>(source.Width()), static_cast<int32_t>(source.Height())};
-  if (r.left < 0 || r.top < 0 || r.right <= r.left || r.bottom <= r.top) return E_FAIL;
+  if (r.left < 0 || r.top < 0 || r.right <= r.left || r.bottom <= r.top) return false;
   if (static_cast<uint32_t>(r.right) > source.Width() || static_cast<uint32_t>(r.bottom) > source.Height())
-    return E_FAIL;
+    return false;
   const int64_t w = r.right - r.left, h = r.bottom - r.top;
-  if (x < 0 || y < 0 || x + w > dest.Width() || y + h > dest.Height()) return E_FAIL;
+  if (x < 0 || y < 0 || x + w > dest.Width() || y + h > dest.Height()) return false;
   const PixelBuffer& from = source.Pixels();
   const int32_t y1 = static_cast<int32_t>(y + h), x1 = static_cast<int32_t>(x + w);
   PixelBuffer& to = &dest != &backBuffer_ || JoinBand(y, y1, x, x1) ? dest.Pixels() : OverwriteRows(y, y1, x, x1);
   for (int64_t row = 0; row < h; ++row)
     std::memcpy(to.Row(static_cast<uint32_t>(y + row)) + x, from.Row(static_cast<uint32_t>(r.top + row)) + r.left,
                 static_cast<size_t>(w) * sizeof(uint32_t));
-  return S_OK;
+  return true;
 }
 
 }  // namespace velmora

@@ -62,10 +62,10 @@ class RenderDevice;
 class Sprite {
  public:
   explicit Sprite(RenderDevice& device) : device_(device) {}
-  HRESULT Begin(uint32_t flags);
-  HRESULT SetTransform(const Matrix& m);
-  HRESULT Draw(const Texture* texture, const Rect* source, uint32_t colour);
-  HRESULT End();
+  void Begin(uint32_t flags);
+  void SetTransform(const Matrix& m);
+  bool Draw(const Texture* texture, const Rect* source, uint32_t colour);
+  void End();
 
  private:
   RenderDevice& device_;
@@ -80,10 +80,10 @@ class RenderDevice {
 
   explicit RenderDevice(std::unique_ptr<Presenter> presenter);
 
-  HRESULT Clear(uint32_t colour);
-  HRESULT BeginScene();
-  HRESULT EndScene();
-  HRESULT Present();
+  void Clear(uint32_t colour);
+  bool BeginScene();
+  void EndScene();
+  bool Present();
 
   void SetRenderState(RenderState state, uint32_t value);
   uint32_t GetRenderState(RenderState state) const;
@@ -92,7 +92,7 @@ class RenderDevice {
   std::unique_ptr<VertexBuffer> CreateVertexBuffer(uint32_t length, uint32_t fvf);
   void SetStreamSource(const VertexBuffer* buffer, uint32_t offset, uint32_t stride);
   void SetFVF(uint32_t fvf) { fvf_ = fvf; }
-  HRESULT DrawPrimitive(PrimitiveType type, uint32_t startVertex, uint32_t primitiveCount);
+  void DrawPrimitive(PrimitiveType type, uint32_t startVertex, uint32_t primitiveCount);
 
   // The back buffer with every pixel as drawn so far (a pending clear is carried out first).
   Surface& BackBuffer();
@@ -101,13 +101,13 @@ class RenderDevice {
   PixelBuffer& OverwriteRows(int32_t y0, int32_t y1, int32_t x0, int32_t x1);
   std::unique_ptr<Surface> CreateOffscreenPlainSurface(uint32_t width, uint32_t height, Format format);
   // Copies a rectangle pixel for pixel; refuses one outside the source or landing outside the destination.
-  HRESULT UpdateSurface(const Surface& source, const Rect* sourceRect, Surface& dest, int32_t x, int32_t y);
+  bool UpdateSurface(const Surface& source, const Rect* sourceRect, Surface& dest, int32_t x, int32_t y);
 
   std::unique_ptr<Sprite> CreateSprite() { return std::make_unique<Sprite>(*this); }
   // Blits a texture at a translated position, honouring the blend state.
-  HRESULT DrawTexture(const Texture& texture, const Rect* source, float x, float y, uint32_t colour);
+  bool DrawTexture(const Texture& texture, const Rect* source, float x, float y, uint32_t colour);
 
-  HRESULT SetCursorProperties(uint32_t hotspotX, uint32_t hotspotY, const Surface* image);
+  bool SetCursorProperties(uint32_t hotspotX, uint32_t hotspotY, const Surface* image);
   void SetCursorPosition(int32_t x, int32_t y);
   bool ShowCursor(bool show);
   int32_t CursorX() const { return cursorX_; }

@@ -4,11 +4,11 @@
 
 namespace velmora {
 
-HRESULT SoundPlayer::Open(const char* fileName) {
+bool SoundPlayer::Open(const char* fileName) {
   graph_.reset();
-  if (audio_ == nullptr) return E_FAIL;
+  if (audio_ == nullptr) return false;
   graph_ = audio_->CreateGraph();
-  if (!graph_) return E_FAIL;
+  if (!graph_) return false;
   std::string name = fileName ? fileName : "";
   // A file that cannot be played stays silent; its name is reported once for the content author.
   // Names longer than the platform's 259 characters are refused whole: a cut name could name another file.
@@ -17,7 +17,7 @@ HRESULT SoundPlayer::Open(const char* fileName) {
   else if (Failed(graph_->RenderFile(name.c_str())))
     ReportUnreadableOnce("sound", name);
   fileName_ = name;
-  return graph_->SetNotifyWindow(notifyWindow_, WM_SOUND_EVENT);
+  return true;
 }
 
 void SoundPlayer::Play() {
@@ -41,8 +41,8 @@ void SoundPlayer::HandleEvents() {
 }
 
 SoundPlayer* SoundSet::Play(const char* fileName, int32_t repeatLimit) {
-  auto player = std::make_unique<SoundPlayer>(this, notifyWindow_, audio_);
-  if (Failed(player->Open(fileName))) return nullptr;
+  auto player = std::make_unique<SoundPlayer>(this, audio_);
+  if (!player->Open(fileName)) return nullptr;
   player->repeatLimit = repeatLimit;
   players_.push_back(std::move(player));
   players_.back()->Play();

@@ -15,9 +15,8 @@ inline constexpr size_t kMaxSoundName = 259;
 
 class SoundPlayer {
  public:
-  SoundPlayer(SoundSet* owner, Window* notifyWindow, AudioBackend* audio)
-      : owner_(owner), notifyWindow_(notifyWindow), audio_(audio) {}
-  HRESULT Open(const char* fileName);
+  SoundPlayer(SoundSet* owner, AudioBackend* audio) : owner_(owner), audio_(audio) {}
+  bool Open(const char* fileName);  // false when no graph could be built
   void Play();
   void HandleEvents();
   int32_t repeatLimit = 0;  // replays after the first play; -1 forever
@@ -26,7 +25,6 @@ class SoundPlayer {
 
  private:
   SoundSet* owner_;
-  Window* notifyWindow_;
   AudioBackend* audio_;
   std::unique_ptr<MediaGraph> graph_;
   int32_t replays_ = 0;
@@ -35,16 +33,16 @@ class SoundPlayer {
 
 class SoundSet {
  public:
-  SoundSet(Window* notifyWindow, AudioBackend* audio) : notifyWindow_(notifyWindow), audio_(audio) {}
+  explicit SoundSet(AudioBackend* audio) : audio_(audio) {}
   // Starts a sound; null (and nothing kept) when its graph cannot be built.
   SoundPlayer* Play(const char* fileName, int32_t repeatLimit);
   void Remove(SoundPlayer* player);
+  // Replays or removes the sounds that ended since the last call; the location calls it once a frame.
   void HandleEvents();
   size_t Count() const { return players_.size(); }
   const std::list<std::unique_ptr<SoundPlayer>>& Players() const { return players_; }
 
  private:
-  Window* notifyWindow_;
   AudioBackend* audio_;
   std::list<std::unique_ptr<SoundPlayer>> players_;  // in order of starting
 };

@@ -44,7 +44,7 @@ bool CheckJpeg(const uint8_t* d, size_t n, uint64_t pixels, std::string& why) {
   // tells a whole file from a cut one.
   size_t at = 2;
   JpegSegment s;
-  while (NextJpegSegment(d, n, at, s)) {
+  while (NextJpegSegment({d, n}, at, s)) {
     if (s.marker == 0xD9) break;
     if (s.marker == 0xDA) {
       for (size_t i = at; i + 1 < n; ++i)
@@ -102,7 +102,9 @@ bool CheckTga(const uint8_t* d, size_t n, uint64_t pixels, std::string& why) {
 
 }  // namespace
 
-bool NextJpegSegment(const uint8_t* d, size_t n, size_t& at, JpegSegment& segment) {
+bool NextJpegSegment(std::span<const uint8_t> bytes, size_t& at, JpegSegment& segment) {
+  const uint8_t* d = bytes.data();
+  const size_t n = bytes.size();
   while (at + 2 <= n) {
     if (d[at] != 0xFF) return false;
     const uint8_t marker = d[at + 1];
@@ -129,7 +131,9 @@ bool NextJpegSegment(const uint8_t* d, size_t n, size_t& at, JpegSegment& segmen
   return false;
 }
 
-bool CheckWav(const uint8_t* d, size_t n, std::string& why) {
+bool CheckWav(std::span<const uint8_t> bytes, std::string& why) {
+  const uint8_t* d = bytes.data();
+  const size_t n = bytes.size();
   if (n < 12 || std::memcmp(d, "RIFF", 4) != 0 || std::memcmp(d + 8, "WAVE", 4) != 0)
     return Fail(why, "not a RIFF/WAVE file");
   size_t at = 12;
@@ -165,7 +169,9 @@ bool CheckWav(const uint8_t* d, size_t n, std::string& why) {
   return true;
 }
 
-bool CheckPictureData(const uint8_t* d, size_t n, uint32_t width, uint32_t height, std::string& why) {
+bool CheckPictureData(std::span<const uint8_t> bytes, uint32_t width, uint32_t height, std::string& why) {
+  const uint8_t* d = bytes.data();
+  const size_t n = bytes.size();
   const uint64_t pixels = static_cast<uint64_t>(width) * height;
   if (n >= 8 && d[0] == 0x89 && std::memcmp(d + 1, "PNG", 3) == 0) return CheckPng(d, n, pixels, why);
   if (n >= 3 && d[0] == 0xFF && d[1] == 0xD8 && d[2] == 0xFF) return CheckJpeg(d, n, pixels, why);

@@ -14,9 +14,9 @@ void PrepareImageCodecsForThreads() {
   std::call_once(once, [] { IMG_Init(IMG_INIT_JPG | IMG_INIT_PNG); });
 }
 
-bool DecodeImage(const uint8_t* data, size_t size, const char* type, uint32_t width, uint32_t height, uint32_t* out,
+bool DecodeImage(std::span<const uint8_t> bytes, const char* type, uint32_t width, uint32_t height, uint32_t* out,
                  size_t pitchPixels) {
-  SDL_RWops* rw = SDL_RWFromConstMem(data, static_cast<int>(size));
+  SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
   if (rw == nullptr) return false;
   std::unique_ptr<SDL_Surface, void (*)(SDL_Surface*)> surface(IMG_LoadTyped_RW(rw, 1, type), SDL_FreeSurface);
   if (!surface) return false;

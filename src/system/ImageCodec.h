@@ -3,6 +3,7 @@
 // file holds is decided above this, by its content; here the bytes are only handed to the library.
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <vector>
 
 namespace velmora {
@@ -12,7 +13,7 @@ void PrepareImageCodecsForThreads();
 
 // Decodes `data` as `type` ("PNG", "JPG", "BMP" or "TGA") into rows of `pitchPixels` pixels at `out`; false unless
 // the picture is exactly width x height and decodes whole.
-bool DecodeImage(const uint8_t* data, size_t size, const char* type, uint32_t width, uint32_t height, uint32_t* out,
+bool DecodeImage(std::span<const uint8_t> data, const char* type, uint32_t width, uint32_t height, uint32_t* out,
                  size_t pitchPixels);
 
 // The PNG file of ARGB pixels, made in memory; false, with errno set, on failure.

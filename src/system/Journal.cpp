@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 
 #include "system/Clock.h"
 #include "system/Diagnostics.h"
@@ -44,13 +45,18 @@ class RecordingMouse : public MouseSource {
     if (!inner_) return E_FAIL;
     const HRESULT hr = inner_->GetDeviceState(state);
     if (Succeeded(hr) && journal_.f != nullptr)
-      std::fprintf(journal_.f, "m %u %d %d %d\n", timeGetTime(), state.lX, state.lY, (state.buttons[0] & 0x80) ? 1 : 0);
+      std::fprintf(journal_.f, "m %u %d %d %d\n", frameTime_ ? *frameTime_ : timeGetTime(), state.lX, state.lY,
+                   (state.buttons[0] & 0x80) ? 1 : 0);
     return hr;
   }
+  // A read is journalled with the time of the frame it belongs to, the time that frame's game saw (the read while
+  // the game loads, before any frame, with the clock's).
+  void SetFrameTime(uint32_t now) { frameTime_ = now; }
 
  private:
   MouseSource* inner_;
   JournalFile& journal_;
+  std::optional<uint32_t> frameTime_;
 };
 
 class RecordingPump : public EventPump {
@@ -94,6 +100,11 @@ class RecordingPlatform : public Platform {
   EventPump* Pump() override { return &pump_; }
   MouseSource* Mouse() override { return &mouse_; }
   AudioBackend* Audio() override { return inner_->Audio(); }
+  uint32_t FrameTime() override {
+    const uint32_t now = inner_->FrameTime();
+    mouse_.SetFrameTime(now);
+    return now;
+  }
 
  private:
   std::unique_ptr<Platform> inner_;

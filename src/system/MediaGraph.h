@@ -1,20 +1,18 @@
 #pragma once
-// Our stand-in for a media filter graph: one sound file, run and stopped, with completion events
-// drained with a zero time-out and a notify message posted to the window.
+// Our stand-in for a media filter graph: one sound file, run and stopped, with completion events the game polls
+// once a frame.
 #include <cstdint>
 #include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
 
-#include "system/Messages.h"
 #include "system/Types.h"
 
 namespace velmora {
 
 inline constexpr int32_t EC_COMPLETE = 1;
 inline constexpr int32_t EC_USERABORT = 3;
-inline constexpr uint32_t WM_SOUND_EVENT = WM_APP + 1;
 
 class MediaGraph {
  public:
@@ -22,7 +20,6 @@ class MediaGraph {
   virtual HRESULT RenderFile(const char* fileName) = 0;
   virtual HRESULT Run() = 0;
   virtual HRESULT Stop() = 0;
-  virtual HRESULT SetNotifyWindow(Window* window, uint32_t message) = 0;
   // Takes the next pending event; fails when none is waiting.
   virtual HRESULT GetEvent(int32_t& code) = 0;
 };

@@ -3,12 +3,11 @@
 // Completion and its races. Mix_ChannelFinished calls back on the audio thread when a sound ends, but
 // synchronously on our thread (with the audio device locked) when we halt a channel. So:
 //  - each play puts a fresh token in the channel's slot (an atomic); the callback swaps the slot to 0 and, only
-//    if it found a token, records it under kEventsMutex and posts the notify message;
+//    if it found a token, records it under kEventsMutex, where the game's poll finds it;
 //  - destroying a graph swaps its own token out of the slot (compare-and-swap) before halting, so the
 //    synchronous callback finds 0 and does nothing; the main thread never holds kEventsMutex while halting;
 //  - a token the callback took just before the graph died stays in the completed list as a bare number; no
-//    graph will ever ask for it, and nothing points into freed memory;
-//  - the notify window outlives every graph (the game owns the sounds, the shell owns the window).
+//    graph will ever ask for it, and nothing points into freed memory.
 #include <SDL.h>
 #include <SDL_mixer.h>
 
@@ -26,8 +25,6 @@ namespace {
 
 constexpr int kMaxChannels = 1024;
 std::array<std::atomic<uint64_t>, kMaxChannels> g_channelToken{};
-std::array<std::atomic<Window*>, kMaxChannels> g_channelWindow{};
-std::array<std::atomic<uint32_t>, kMaxChannels> g_channelMessage{};
 std::mutex g_eventsMutex;
 std::vector<uint64_t> g_completed;
 std::atomic<uint64_t> g_nextToken{1};
@@ -35,15 +32,10 @@ int g_channels = 0;
 
 void OnChannelFinished(int channel) {
   if (channel < 0 || channel >= kMaxChannels) return;
-  Window* window = g_channelWindow[channel];
-  const uint32_t message = g_channelMessage[channel];
   const uint64_t token = g_channelToken[channel].exchange(0);
   if (token == 0) return;
-  {
-    std::lock_guard lock(g_eventsMutex);
-    g_completed.push_back(token);
-  }
-  if (window != nullptr) PostMessage(window, message, 0, 0);
+  std::lock_guard lock(g_eventsMutex);
+  g_completed.push_back(token);
 }
 
 class MixerGraph : public MediaGraph {
@@ -60,7 +52,7 @@ class MixerGraph : public MediaGraph {
     std::vector<uint8_t> bytes;
     if (!ReadWholeFile(fileName, bytes)) return E_FAIL;
     std::string why;
-    if (!CheckWav(bytes.data(), bytes.size(), why)) {
+    if (!CheckWav(bytes, why)) {
       ReportRefusedOnce("sound", fileName, why);
       return E_FAIL;
     }
@@ -85,8 +77,6 @@ class MixerGraph : public MediaGraph {
     if (channel < 0) return E_FAIL;
     token_ = g_nextToken++;
     channel_ = channel;
-    g_channelWindow[channel] = window_;
-    g_channelMessage[channel] = message_;
     g_channelToken[channel].store(token_);
     if (Mix_PlayChannel(channel, chunk_, 0) < 0) {
       uint64_t expected = token_;
@@ -99,11 +89,6 @@ class MixerGraph : public MediaGraph {
   }
   HRESULT Stop() override {
     Halt();
-    return S_OK;
-  }
-  HRESULT SetNotifyWindow(Window* window, uint32_t message) override {
-    window_ = window;
-    message_ = message;
     return S_OK;
   }
   HRESULT GetEvent(int32_t& code) override {
@@ -129,8 +114,6 @@ class MixerGraph : public MediaGraph {
   Mix_Chunk* chunk_ = nullptr;
   int channel_ = -1;
   uint64_t token_ = 0;
-  Window* window_ = nullptr;
-  uint32_t message_ = 0;
 };
 
 class MixerAudio : public AudioBackend {

@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 
+#include "system/Clock.h"
 #include "system/Messages.h"
 #include "system/Presenter.h"
 
@@ -28,6 +29,9 @@ class Platform {
   virtual EventPump* Pump() = 0;
   virtual MouseSource* Mouse() = 0;
   virtual AudioBackend* Audio() = 0;
+  // The time of the frame about to be made (milliseconds, wrapping), read once a frame by the shell: the game's
+  // one reading of the clock. A replay answers with the journal's time for that frame.
+  virtual uint32_t FrameTime() { return timeGetTime(); }
 };
 
 // How the real platform starts.

@@ -10,6 +10,9 @@ inline constexpr HRESULT E_FAIL = static_cast<HRESULT>(0x80004005u);
 
 inline constexpr bool Succeeded(HRESULT hr) { return hr >= 0; }
 inline constexpr bool Failed(HRESULT hr) { return hr < 0; }
+// A bool is not a result code: testing one as if it were would read success as failure.
+bool Succeeded(bool) = delete;
+bool Failed(bool) = delete;
 
 struct Rect {
   int32_t left = 0, top = 0, right = 0, bottom = 0;  // right and bottom exclusive

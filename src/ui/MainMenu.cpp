@@ -5,9 +5,10 @@
 
 namespace velmora {
 
-HRESULT MenuButton::SetPictures(const char* coldFile, const char* hotFile) {
-  if (Failed(cold_.LoadFile(coldFile))) return E_FAIL;
-  return Failed(hot_.LoadFile(hotFile)) ? E_FAIL : S_OK;
+void MenuButton::SetPictures(const char* coldFile, const char* hotFile) {
+  cold_.LoadFile(coldFile);
+  if (cold_.GetTexture() == nullptr) return;  // as before: no hot picture without a cold one
+  hot_.LoadFile(hotFile);
 }
 
 void MenuButton::SetPlace(int32_t x, int32_t y) {
@@ -53,12 +54,12 @@ MenuButton* MainMenu::ButtonAt(int32_t x, int32_t y) const {
   return nullptr;
 }
 
-void MainMenu::Update(MouseDevice& mouse) {
+void MainMenu::Update(MouseDevice& mouse, uint32_t now) {
   const int32_t x = mouse.X(), y = mouse.Y();
   if (y >= screen::kMenuBandBottom) {
     if (shown_ == 1) {
       cover_->StopFade();
-      cover_->Fade(FadeKind::ToOpaque, 1000);
+      cover_->Fade(FadeKind::ToOpaque, 1000, now);
       shown_ = 0;
     }
     if (hotButton_ != nullptr) {
@@ -69,7 +70,7 @@ void MainMenu::Update(MouseDevice& mouse) {
   }
   if (shown_ == 0) {
     cover_->StopFade();
-    cover_->Fade(FadeKind::ToClear, 1000);
+    cover_->Fade(FadeKind::ToClear, 1000, now);
     shown_ = 1;
   }
   if (cover_->GetFadeKind() != FadeKind::None) return;
@@ -81,12 +82,12 @@ void MainMenu::Update(MouseDevice& mouse) {
   if (mouse.IsButtonDown(0) && hotButton_ != nullptr) hotButton_->Click();
 }
 
-void MainMenu::Draw() {
+void MainMenu::Draw(uint32_t now) {
   if (!cover_ || !backdrop_) return;
-  backdrop_->Draw();
+  backdrop_->Draw(now);
   BlendOver(*device_);
   for (const auto& b : buttons_) sprite_->Draw(&b->Current());
-  cover_->Draw();
+  cover_->Draw(now);
   BlendOff(*device_);
 }
 

@@ -15,7 +15,7 @@ class MenuButton {
  public:
   explicit MenuButton(RenderDevice* device) : cold_(device), hot_(device) {}
   virtual ~MenuButton() = default;
-  HRESULT SetPictures(const char* coldFile, const char* hotFile);
+  void SetPictures(const char* coldFile, const char* hotFile);
   void SetPlace(int32_t x, int32_t y);
   const SpriteTexture& Current() const { return hot ? hot_ : cold_; }
   const Vector2& Position() const { return position_; }
@@ -51,8 +51,9 @@ class MainMenu {
  public:
   explicit MainMenu(RenderDevice* device);
   ~MainMenu();
-  void Update(MouseDevice& mouse);
-  void Draw();
+  // `now`: the frame's time, for the row's fades.
+  void Update(MouseDevice& mouse, uint32_t now);
+  void Draw(uint32_t now);
   MenuButton* ButtonAt(int32_t x, int32_t y) const;
   void AddButton(std::unique_ptr<MenuButton> button) { buttons_.push_back(std::move(button)); }
 

@@ -34,8 +34,8 @@ std::string SlotPath(const std::string& saveFolder, const std::string& slotFile)
 SaveLoadScreen::SaveLoadScreen(RenderDevice* device, uint8_t mode, std::string saveFolder)
     : device_(device), mode_(mode), saveFolder_(std::move(saveFolder)) {}
 
-HRESULT SaveLoadScreen::Load() {
-  if (device_ == nullptr) return E_FAIL;
+void SaveLoadScreen::Load() {
+  if (device_ == nullptr) return;
   sprite_ = std::make_unique<SpriteRenderer>(device_);
   panel_ = std::make_unique<SpriteTexture>(device_);
   slot_ = std::make_unique<SpriteTexture>(device_);
@@ -44,11 +44,10 @@ HRESULT SaveLoadScreen::Load() {
   if (mode_ == kLoadMode)
     for (int i = 0; i < 4; ++i)
       slotUsable_[static_cast<size_t>(i)] = !FindFileNoCase(SlotPath(saveFolder_, kSlots[i].tested)).empty();
-  return S_OK;
 }
 
-HRESULT SaveLoadScreen::Draw() {
-  if (!sprite_ || !panel_ || !slot_ || device_ == nullptr) return 0;
+void SaveLoadScreen::Draw() {
+  if (!sprite_ || !panel_ || !slot_ || device_ == nullptr) return;
   panel_->SetPosition(panelPosition_);
   sprite_->Draw(panel_.get());
   BlendOver(*device_);
@@ -59,48 +58,44 @@ HRESULT SaveLoadScreen::Draw() {
     sprite_->Draw(slot_.get());
   }
   BlendOff(*device_);
-  return 0;
 }
 
-HRESULT SaveLoadScreen::Update(MouseDevice& mouse) {
-  if (done_ || !mouse.NewPress()) return 0;
+void SaveLoadScreen::Update(MouseDevice& mouse) {
+  if (done_ || !mouse.NewPress()) return;
   const int32_t x = mouse.X(), y = mouse.Y();
   for (const SlotPlace& s : kSlots) {
     if (x < 450 || x > 650 || y < s.top || y > s.bottom) continue;
     if (mode_ == kLoadMode && FindFileNoCase(SlotPath(saveFolder_, s.file)).empty()) {
       done_ = true;  // an empty slot: nothing to load
-      return 0;
+      return;
     }
     result_ = {mode_ == kLoadMode ? ScreenResult::Action::LoadSlot : ScreenResult::Action::SaveSlot, s.file};
     done_ = true;
-    return 0;
+    return;
   }
   if (x <= 256 || x >= 768 || y <= 128 || y >= 640) done_ = true;
-  return 0;
 }
 
 std::optional<ScreenResult> SaveLoadScreen::GetExitLink() { return TakeResult(done_, resultGiven_, result_); }
 
-HRESULT PictureScreen::Load() {
-  if (device_ == nullptr) return E_FAIL;
+void PictureScreen::Load() {
+  if (device_ == nullptr) return;
   sprite_ = std::make_unique<SpriteRenderer>(device_);
   picture_ = std::make_unique<SpriteTexture>(device_);
   picture_->LoadFile(file_);
-  return S_OK;
 }
 
-HRESULT PictureScreen::Draw() {
+void PictureScreen::Draw() {
   if (sprite_ && picture_ && device_ != nullptr) {
     picture_->SetPosition(position_);
     sprite_->Draw(picture_.get());
   }
-  return 0;
 }
 
 std::optional<ScreenResult> PictureScreen::GetExitLink() { return TakeResult(done_, resultGiven_, ScreenResult{}); }
 
-HRESULT ExitScreen::Update(MouseDevice& mouse) {
-  if (done_ || !mouse.NewPress()) return 0;
+void ExitScreen::Update(MouseDevice& mouse) {
+  if (done_ || !mouse.NewPress()) return;
   const int32_t x = mouse.X(), y = mouse.Y();
   // Both answers are tested; where they overlap a press quits.
   if (x >= 326 && x <= 541 && y >= 498 && y <= 921) {
@@ -108,12 +103,10 @@ HRESULT ExitScreen::Update(MouseDevice& mouse) {
     done_ = true;
   }
   if (x >= 535 && x <= 948 && y >= 498 && y <= 921) done_ = true;
-  return 0;
 }
 
-HRESULT AboutScreen::Update(MouseDevice& mouse) {
+void AboutScreen::Update(MouseDevice& mouse) {
   if (mouse.NewPress()) done_ = true;
-  return 0;
 }
 
 }  // namespace velmora

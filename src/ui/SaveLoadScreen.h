@@ -18,9 +18,9 @@ class SaveLoadScreen : public Screen {
 
   // `saveFolder` holds the slots; empty for the working folder.
   SaveLoadScreen(RenderDevice* device, uint8_t mode, std::string saveFolder = "");
-  HRESULT Load() override;
-  HRESULT Draw() override;
-  HRESULT Update(MouseDevice& mouse) override;
+  void Load() override;
+  void Draw() override;
+  void Update(MouseDevice& mouse) override;
   std::optional<ScreenResult> GetExitLink() override;
 
   bool SlotUsable(int slot) const { return slotUsable_[static_cast<size_t>(slot)]; }
@@ -49,8 +49,8 @@ std::string SlotPath(const std::string& saveFolder, const std::string& slotFile)
 class PictureScreen : public Screen {
  public:
   PictureScreen(RenderDevice* device, const char* picture) : device_(device), file_(picture) {}
-  HRESULT Load() override;
-  HRESULT Draw() override;
+  void Load() override;
+  void Draw() override;
   std::optional<ScreenResult> GetExitLink() override;
 
  protected:
@@ -69,7 +69,7 @@ class PictureScreen : public Screen {
 class ExitScreen : public PictureScreen {
  public:
   ExitScreen(RenderDevice* device, Window* window) : PictureScreen(device, assets::kExitPanel), window_(window) {}
-  HRESULT Update(MouseDevice& mouse) override;
+  void Update(MouseDevice& mouse) override;
 
  private:
   Window* window_;
@@ -79,7 +79,7 @@ class ExitScreen : public PictureScreen {
 class AboutScreen : public PictureScreen {
  public:
   explicit AboutScreen(RenderDevice* device) : PictureScreen(device, assets::kAboutPanel) {}
-  HRESULT Update(MouseDevice& mouse) override;
+  void Update(MouseDevice& mouse) override;
 };
 
 }  // namespace velmora

@@ -25,9 +25,9 @@ struct ScreenResult {
 class Screen {
  public:
   virtual ~Screen() = default;
-  virtual HRESULT Load() = 0;
-  virtual HRESULT Draw() = 0;
-  virtual HRESULT Update(MouseDevice& mouse) = 0;
+  virtual void Load() = 0;
+  virtual void Draw() = 0;
+  virtual void Update(MouseDevice& mouse) = 0;
   // None while open; once finished, its result, handed over once.
   virtual std::optional<ScreenResult> GetExitLink() = 0;
   bool OwnsCursor() const { return false; }

@@ -129,8 +129,10 @@ const XTemplate* XTemplateRegistry::Find(const Guid& guid) const {
   return nullptr;
 }
 
-std::unique_ptr<XFile> ReadXFromMemory(const uint8_t* bytes, size_t size, const XTemplateRegistry& registry,
+std::unique_ptr<XFile> ReadXFromMemory(std::span<const uint8_t> data, const XTemplateRegistry& registry,
                                        const XLimits& limits) {
+  const uint8_t* bytes = data.data();
+  const size_t size = data.size();
   auto file = std::make_unique<XFile>();
   auto fail = [&file](const char* why) {
     file->error = why;
@@ -183,7 +185,7 @@ std::unique_ptr<XFile> ReadXFromFile(const char* path, const XTemplateRegistry& 
   std::vector<uint8_t> bytes(static_cast<size_t>(size));
   if (!in || (size > 0 && !in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(size))))
     return nullptr;
-  return ReadXFromMemory(bytes.data(), bytes.size(), registry, limits);
+  return ReadXFromMemory(bytes, registry, limits);
 }
 
 XInit XDWord(uint32_t v) {

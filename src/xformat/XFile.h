@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <memory>
 #include <memory_resource>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -160,7 +161,7 @@ class XFile {
   bool binary = false;
 };
 
-std::unique_ptr<XFile> ReadXFromMemory(const uint8_t* bytes, size_t size, const XTemplateRegistry& registry,
+std::unique_ptr<XFile> ReadXFromMemory(std::span<const uint8_t> bytes, const XTemplateRegistry& registry,
                                        const XLimits& limits = {});
 // Null when the file cannot be read at all (missing, too large).
 std::unique_ptr<XFile> ReadXFromFile(const char* path, const XTemplateRegistry& registry, const XLimits& limits = {});

@@ -48,19 +48,23 @@ TEST(GameTest, StartsWithNeutralAtTheTopLeftAndTheCursorFollowsThePointer) {
   EXPECT_EQ(f.device->CursorX(), 0);
   EXPECT_EQ(f.device->CursorY(), 0);
   f.platform.mouse.Move(200, 150);
-  EXPECT_EQ(f.game->Update(), S_OK);
+  f.game->Update(timeGetTime());
   EXPECT_EQ(f.device->CursorX(), 200);
   EXPECT_EQ(f.device->CursorY(), 150);
 }
 
-TEST(GameTest, PartlyBuiltGameRefusesToUpdateOrDraw) {
+TEST(GameTest, PartlyBuiltGameNeitherUpdatesNorDraws) {
   DeviceFixture f;
   Game noMouse(f.device.get(), nullptr, nullptr);
-  EXPECT_EQ(noMouse.Load(kStartFile, kStartNode, kStartView), E_FAIL);
-  EXPECT_EQ(noMouse.Update(), E_FAIL);
-  EXPECT_EQ(noMouse.Draw(), E_FAIL);
+  noMouse.Load(kStartFile, kStartNode, kStartView);
+  EXPECT_EQ(noMouse.Mouse(), nullptr);
+  EXPECT_EQ(noMouse.Menu(), nullptr);  // the load stopped where the mouse could not be made
+  const uint32_t drawn = f.device->DrawCalls();
+  noMouse.Update(1000);
+  noMouse.Draw(1000);
+  EXPECT_EQ(f.device->DrawCalls(), drawn);
   Game noDevice(nullptr, nullptr, nullptr);
-  EXPECT_EQ(noDevice.Load(kStartFile, kStartNode, kStartView), E_FAIL);
+  noDevice.Load(kStartFile, kStartNode, kStartView);
   EXPECT_EQ(noDevice.Flags(), nullptr);
 }
 
@@ -87,7 +91,7 @@ struct WorldFixture : GameFixture {
 
 TEST(GameTest, SavesTheTruncatedViewAndLoadsItBack) {
   WorldFixture f;
-  ASSERT_EQ(f.game->Load(kStartFile, kStartNode, kStartView), S_OK);
+  f.game->Load(kStartFile, kStartNode, kStartView);
   f.game->GetLocation()->View()->SetPosition(512.9f);
   f.game->Flags()->Set(4, 1);
   ASSERT_TRUE(f.game->SaveToSlot("SAVEGAME00.X"));
@@ -112,7 +116,7 @@ TEST(GameTest, SavesTheTruncatedViewAndLoadsItBack) {
 TEST(GameTest, F5SwitchesThePanoramasBetweenFlatAndPerspective) {
   WorldFixture f;
   f.game->SetProjection(Projection::Perspective);  // as the command line sets it, before the start
-  ASSERT_EQ(f.game->Load(kStartFile, kStartNode, kStartView), S_OK);
+  f.game->Load(kStartFile, kStartNode, kStartView);
   EXPECT_EQ(f.game->GetLocation()->GetProjection(), Projection::Perspective);
   f.game->OnKey(VK_F5);
   EXPECT_EQ(f.game->GetLocation()->GetProjection(), Projection::Flat);
@@ -128,16 +132,16 @@ TEST(GameTest, F5SwitchesThePanoramasBetweenFlatAndPerspective) {
 
 TEST(GameTest, MenuRowOpensScreensThatSaveAndLoad) {
   WorldFixture f;
-  ASSERT_EQ(f.game->Load(kStartFile, kStartNode, kStartView), S_OK);
+  f.game->Load(kStartFile, kStartNode, kStartView);
   auto click = [&f](int32_t x, int32_t y) {
     f.platform.mouse.Move(x - f.game->Mouse()->X(), y - f.game->Mouse()->Y());
-    f.game->Update();
+    f.game->Update(timeGetTime());
     f.platform.mouse.Press();
-    f.game->Update();
+    f.game->Update(timeGetTime());
     f.platform.mouse.Release();
-    f.game->Update();
+    f.game->Update(timeGetTime());
     f.device->BeginScene();
-    f.game->Draw();
+    f.game->Draw(timeGetTime());
     f.device->EndScene();
   };
   click(64, 10);  // x 64 opens the load screen
@@ -169,9 +173,9 @@ TEST(GameTest, MenuRowOpensScreensThatSaveAndLoad) {
 
 // A step of the game as the shell runs it: one update, then one drawn frame.
 void Step(WorldFixture& f) {
-  f.game->Update();
+  f.game->Update(timeGetTime());
   f.device->BeginScene();
-  f.game->Draw();
+  f.game->Draw(timeGetTime());
   f.device->EndScene();
 }
 
@@ -204,7 +208,7 @@ TEST(GameTest, APressOpensTheButtonTheMenuShowsUnderThePointer) {
   for (const Case& c : cases) {
     WorldFixture f;
     test::ManualClock clock;
-    ASSERT_EQ(f.game->Load(kStartFile, kStartNode, kStartView), S_OK);
+    f.game->Load(kStartFile, kStartNode, kStartView);
     PointAt(f, c.x, c.y);
     clock.Advance(1001);  // the menu's cover has faded away
     Step(f);
@@ -222,7 +226,7 @@ TEST(GameTest, APressOpensTheButtonTheMenuShowsUnderThePointer) {
 TEST(GameTest, AHeldButtonOpensOneScreenAndTheLocationHearsNothingWhileItIsOpen) {
   WorldFixture f;
   test::ManualClock clock;
-  ASSERT_EQ(f.game->Load(kStartFile, kStartNode, kStartView), S_OK);
+  f.game->Load(kStartFile, kStartNode, kStartView);
   PointAt(f, 100, 10);
   f.platform.mouse.Press();
   Step(f);
@@ -247,7 +251,7 @@ TEST(GameTest, AHeldButtonOpensOneScreenAndTheLocationHearsNothingWhileItIsOpen)
 
 TEST(GameTest, AFailedSaveTellsThePlayerAndKeepsTheOldSlot) {
   WorldFixture f;
-  ASSERT_EQ(f.game->Load(kStartFile, kStartNode, kStartView), S_OK);
+  f.game->Load(kStartFile, kStartNode, kStartView);
   // A slot that cannot be replaced: its name is taken by a folder holding something.
   std::filesystem::create_directory("SAVEGAME02.X");
   std::ofstream("SAVEGAME02.X/keep") << "kept";
@@ -266,10 +270,10 @@ TEST(GameTest, AFailedSaveTellsThePlayerAndKeepsTheOldSlot) {
 
 TEST(GameTest, DrawsPanoramaMenuAndBottomBar) {
   WorldFixture f;
-  ASSERT_EQ(f.game->Load(kStartFile, kStartNode, kStartView), S_OK);
+  f.game->Load(kStartFile, kStartNode, kStartView);
   f.device->Clear(0xFF0000FF);
   f.device->BeginScene();
-  f.game->Draw();
+  f.game->Draw(timeGetTime());
   f.device->EndScene();
   EXPECT_EQ(f.Pixel(100, 400), 0xFF000000u | 100u);  // panorama column 100 at x 100 (view 512)
   EXPECT_EQ(f.Pixel(100, 30), 0xFF000000u);          // menu band

@@ -204,8 +204,8 @@ expect volume 100
   ASSERT_EQ(screenshots.size(), 1u);
   ImageInfo info, sameInfo;
   PixelBuffer taken, same;
-  ASSERT_TRUE(Succeeded(LoadPictureFromFile(screenshots[0].c_str(), info, taken)));
-  ASSERT_TRUE(Succeeded(LoadPictureFromFile(dir.File("shots/same.png").c_str(), sameInfo, same)));
+  ASSERT_TRUE(LoadPictureFromFile(screenshots[0].c_str(), info, taken));
+  ASSERT_TRUE(LoadPictureFromFile(dir.File("shots/same.png").c_str(), sameInfo, same));
   ASSERT_EQ(info.width, 1024u);
   ASSERT_EQ(info.height, 768u);
   int differing = 0;
@@ -237,7 +237,7 @@ TEST(ReplayTest, ARecordedRunReplaysToTheSameFrames) {
       return std::unique_ptr<ShellGame>(std::make_unique<Game>(&d, &w, &p));
     });
     shell.CreateMainWindow();
-    ASSERT_EQ(shell.InitDevice(), S_OK);
+    ASSERT_TRUE(shell.InitDevice());
     MouseDevice* mouse = dynamic_cast<Game*>(shell.Game())->Mouse();
     struct Step {
       int32_t x, y;  // where the pointer goes on the first frame

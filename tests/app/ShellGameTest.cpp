@@ -19,7 +19,7 @@ class ProbeGame : public Game {
  public:
   ProbeGame(RenderDevice* d, Window* w, HeadlessPlatform* p, Probe& probe)
       : Game(d, w, p), platform_(p), window_(w), probe_(probe) {}
-  HRESULT Update() override {
+  void Update(uint32_t now) override {
     ++probe_.updates;
     if (probe_.updates == 3) {
       probe_.windGraphsBefore = CountWind();
@@ -31,7 +31,7 @@ class ProbeGame : public Game {
       probe_.row717 = shown.At(500, 717), probe_.row718 = shown.At(500, 718), probe_.row767 = shown.At(500, 767);
       PostMessage(window_, WM_CHAR, 27, 0);
     }
-    return Game::Update();
+    Game::Update(now);
   }
   int CountWind() const {
     int n = 0;
@@ -45,7 +45,7 @@ class ProbeGame : public Game {
   Probe& probe_;
 };
 
-TEST(ShellGameTest, SoundMessagesReachTheLocationsSoundsAndTheBarIsDrawnThroughTheShellsView) {
+TEST(ShellGameTest, FinishedSoundsReachTheLocationsSoundsAndTheBarIsDrawnThroughTheShellsView) {
   test::TempDir dir;
   test::ScopedCwd cwd(dir.path);
   test::WriteDdsArgb("pano.dds", 2048, 770, [](uint32_t, uint32_t) { return 0xFF808080u; });
@@ -72,12 +72,12 @@ TEST(ShellGameTest, SoundMessagesReachTheLocationsSoundsAndTheBarIsDrawnThroughT
 class ScriptedGame : public Game {
  public:
   ScriptedGame(RenderDevice* d, Window* w, HeadlessPlatform* p) : Game(d, w, p), platform_(p), window_(w) {}
-  HRESULT Update() override {
+  void Update(uint32_t now) override {
     ++updates;
     if (updates == 3) platform_->mouse.Move(160 - Mouse()->X(), 20 - Mouse()->Y());  // over About
     if (updates == 4) platform_->mouse.Press();
     if (updates == 6) PostMessage(window_, WM_CHAR, 27, 0);
-    return Game::Update();
+    Game::Update(now);
   }
   int updates = 0;
   ~ScriptedGame() override { EXPECT_NE(Screen(), nullptr); }

@@ -14,6 +14,7 @@ struct Journal {
   int loads = 0;
   int destroyed = 0;
   std::vector<uint64_t> keys;
+  std::vector<uint32_t> updateTimes, drawTimes;
 };
 
 class FakeGame : public ShellGame {
@@ -21,22 +22,20 @@ class FakeGame : public ShellGame {
   FakeGame(Journal& j, Window& w, std::function<void(FakeGame&)> onUpdate)
       : j_(j), w_(w), onUpdate_(std::move(onUpdate)) {}
   ~FakeGame() override { ++j_.destroyed; }
-  HRESULT Load(const char*, uint32_t node, uint32_t view) override {
+  void Load(const char*, uint32_t node, uint32_t view) override {
     EXPECT_EQ(node, 7u);
     EXPECT_EQ(view, 512u);
     ++j_.loads;
-    return E_FAIL;  // the shell does not look
   }
-  HRESULT Update() override {
+  void Update(uint32_t now) override {
     ++j_.updates;
+    j_.updateTimes.push_back(now);
     if (onUpdate_) onUpdate_(*this);
-    return S_OK;
   }
-  HRESULT Draw() override {
+  void Draw(uint32_t now) override {
     ++j_.draws;
-    return S_OK;
+    j_.drawTimes.push_back(now);
   }
-  HRESULT OnSoundEvent() override { return S_OK; }
   void OnKey(uint64_t key) override { j_.keys.push_back(key); }
   Window& window() { return w_; }
   Journal& journal() { return j_; }
@@ -117,13 +116,27 @@ TEST(ShellTest, NoUpdateOrFrameWhileMessagesWait) {
   EXPECT_EQ(shell.FrameCount(), framesWhenPosted + 1);
 }
 
+// The clock is read once a frame: however long the update takes, the frame's drawing sees the update's time.
+TEST(ShellTest, AFrameUpdatesAndDrawsAtOneTime) {
+  test::ManualClock clock(5000);
+  HeadlessPlatform platform;
+  Journal j;
+  Shell shell(platform, Factory(j, [&clock](FakeGame& g) {
+                clock.Advance(7);  // the update's own work takes time
+                if (g.journal().updates == 3) PostMessage(&g.window(), WM_CHAR, 27, 0);
+              }));
+  EXPECT_EQ(shell.Run(), 0);
+  EXPECT_EQ(j.updateTimes, (std::vector<uint32_t>{5000, 5007, 5014}));
+  EXPECT_EQ(j.drawTimes, j.updateTimes);
+}
+
 TEST(ShellTest, FramesAreClearedBlue) {
   HeadlessPlatform platform;
   Journal j;
   Shell shell(platform, Factory(j, nullptr));
   shell.CreateMainWindow();
-  ASSERT_EQ(shell.InitDevice(), S_OK);
-  shell.RenderFrame();
+  ASSERT_TRUE(shell.InitDevice());
+  shell.RenderFrame(1000);
   ASSERT_NE(platform.presenter, nullptr);
   EXPECT_EQ(platform.presenter->At(0, 0), 0xFF0000FFu);
   EXPECT_EQ(platform.presenter->At(1023, 767), 0xFF0000FFu);
@@ -151,7 +164,7 @@ TEST(ShellTest, OtherKeysAndPaintDoNothing) {
   Journal j;
   Shell shell(platform, Factory(j, nullptr));
   shell.CreateMainWindow();
-  EXPECT_EQ(shell.InitDevice(), S_OK);
+  EXPECT_TRUE(shell.InitDevice());
   EXPECT_EQ(shell.WindowProc(nullptr, WM_CHAR, 'q', 0), 0);
   EXPECT_EQ(shell.WindowProc(nullptr, WM_PAINT, 0, 0), 0);
   EXPECT_EQ(shell.CleanupCount(), 0);

@@ -31,7 +31,7 @@ TEST(LocationFileTest, ReadsTheFourLevelsInFileOrder) {
              Node("b.jpg", 8, 1) + " HotspotRecord { 0; \"\"; \"\"; \"\"; 1; 1; \"\"; 0; 0; 0; 0; 0; 0; 0; 0; 0; }\n" +
              "}\n"));
   LocationFile f;
-  ASSERT_EQ(f.Load(dir.File("Room.X").c_str()), S_OK);
+  f.Load(dir.File("Room.X").c_str());
   ASSERT_NE(f.Header(), nullptr);
   EXPECT_EQ(f.Header()->FileName, "Room.X");
   EXPECT_EQ(f.Header()->AmbientSound, "wind.wav");
@@ -61,7 +61,7 @@ TEST(LocationFileTest, EachMemberLandsInItsOwnField) {
              "  HotspotRecord { 101; \"ps.wav\"; \"fs.wav\"; \"pf.X\"; 102; 103; \"ff.X\"; 104; 105; 106; 107; 108;"
              " 109; 110; 111; 112;\n   FlagRuleRecord { 301; 302; 303; }\n  }\n }\n}\n"));
   LocationFile f;
-  ASSERT_EQ(f.Load(dir.File("Room.X").c_str()), S_OK);
+  f.Load(dir.File("Room.X").c_str());
   EXPECT_EQ(f.Header()->AmbientSound, "amb.wav");
   const NodeEntry* n = f.FindNode(201);
   ASSERT_NE(n, nullptr);
@@ -84,7 +84,7 @@ TEST(LocationFileTest, EdgeCasesOfTheTree) {
                                 Node("dup.jpg", 1, 0) + "}\nNodeRecord Loose { \"top.jpg\"; 5; 0; }\n" +
                                 "LocationRecord { \"Two.X\"; \"\";\n" + Node("c.jpg", 3, 0) + " { Loose }\n}\n"));
   LocationFile f;
-  ASSERT_EQ(f.Load(dir.File("Two.X").c_str()), S_OK);
+  f.Load(dir.File("Two.X").c_str());
   EXPECT_EQ(f.Header()->FileName, "Two.X");  // the later record is the header
   ASSERT_EQ(f.Nodes().size(), 3u);           // both files' nodes, in order; top-level and referenced nodes ignored
   EXPECT_EQ(f.FindNode(1)->Record()->Panorama, "a.jpg");
@@ -94,14 +94,14 @@ TEST(LocationFileTest, EdgeCasesOfTheTree) {
   EXPECT_EQ(f.CurrentNode(), f.FindNode(3));
 
   LocationFile missing;
-  EXPECT_EQ(missing.Load(dir.File("Nowhere.X").c_str()), S_OK);
+  missing.Load(dir.File("Nowhere.X").c_str());
   EXPECT_EQ(missing.Header(), nullptr);
   EXPECT_TRUE(missing.Nodes().empty());
 
   // Without the game's template declarations a file yields no records.
   Write(dir.File("Bare.X"), "xof 0303txt 0032\nLocationRecord { \"Bare.X\"; \"\"; }\n");
   LocationFile bare;
-  EXPECT_EQ(bare.Load(dir.File("Bare.X").c_str()), S_OK);
+  bare.Load(dir.File("Bare.X").c_str());
   EXPECT_EQ(bare.Header(), nullptr);
 }
 

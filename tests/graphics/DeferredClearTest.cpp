@@ -25,10 +25,10 @@ TEST(DeferredClearTest, OnlyTheColumnsAndRowsNoCopyCoveredGetTheClearColour) {
   for (const Frame& fr : {Frame{0xFF0000FFu, true}, Frame{0xFFFF0000u, false}, Frame{0xFF00FF00u, true}}) {
     d.Clear(fr.clear);
     if (fr.gap) {
-      ASSERT_EQ(d.UpdateSurface(picture, &left, back, 0, 50), S_OK);
-      ASSERT_EQ(d.UpdateSurface(picture, &right, back, 600, 50), S_OK);
+      ASSERT_TRUE(d.UpdateSurface(picture, &left, back, 0, 50));
+      ASSERT_TRUE(d.UpdateSurface(picture, &right, back, 600, 50));
     }
-    ASSERT_EQ(d.Present(), S_OK);
+    ASSERT_TRUE(d.Present());
     const uint32_t piece = fr.gap ? 0xFF112233u : fr.clear;
     EXPECT_EQ(f.Pixel(0, 49), fr.clear);
     EXPECT_EQ(f.Pixel(0, 50), piece);
@@ -100,7 +100,7 @@ TEST(DeferredClearTest, ConstantBlendIsExactForEveryAlphaAndByte) {
     d.UpdateSurface(under, nullptr, back, 0, 0);
     quad.SetColour(source[2], source[1], source[0], static_cast<uint8_t>(a));
     BlendOver(d);
-    quad.Draw();
+    quad.Draw(timeGetTime());
     BlendOff(d);
     for (uint32_t y = 0; y < 768; y += 97)
       for (uint32_t x = 0; x < 1024; ++x) {

@@ -13,9 +13,9 @@ TEST(ScreenQuadTest, BottomBarCoversRows718To767OfEveryColumn) {
   DeviceFixture f;
   HeadlessPlatform platform;
   Game game(f.device.get(), nullptr, &platform);
-  ASSERT_EQ(game.Load("none.X", 7, 512), S_OK);
+  game.Load("none.X", 7, 512);
   f.device->Clear(0xFF0000FF);
-  game.BottomBar()->Draw();
+  game.BottomBar()->Draw(timeGetTime());
   for (uint32_t x = 0; x < 1024; ++x) {
     ASSERT_EQ(f.Pixel(x, 717), 0xFF0000FFu) << x;
     ASSERT_EQ(f.Pixel(x, 718), 0xFF000000u) << x;
@@ -27,10 +27,10 @@ TEST(ScreenQuadTest, FaderAtAlpha128OverBlueBlendsExactly) {
   DeviceFixture f;
   ManualClock clock;
   ScreenFader fader(f.device.get(), 1024, 768);
-  fader.Fade(FadeKind::ToClear, 1000);  // starts at 255
-  clock.Advance(498);                   // 255 - 0.498 * 255 = 128.01 -> 128
+  fader.Fade(FadeKind::ToClear, 1000, timeGetTime());  // starts at 255
+  clock.Advance(498);                                  // 255 - 0.498 * 255 = 128.01 -> 128
   f.device->Clear(0xFF0000FF);
-  fader.Draw();
+  fader.Draw(timeGetTime());
   ASSERT_EQ(fader.Quad()->Alpha(), 128);
   // round((0 * 128 + 255 * 127) / 255) = 127 in blue, black elsewhere.
   EXPECT_EQ(f.Pixel(0, 0), 0xFF00007Fu);
@@ -44,20 +44,20 @@ TEST(ScreenQuadTest, AColouredFadeKeepsItsColour) {
   ManualClock clock;
   f.device->SetRenderState(RenderState::Lighting, 0);  // lit, a quad shows black whatever its colour
   ScreenFader fader(f.device.get(), 1024, 768);
-  fader.Fade(FadeKind::ToClear, 1000, 255, 0, 0);
+  fader.Fade(FadeKind::ToClear, 1000, timeGetTime(), {255, 0, 0});
   clock.Advance(498);  // alpha 128, as above
   f.device->Clear(0xFF0000FF);
-  fader.Draw();
+  fader.Draw(timeGetTime());
   ASSERT_EQ(fader.Quad()->Alpha(), 128);
   EXPECT_EQ(f.Pixel(512, 384), 0xFF80007Fu);  // red at 128 over blue at 127
   clock.Advance(600);                         // ended: clear, and still red
-  fader.Draw();
+  fader.Draw(timeGetTime());
   EXPECT_EQ(fader.Quad()->Alpha(), 0);
-  fader.Fade(FadeKind::ToOpaque, 100, 255, 0, 0);
+  fader.Fade(FadeKind::ToOpaque, 100, timeGetTime(), {255, 0, 0});
   clock.Advance(101);
   f.device->Clear(0xFF0000FF);
-  fader.Draw();
-  fader.Draw();
+  fader.Draw(timeGetTime());
+  fader.Draw(timeGetTime());
   EXPECT_EQ(f.Pixel(512, 384), 0xFFFF0000u);
 }
 
@@ -67,24 +67,24 @@ TEST(ScreenQuadTest, FadeArithmeticTruncatesAndEndsAtTarget) {
   ScreenQuad quad(f.device.get(), -10, 10, 0, 10, 10, 0, -10, -10, 0, 10, -10, 0);
 
   quad.SetColour(0, 0, 0, 128);
-  quad.Fade(FadeKind::ToClear, 1000);
+  quad.Fade(FadeKind::ToClear, 1000, timeGetTime());
   clock.Advance(500);
-  quad.Draw();
+  quad.Draw(timeGetTime());
   EXPECT_EQ(quad.Alpha(), 64);
 
   quad.StopFade();
   quad.SetColour(0, 0, 0, 0);
-  quad.Fade(FadeKind::ToOpaque, 1000);
+  quad.Fade(FadeKind::ToOpaque, 1000, timeGetTime());
   clock.Advance(500);
-  quad.Draw();
+  quad.Draw(timeGetTime());
   EXPECT_EQ(quad.Alpha(), 127);
 
   clock.Advance(500);  // t == 1 still interpolates
-  quad.Draw();
+  quad.Draw(timeGetTime());
   EXPECT_EQ(quad.Alpha(), 255);
   EXPECT_EQ(quad.GetFadeKind(), FadeKind::ToOpaque);
   clock.Advance(1);  // first draw past the duration lands exactly on the target and stops
-  quad.Draw();
+  quad.Draw(timeGetTime());
   EXPECT_EQ(quad.Alpha(), 255);
   EXPECT_EQ(quad.GetFadeKind(), FadeKind::None);
 }
@@ -94,9 +94,9 @@ TEST(ScreenQuadTest, FadeToOpaqueStartsFromTheCurrentAlpha) {
   ManualClock clock;
   ScreenQuad quad(f.device.get(), -10, 10, 0, 10, 10, 0, -10, -10, 0, 10, -10, 0);
   quad.SetColour(0, 0, 0, 128);
-  quad.Fade(FadeKind::ToOpaque, 1000);
+  quad.Fade(FadeKind::ToOpaque, 1000, timeGetTime());
   clock.Advance(500);
-  quad.Draw();
+  quad.Draw(timeGetTime());
   EXPECT_EQ(quad.Alpha(), 191);  // 128 + 0.5 * (255 - 128), truncated
 }
 
@@ -104,22 +104,22 @@ TEST(ScreenQuadTest, FadeStartAndStopRules) {
   DeviceFixture f;
   ManualClock clock;
   ScreenQuad quad(f.device.get(), -10, 10, 0, 10, 10, 0, -10, -10, 0, 10, -10, 0);
-  quad.Fade(FadeKind::ToOpaque, 500);  // already opaque
+  quad.Fade(FadeKind::ToOpaque, 500, timeGetTime());  // already opaque
   EXPECT_EQ(quad.GetFadeKind(), FadeKind::None);
 
-  quad.Fade(FadeKind::ToClear, 1000);
+  quad.Fade(FadeKind::ToClear, 1000, timeGetTime());
   clock.Advance(250);
-  quad.Fade(FadeKind::ToOpaque, 100);  // a running fade is advanced, never reversed
+  quad.Fade(FadeKind::ToOpaque, 100, timeGetTime());  // a running fade is advanced, never reversed
   EXPECT_EQ(quad.GetFadeKind(), FadeKind::ToClear);
   EXPECT_EQ(quad.Alpha(), 191);  // 255 - 0.25 * 255 = 191.25
 
   quad.StopFade();  // freezes
   clock.Advance(1000);
-  quad.Draw();
+  quad.Draw(timeGetTime());
   EXPECT_EQ(quad.Alpha(), 191);
-  quad.Fade(FadeKind::ToClear, 1000);  // restarts from the frozen alpha over the full duration
+  quad.Fade(FadeKind::ToClear, 1000, timeGetTime());  // restarts from the frozen alpha over the full duration
   clock.Advance(500);
-  quad.Draw();
+  quad.Draw(timeGetTime());
   EXPECT_EQ(quad.Alpha(), 95);  // 191 - 0.5 * 191 = 95.5
 }
 
@@ -129,7 +129,7 @@ TEST(ScreenQuadTest, IdleClearFaderSetsNoStateAndDrawsNothing) {
   f.device->Clear(0xFF0000FF);
   f.device->SetRenderState(RenderState::SrcBlend, static_cast<uint32_t>(Blend::One));
   int calls = f.device->DrawCalls();
-  EXPECT_EQ(fader.Draw(), S_OK);
+  fader.Draw(timeGetTime());
   EXPECT_EQ(f.device->DrawCalls(), calls);
   EXPECT_EQ(f.device->GetRenderState(RenderState::SrcBlend), static_cast<uint32_t>(Blend::One));
   EXPECT_EQ(f.Pixel(512, 384), 0xFF0000FFu);
@@ -139,13 +139,13 @@ TEST(ScreenQuadTest, FaderToOpaqueEndsAt255AndKeepsDrawing) {
   DeviceFixture f;
   ManualClock clock;
   ScreenFader fader(f.device.get(), 1024, 768);
-  fader.Fade(FadeKind::ToOpaque, 500);
+  fader.Fade(FadeKind::ToOpaque, 500, timeGetTime());
   clock.Advance(501);
-  fader.Draw();
+  fader.Draw(timeGetTime());
   EXPECT_EQ(fader.Quad()->Alpha(), 255);
   EXPECT_EQ(fader.GetFadeKind(), FadeKind::None);
   f.device->Clear(0xFF0000FF);
-  fader.Draw();
+  fader.Draw(timeGetTime());
   EXPECT_EQ(f.Pixel(512, 384), 0xFF000000u);
 }
 
@@ -154,7 +154,7 @@ TEST(ScreenQuadTest, WithoutDeviceTheQuadHasNoBufferAndKeepsAlpha255) {
   EXPECT_FALSE(quad.HasBuffer());
   quad.SetColour(1, 2, 3, 4);
   EXPECT_EQ(quad.Alpha(), 255);
-  quad.Draw();
+  quad.Draw(timeGetTime());
 }
 
 }  // namespace

@@ -79,7 +79,7 @@ TEST(MouseDeviceTest, FailedPollKeepsTheLastState) {
   f.Move(30, 40);
   f.platform.mouse.SetFailing(true);
   f.platform.mouse.Move(5, 5);
-  EXPECT_EQ(f.mouse->Poll(), E_FAIL);
+  EXPECT_FALSE(f.mouse->Poll());
   EXPECT_EQ(f.mouse->X(), 30);
   EXPECT_FALSE(f.mouse->HasMoved());
   f.platform.mouse.SetFailing(false);

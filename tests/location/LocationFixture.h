@@ -56,7 +56,7 @@ struct LocationFixture : test::InputFixture {
     }
     mouse->SetCursor(CursorNeutral);
     mouse->Poll();
-    loc = std::make_unique<Location>(device.get(), nullptr, &flags, &platform.audio);
+    loc = std::make_unique<Location>(device.get(), &flags, &platform.audio);
     loc->SetTurnEdges(100, 896);
     loc->Load("Room.X", 7, 512);
   }
@@ -66,7 +66,7 @@ struct LocationFixture : test::InputFixture {
   }
   void Poll() {
     mouse->Poll();
-    loc->OnMouse(*mouse);
+    loc->OnMouse(*mouse, timeGetTime());
   }
   void Click(int32_t x, int32_t y) {
     MoveTo(x, y);
@@ -77,7 +77,7 @@ struct LocationFixture : test::InputFixture {
   }
   void Frame(uint32_t ms) {
     clock.Advance(ms);
-    loc->Update();
+    loc->Update(timeGetTime());
   }
   uint32_t Node() const { return loc->File()->CurrentNode()->Record()->NodeID; }
   bool Playing(const std::string& file) const { return platform.audio.Find(file) >= 0; }

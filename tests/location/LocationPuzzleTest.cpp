@@ -21,13 +21,12 @@ PuzzleLog g_log;
 
 class FakePuzzle : public Puzzle {
  public:
-  HRESULT Load() override {
+  void Load(uint32_t) override {
     ++g_log.loads;
     g_log.ambientPlayingAtLoad = g_log.audio && g_log.audio->Find("wind.wav") >= 0;
-    return S_OK;
   }
-  HRESULT Draw() override { return ++g_log.draws, S_OK; }
-  HRESULT Update(MouseDevice&) override { return ++g_log.updates, S_OK; }
+  void Draw(uint32_t) override { ++g_log.draws; }
+  void Update(MouseDevice&, uint32_t) override { ++g_log.updates; }
   std::optional<PuzzleExit> GetExitLink() override {
     ++g_log.exitAsks;
     if (!g_log.offerExit) return std::nullopt;
@@ -37,7 +36,7 @@ class FakePuzzle : public Puzzle {
   bool OwnsCursor() override { return g_log.ownsCursor; }
 };
 
-std::unique_ptr<Puzzle> MakeFake(uint32_t type, RenderDevice*, PanoramaView*, SoundSet*, GameFlags*) {
+std::unique_ptr<Puzzle> MakeFake(uint32_t type, RenderDevice*, ScreenToPicture, SoundSet*, GameFlags*) {
   if (type < 2 || type > 6) return nullptr;
   ++g_log.created;
   return std::make_unique<FakePuzzle>();

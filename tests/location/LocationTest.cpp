@@ -173,7 +173,7 @@ TEST(LocationTest, NamesLeavingTheDataFolderAreRefused) {
   EXPECT_EQ(f.platform.audio.Count(), soundsBefore);  // neither the ambient sound nor the click's
   ASSERT_NE(f.loc->View(), nullptr);
   f.device->Clear(0xFF0000FF);
-  f.loc->Update();
+  f.loc->Update(timeGetTime());
   EXPECT_EQ(f.Pixel(500, 300), 0xFF0000FFu);  // node 2's panorama was never opened
 
   for (const char* name : {"sub/../Room.X", "/Room.X", "..\\Room.X"}) {
@@ -197,7 +197,7 @@ TEST(LocationTest, PerspectiveClicksLandWhereTheHotspotIsDrawn) {
   f.loc->Load("Wide.X", 1, 3000);
   ASSERT_TRUE(f.loc->View()->DrawsInPerspective());
   f.device->Clear(0);
-  f.loc->Update();
+  f.loc->Update(timeGetTime());
   // Find the screen columns on row 400 that show picture columns 3300 and 3400, as drawn.
   int32_t first = -1, last = -1;
   for (int32_t x = 0; x < 1024; ++x) {

@@ -14,7 +14,7 @@ void RewriteKeepingIdentity(const char* name, uint32_t colour) {
   const auto when = std::filesystem::last_write_time(name);
   ImageInfo info;
   PixelBuffer px;
-  ASSERT_EQ(LoadPictureFromFile(name, info, px), S_OK);
+  ASSERT_TRUE(LoadPictureFromFile(name, info, px));
   std::fstream file(name, std::ios::in | std::ios::out | std::ios::binary);
   file.seekp(-4, std::ios::end);
   const char bytes[4] = {static_cast<char>(colour), static_cast<char>(colour >> 8), static_cast<char>(colour >> 16),

@@ -55,12 +55,12 @@ TEST(HostileContentTest, WavFormatsOutsideWhatTheMixerPlaysAreRefused) {
   };
   for (size_t i = 0; i < std::size(cases); ++i) {
     std::string why;
-    EXPECT_EQ(CheckWav(cases[i].bytes.data(), cases[i].bytes.size(), why), cases[i].playable) << "case " << i << why;
+    EXPECT_EQ(CheckWav(cases[i].bytes, why), cases[i].playable) << "case " << i << why;
   }
   std::vector<uint8_t> cut = Wav(1, 1, 22050, 16, 2);
   cut.resize(60);  // the data chunk runs past the end
   std::string why;
-  EXPECT_FALSE(CheckWav(cut.data(), cut.size(), why));
+  EXPECT_FALSE(CheckWav(cut, why));
   EXPECT_FALSE(why.empty());
 }
 
@@ -93,7 +93,7 @@ std::vector<uint8_t> Encoded(bool png) {
 bool Decodes(const std::vector<uint8_t>& bytes, std::string* why = nullptr) {
   ImageInfo info;
   PixelBuffer px;
-  return Succeeded(LoadPictureFromMemory(bytes.data(), bytes.size(), info, px, why));
+  return LoadPictureFromMemory(bytes, info, px, why);
 }
 
 TEST(HostileContentTest, CutAndOverlongPngChunksAreRefused) {
@@ -215,7 +215,7 @@ TEST(HostileContentTest, FuzzFindingsStayFixed) {
     ImageInfo info;
     PixelBuffer pixels;
     std::string why;
-    if (Failed(LoadPictureFromMemory(bytes.data(), bytes.size(), info, pixels, &why))) continue;
+    if (!LoadPictureFromMemory(bytes, info, pixels, &why)) continue;
     ++decoded;
     EXPECT_EQ(pixels.Width(), info.width) << entry.path();
     EXPECT_EQ(pixels.Height(), info.height) << entry.path();

@@ -89,7 +89,7 @@ TEST(PictureTest, LosslessFormatsDecodeToTheReference) {
   for (const Case& c : cases) {
     ImageInfo info;
     PixelBuffer px;
-    ASSERT_EQ(LoadPictureFromFile(dir.File(c.file).c_str(), info, px), S_OK) << c.file;
+    ASSERT_TRUE(LoadPictureFromFile(dir.File(c.file).c_str(), info, px)) << c.file;
     EXPECT_EQ(info.fileFormat, c.type) << c.file;
     EXPECT_EQ(info.width, kW);
     ExpectReference(px, c.file);
@@ -104,7 +104,7 @@ TEST(PictureTest, JpegDecodesCloseToItsSource) {
   ASSERT_TRUE(SaveJpg(dir.File("a.jpg").c_str(), ref.Data(), 64, 32, ref.Pitch(), 95));
   ImageInfo info;
   PixelBuffer px;
-  ASSERT_EQ(LoadPictureFromFile(dir.File("a.jpg").c_str(), info, px), S_OK);
+  ASSERT_TRUE(LoadPictureFromFile(dir.File("a.jpg").c_str(), info, px));
   EXPECT_EQ(info.fileFormat, FileFormat::JPG);
   EXPECT_EQ(info.width, 64u);
   EXPECT_EQ(info.height, 32u);
@@ -137,7 +137,7 @@ TEST(PictureTest, DdsPixelFormatsWidenToArgb) {
     for (int i = 0; i < 4; ++i) bytes.insert(bytes.end(), c.pixel.begin(), c.pixel.end());
     ImageInfo info;
     PixelBuffer px;
-    ASSERT_EQ(LoadPictureFromMemory(bytes.data(), bytes.size(), info, px), S_OK) << c.name;
+    ASSERT_TRUE(LoadPictureFromMemory(bytes, info, px)) << c.name;
     EXPECT_EQ(info.format, c.format) << c.name;
     EXPECT_EQ(px.At(1, 1), c.expected) << c.name;
   }
@@ -149,7 +149,7 @@ TEST(PictureTest, DxtBlocksDecodeWithRedInTheRedByte) {
   for (uint8_t b : {0x00, 0xF8, 0x00, 0xF8, 0, 0, 0, 0}) dxt1.push_back(b);
   ImageInfo info;
   PixelBuffer px;
-  ASSERT_EQ(LoadPictureFromMemory(dxt1.data(), dxt1.size(), info, px), S_OK);
+  ASSERT_TRUE(LoadPictureFromMemory(dxt1, info, px));
   EXPECT_EQ(info.format, Format::DXT1);
   EXPECT_EQ(px.At(0, 0), 0xFFFF0000u);
   EXPECT_EQ(px.At(3, 3), 0xFFFF0000u);
@@ -158,7 +158,7 @@ TEST(PictureTest, DxtBlocksDecodeWithRedInTheRedByte) {
   auto dxt5 = DdsHeader(6, 5, 0x4, static_cast<uint32_t>(Format::DXT5), 0, 0, 0, 0, 0);
   for (int block = 0; block < 4; ++block)
     for (uint8_t b : {0x80, 0x80, 0, 0, 0, 0, 0, 0, 0x1F, 0x00, 0x1F, 0x00, 0, 0, 0, 0}) dxt5.push_back(b);
-  ASSERT_EQ(LoadPictureFromMemory(dxt5.data(), dxt5.size(), info, px), S_OK);
+  ASSERT_TRUE(LoadPictureFromMemory(dxt5, info, px));
   EXPECT_EQ(px.Width(), 6u);
   EXPECT_EQ(px.At(5, 4), 0x800000FFu);
 }
@@ -204,11 +204,11 @@ TEST(PictureTest, MalformedFilesFailCleanly) {
   for (const Case& c : cases) {
     ImageInfo info;
     PixelBuffer px;
-    EXPECT_EQ(LoadPictureFromMemory(c.bytes.data(), c.bytes.size(), info, px), E_FAIL) << c.name;
+    EXPECT_FALSE(LoadPictureFromMemory(c.bytes, info, px)) << c.name;
   }
   ImageInfo info;
   PixelBuffer px;
-  EXPECT_EQ(LoadPictureFromFile(dir.File("missing.png").c_str(), info, px), E_FAIL);
+  EXPECT_FALSE(LoadPictureFromFile(dir.File("missing.png").c_str(), info, px));
 }
 
 }  // namespace

@@ -22,7 +22,7 @@ struct PanoramaFixture : DeviceFixture {
   explicit PanoramaFixture(uint32_t width = 4096) {
     test::WriteDdsArgb(dir.File("pano.dds"), width, 770, Coded);
     view = std::make_unique<PanoramaView>(device.get(), 1024.0f, 700.0f, 0.0f, 50.0f);
-    EXPECT_EQ(view->LoadImage(dir.File("pano.dds").c_str()), S_OK);
+    EXPECT_TRUE(view->LoadImage(dir.File("pano.dds").c_str()));
     device->Clear(0xFF0000FF);
   }
 };
@@ -105,14 +105,14 @@ TEST(PanoramaViewTest, LeftTurnPassesColumnZeroAndEndsAtItsStart) {
   PanoramaFixture f;
   ManualClock clock;
   f.view->SetPosition(100);
-  f.view->Turn(100, 100, 6000, 0);
+  f.view->Turn(100, 100, 6000, 0, timeGetTime());
   EXPECT_EQ(f.view->Position(), 100.0f);  // the first call only starts the turn
   EXPECT_TRUE(f.view->IsTurning());
   int wraps = 0;
   float last = 100;
   for (int ms = 16; ms <= 6016; ms += 16) {
     clock.Advance(16);
-    f.view->Turn(f.view->Position(), f.view->Position(), 6000, 0);
+    f.view->Turn(f.view->Position(), f.view->Position(), 6000, 0, timeGetTime());
     const float p = f.view->Position();
     ASSERT_NE(p, 4096.0f) << ms;
     if (f.view->IsTurning()) {
@@ -132,11 +132,11 @@ TEST(PanoramaViewTest, LeftTurnCrossesColumnZeroInMillisecondSteps) {
   PanoramaFixture f;
   ManualClock clock;
   f.view->SetPosition(10);
-  f.view->Turn(10, 10, 6000, 0);
+  f.view->Turn(10, 10, 6000, 0, timeGetTime());
   std::vector<float> seen;
   for (int ms = 1; ms <= 40; ++ms) {
     clock.Advance(1);
-    f.view->Turn(f.view->Position(), f.view->Position(), 6000, 0);
+    f.view->Turn(f.view->Position(), f.view->Position(), 6000, 0, timeGetTime());
     seen.push_back(f.view->Position());
   }
   // At ms, truncate(4096 * ms / 6000) columns left of 10; past column 0 on from 4095, never 4096.
@@ -167,9 +167,9 @@ TEST(PanoramaViewTest, TurnsBetweenDifferentPositions) {
     PanoramaFixture f;
     ManualClock clock;
     f.view->SetPosition(c.from);
-    f.view->Turn(c.from, c.to, 1000, c.direction);
+    f.view->Turn(c.from, c.to, 1000, c.direction, timeGetTime());
     clock.Advance(c.ms);
-    f.view->Turn(c.from, c.to, 1000, c.direction);
+    f.view->Turn(c.from, c.to, 1000, c.direction, timeGetTime());
     EXPECT_EQ(f.view->Position(), c.expected) << c.from << " -> " << c.to << " dir " << c.direction << " at " << c.ms;
     EXPECT_EQ(f.view->IsTurning(), c.ms <= 1000) << c.from << " -> " << c.to << " at " << c.ms;
   }
@@ -179,9 +179,9 @@ TEST(PanoramaViewTest, RightTurnWrapsPastTheEnd) {
   PanoramaFixture f;
   ManualClock clock;
   f.view->SetPosition(4000);
-  f.view->Turn(4000, 4000, 6000, 1);
+  f.view->Turn(4000, 4000, 6000, 1, timeGetTime());
   clock.Advance(3000);  // half a revolution: 4000 + 2048 - 4096
-  f.view->Turn(0, 0, 6000, 1);
+  f.view->Turn(0, 0, 6000, 1, timeGetTime());
   EXPECT_EQ(f.view->Position(), 1952.0f);
   f.view->StopTurn();
   EXPECT_FALSE(f.view->IsTurning());
@@ -191,7 +191,7 @@ TEST(PanoramaViewTest, RightTurnWrapsPastTheEnd) {
 TEST(PanoramaViewTest, MissingPictureDrawsNothing) {
   DeviceFixture f;
   PanoramaView view(f.device.get(), 1024.0f, 700.0f, 0.0f, 50.0f);
-  EXPECT_EQ(view.LoadImage("no-such-picture.jpg"), E_FAIL);
+  EXPECT_FALSE(view.LoadImage("no-such-picture.jpg"));
   f.device->Clear(0xFF0000FF);
   view.Draw();
   EXPECT_EQ(f.Pixel(500, 400), 0xFF0000FFu);
@@ -204,7 +204,7 @@ TEST(PanoramaViewTest, ShortPictureLeavesPiecesUndrawn) {
   TempDir dir;
   test::WriteDdsArgb(dir.File("short.dds"), 2048, 600, Coded);
   PanoramaView view(f.device.get(), 1024.0f, 700.0f, 0.0f, 50.0f);
-  ASSERT_EQ(view.LoadImage(dir.File("short.dds").c_str()), S_OK);
+  ASSERT_TRUE(view.LoadImage(dir.File("short.dds").c_str()));
   f.device->Clear(0xFF0000FF);
   view.SetPosition(1000);
   view.Draw();
@@ -223,7 +223,7 @@ struct PerspectiveFixture : DeviceFixture {
   explicit PerspectiveFixture(const std::function<uint32_t(uint32_t, uint32_t)>& colour, uint32_t width = 6000) {
     test::WriteDdsArgb(dir.File("pano.dds"), width, 770, colour);
     view = std::make_unique<PanoramaView>(device.get(), 1024.0f, 700.0f, 0.0f, 50.0f);
-    EXPECT_EQ(view->LoadImage(dir.File("pano.dds").c_str()), S_OK);
+    EXPECT_TRUE(view->LoadImage(dir.File("pano.dds").c_str()));
     view->SetProjection(Projection::Perspective);
   }
 };
@@ -311,7 +311,7 @@ TEST(PanoramaViewTest, PerspectiveKeepsTheWarpOnlyWhileNothingChanges) {
   f.view->Draw();
   EXPECT_NE(f.Pixel(300, 300), first);
   test::WriteDdsArgb(f.dir.File("grey.dds"), 4000, 770, [](uint32_t, uint32_t) { return 0xFF808080u; });
-  ASSERT_EQ(f.view->LoadImage(f.dir.File("grey.dds").c_str()), S_OK);
+  ASSERT_TRUE(f.view->LoadImage(f.dir.File("grey.dds").c_str()));
   f.view->Draw();
   EXPECT_EQ(f.Pixel(300, 300), 0xFF808080u);
 }

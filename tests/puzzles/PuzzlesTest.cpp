@@ -5,6 +5,7 @@
 
 #include "TestSupport.h"
 #include "doubles/HeadlessPlatform.h"
+#include "panorama/PanoramaView.h"
 #include "puzzles/BoardLayouts.h"
 #include "puzzles/CounterPuzzle.h"
 #include "puzzles/DialPuzzle.h"
@@ -21,7 +22,7 @@ struct PuzzleFixture : test::InputFixture {
   test::TempDir dir;
   test::ScopedCwd cwd{dir.path};
   test::ManualClock clock;
-  SoundSet sounds{nullptr, &platform.audio};
+  SoundSet sounds{&platform.audio};
   GameFlags flags;
   std::unique_ptr<PanoramaView> view;
 
@@ -34,8 +35,16 @@ struct PuzzleFixture : test::InputFixture {
       mouse->AddCursor(cursors[i], 0, 0, i);
     }
     view = std::make_unique<PanoramaView>(device.get(), 1024.0f, 700.0f, 0.0f, 50.0f);
-    view->LoadImage("board.dds");
+    EXPECT_TRUE(view->LoadImage("board.dds"));
     view->SetPosition(512);
+  }
+  // The view's mapping, as the location hands it to a puzzle.
+  ScreenToPicture ToPicture() const {
+    return [v = view.get()](int32_t x, int32_t y) {
+      PicturePoint p;
+      v->ScreenToImage(x, y, p.x, p.y);
+      return p;
+    };
   }
   // Screen point showing picture point (px, py) at view 512.
   void MoveToPicture(int32_t px, int32_t py) {
@@ -45,15 +54,15 @@ struct PuzzleFixture : test::InputFixture {
   }
   void Press(Puzzle& p, int32_t px, int32_t py) {
     MoveToPicture(px, py);
-    p.Update(*mouse);
+    p.Update(*mouse, timeGetTime());
     platform.mouse.Press();
     mouse->Poll();
-    p.Update(*mouse);
+    p.Update(*mouse, timeGetTime());
   }
   void Release(Puzzle& p) {
     platform.mouse.Release();
     mouse->Poll();
-    p.Update(*mouse);
+    p.Update(*mouse, timeGetTime());
   }
   void Click(Puzzle& p, int32_t px, int32_t py) {
     Press(p, px, py);
@@ -61,7 +70,7 @@ struct PuzzleFixture : test::InputFixture {
   }
   void Frame(Puzzle& p, uint32_t ms) {
     clock.Advance(ms);
-    p.Draw();
+    p.Draw(timeGetTime());
   }
   int Plays(const std::string& file) const {
     int n = 0;
@@ -73,7 +82,7 @@ struct PuzzleFixture : test::InputFixture {
   void MoveToScreen(Puzzle& p, int32_t sx, int32_t sy) {
     platform.mouse.Move(sx - mouse->X(), sy - mouse->Y());
     mouse->Poll();
-    p.Update(*mouse);
+    p.Update(*mouse, timeGetTime());
   }
 };
 
@@ -118,8 +127,8 @@ void PressKey(PuzzleFixture& f, DialPuzzle& dial, int k) {
 
 TEST(DialPuzzleTest, TheRightSevenDigitsOpenTheDoor) {
   PuzzleFixture f;
-  DialPuzzle dial(f.device.get(), f.view.get(), &f.sounds, &f.flags);
-  ASSERT_EQ(dial.Load(), S_OK);
+  DialPuzzle dial(f.device.get(), f.ToPicture(), &f.sounds, &f.flags);
+  dial.Load(timeGetTime());
   EXPECT_EQ(dial.GetExitLink(), std::nullopt);
   for (int k : {3, 1, 4, 1, 5, 9, 2, 7}) PressKey(f, dial, k);
   PressKey(f, dial, 11);  // a digit too many: not the combination
@@ -139,8 +148,8 @@ TEST(DialPuzzleTest, TheRightSevenDigitsOpenTheDoor) {
 
 TEST(DialPuzzleTest, KeysRestForThreeHundredMillisecondsAndOverlapsGoToTheLowerKey) {
   PuzzleFixture f;
-  DialPuzzle dial(f.device.get(), f.view.get(), &f.sounds, &f.flags);
-  dial.Load();
+  DialPuzzle dial(f.device.get(), f.ToPicture(), &f.sounds, &f.flags);
+  dial.Load(timeGetTime());
   f.Click(dial, 570, 300);  // x 569..570 lies in keys 2 and 3: key 2
   EXPECT_EQ(dial.Entered()[0], 2);
   f.Frame(dial, 300);
@@ -173,15 +182,15 @@ TEST(PegPuzzleTest, BoardLinksAndJumps) {
 
 TEST(PegPuzzleTest, PickUpJumpAndPutBack) {
   PuzzleFixture f;
-  PegPuzzle pegs(f.device.get(), f.view.get(), &f.sounds, &f.flags);
-  ASSERT_EQ(pegs.Load(), S_OK);
+  PegPuzzle pegs(f.device.get(), f.ToPicture(), &f.sounds, &f.flags);
+  pegs.Load(timeGetTime());
   EXPECT_TRUE(pegs.OwnsCursor());
   auto centre = [&](int i) {
     return std::make_pair(pegs.Board()->holes[static_cast<size_t>(i)].x + 32,
                           pegs.Board()->holes[static_cast<size_t>(i)].y + 32);
   };
   f.MoveToPicture(500, 740);  // the bottom of the view: Backwards
-  pegs.Update(*f.mouse);
+  pegs.Update(*f.mouse, timeGetTime());
   EXPECT_EQ(f.mouse->CursorId(), CursorBackwards);
 
   auto [x5, y5] = centre(5);
@@ -190,7 +199,7 @@ TEST(PegPuzzleTest, PickUpJumpAndPutBack) {
   EXPECT_EQ(f.mouse->CursorId(), CursorPeg);
   auto [x18, y18] = centre(18);
   f.MoveToPicture(x18, y18);
-  pegs.Update(*f.mouse);
+  pegs.Update(*f.mouse, timeGetTime());
   EXPECT_EQ(f.mouse->CursorId(), CursorPeg);  // stays while a peg is in hand
   f.Release(pegs);
   EXPECT_TRUE(pegs.Board()->holes[18].peg);
@@ -203,7 +212,7 @@ TEST(PegPuzzleTest, PickUpJumpAndPutBack) {
   f.Press(pegs, x0, y0);
   auto [x2, y2] = centre(2);
   f.MoveToPicture(x2 + 200, y2);  // released away from every hole: still in hand
-  pegs.Update(*f.mouse);
+  pegs.Update(*f.mouse, timeGetTime());
   f.Release(pegs);
   EXPECT_EQ(pegs.Held(), 0);
   f.Press(pegs, 900, 700);  // the next press puts it back
@@ -216,8 +225,8 @@ TEST(NumberPuzzleTest, RowsScoreAndTheSolvedGameOpensAtStageTwo) {
   for (uint32_t stage : {2u, 1u}) {
     PuzzleFixture f;
     f.flags.Set(7, stage);
-    NumberPuzzle p(f.device.get(), f.view.get(), &f.sounds, &f.flags);
-    ASSERT_EQ(p.Load(), S_OK);
+    NumberPuzzle p(f.device.get(), f.ToPicture(), &f.sounds, &f.flags);
+    p.Load(timeGetTime());
     NumberBoard& b = *p.Board();
     for (const NumberCell& c : b.guess[0]) EXPECT_EQ(c.value, 1);
     // Cycle row 0 to the hidden values, then submit.
@@ -248,8 +257,8 @@ TEST(NumberPuzzleTest, RowsScoreAndTheSolvedGameOpensAtStageTwo) {
 
 TEST(NumberPuzzleTest, OnlyRightPlacesCountAndFourMissesEndTheGame) {
   PuzzleFixture f;
-  NumberPuzzle p(f.device.get(), f.view.get(), &f.sounds, &f.flags);
-  p.Load();
+  NumberPuzzle p(f.device.get(), f.ToPicture(), &f.sounds, &f.flags);
+  p.Load(timeGetTime());
   NumberBoard& b = *p.Board();
   for (auto& h : b.hidden) h.value = 5;  // nothing at 1 can score
   b.hidden[2].value = 1;
@@ -272,8 +281,8 @@ void PlaceEightWithoutAttack(PuzzleFixture& f, CounterPuzzle& p) {
 
 TEST(CounterPuzzleTest, AttacksFlashThenTheOlderCountersReturn) {
   PuzzleFixture f;
-  CounterPuzzle p(f.device.get(), f.view.get(), &f.sounds, &f.flags);
-  ASSERT_EQ(p.Load(), S_OK);
+  CounterPuzzle p(f.device.get(), f.ToPicture(), &f.sounds, &f.flags);
+  p.Load(timeGetTime());
   CounterBoard& b = *p.Board();
   auto clickCell = [&](int r, int c) {
     const CounterCell& cell = b.cells[static_cast<size_t>(r)][static_cast<size_t>(c)];
@@ -303,8 +312,8 @@ TEST(CounterPuzzleTest, EightWithoutAttackSolveOnlyAtStageOne) {
   for (uint32_t stage : {1u, 2u}) {
     PuzzleFixture f;
     f.flags.Set(7, stage);
-    CounterPuzzle p(f.device.get(), f.view.get(), &f.sounds, &f.flags);
-    p.Load();
+    CounterPuzzle p(f.device.get(), f.ToPicture(), &f.sounds, &f.flags);
+    p.Load(timeGetTime());
     PlaceEightWithoutAttack(f, p);
     auto link = p.GetExitLink();
     if (stage == 1) {
@@ -322,8 +331,8 @@ TEST(MemorySquarePuzzleTest, RepeatsTheSequenceLevelByLevel) {
   for (uint32_t stage : {3u, 2u}) {
     PuzzleFixture f;
     f.flags.Set(7, stage);
-    MemorySquarePuzzle p(f.device.get(), f.view.get(), &f.sounds, &f.flags);
-    ASSERT_EQ(p.Load(), S_OK);
+    MemorySquarePuzzle p(f.device.get(), f.ToPicture(), &f.sounds, &f.flags);
+    p.Load(timeGetTime());
     auto clickEntry = [&](int step) {
       const auto [r, c] = p.Board()->sequence[static_cast<size_t>(step)];
       const MemoryCell& cell = p.Board()->cells[static_cast<size_t>(r)][static_cast<size_t>(c)];
@@ -353,8 +362,8 @@ TEST(MemorySquarePuzzleTest, RepeatsTheSequenceLevelByLevel) {
 
 TEST(MemorySquarePuzzleTest, WrongSquareRestartsAndEarlyClicksAreIgnored) {
   PuzzleFixture f;
-  MemorySquarePuzzle p(f.device.get(), f.view.get(), &f.sounds, &f.flags);
-  p.Load();
+  MemorySquarePuzzle p(f.device.get(), f.ToPicture(), &f.sounds, &f.flags);
+  p.Load(timeGetTime());
   f.Frame(p, 0);
   EXPECT_EQ(p.Phase(), MemoryPhase::Showing);
   f.Click(p, 300, 200);  // while shown: ignored
@@ -379,9 +388,9 @@ TEST(MemorySquarePuzzleTest, WrongSquareRestartsAndEarlyClicksAreIgnored) {
 class ScreenDriver : public Puzzle {
  public:
   explicit ScreenDriver(std::unique_ptr<Screen> screen) : screen_(std::move(screen)) {}
-  HRESULT Load() override { return screen_->Load(); }
-  HRESULT Draw() override { return screen_->Draw(); }
-  HRESULT Update(MouseDevice& mouse) override { return screen_->Update(mouse); }
+  void Load(uint32_t) override { screen_->Load(); }
+  void Draw(uint32_t) override { screen_->Draw(); }
+  void Update(MouseDevice& mouse, uint32_t) override { screen_->Update(mouse); }
   std::optional<PuzzleExit> GetExitLink() override {
     finished |= screen_->GetExitLink().has_value();
     return std::nullopt;
@@ -412,25 +421,27 @@ TEST(PuzzlePressTest, OnlyANewPressActs) {
   };
   const Case cases[] = {
       {"dial",
-       [](PuzzleFixture& f) { return std::make_unique<DialPuzzle>(f.device.get(), f.view.get(), &f.sounds, &f.flags); },
+       [](PuzzleFixture& f) {
+         return std::make_unique<DialPuzzle>(f.device.get(), f.ToPicture(), &f.sounds, &f.flags);
+       },
        nothing, 440, 320, plays("buzzer5.wav")},
       {"pegs",
-       [](PuzzleFixture& f) { return std::make_unique<PegPuzzle>(f.device.get(), f.view.get(), &f.sounds, &f.flags); },
+       [](PuzzleFixture& f) { return std::make_unique<PegPuzzle>(f.device.get(), f.ToPicture(), &f.sounds, &f.flags); },
        nothing, 583 + 32, 190 + 32,
        [](PuzzleFixture&, Puzzle& p) { return static_cast<PegPuzzle&>(p).Held() == 7 ? 1 : 0; }},
       {"numbers",
        [](PuzzleFixture& f) {
-         return std::make_unique<NumberPuzzle>(f.device.get(), f.view.get(), &f.sounds, &f.flags);
+         return std::make_unique<NumberPuzzle>(f.device.get(), f.ToPicture(), &f.sounds, &f.flags);
        },
        nothing, 301 + 30, 320 + 30, plays("emptychamber.wav")},
       {"counters",
        [](PuzzleFixture& f) {
-         return std::make_unique<CounterPuzzle>(f.device.get(), f.view.get(), &f.sounds, &f.flags);
+         return std::make_unique<CounterPuzzle>(f.device.get(), f.ToPicture(), &f.sounds, &f.flags);
        },
        nothing, 449 + 30, 354 + 30, plays("pop.wav")},
       {"squares",
        [](PuzzleFixture& f) {
-         return std::make_unique<MemorySquarePuzzle>(f.device.get(), f.view.get(), &f.sounds, &f.flags);
+         return std::make_unique<MemorySquarePuzzle>(f.device.get(), f.ToPicture(), &f.sounds, &f.flags);
        },
        [](PuzzleFixture& f, Puzzle& p) {
          static_cast<MemorySquarePuzzle&>(p).Board()->sequence[0] = {1, 1};
@@ -457,23 +468,23 @@ TEST(PuzzlePressTest, OnlyANewPressActs) {
     f.mouse->Poll();
     std::unique_ptr<Puzzle> p = c.make(f);
     ASSERT_NE(p, nullptr);
-    p->Load();
+    p->Load(timeGetTime());
     c.ready(f, *p);
     const int before = c.acted(f, *p);
     EXPECT_EQ(before, 0);
     f.MoveToPicture(c.px, c.py);  // held across the point that acts
-    p->Update(*f.mouse);
+    p->Update(*f.mouse, timeGetTime());
     EXPECT_EQ(c.acted(f, *p), 0);
     f.Release(*p);
     EXPECT_EQ(c.acted(f, *p), 0);
     f.platform.mouse.Press();
     f.mouse->Poll();
-    p->Update(*f.mouse);
+    p->Update(*f.mouse, timeGetTime());
     EXPECT_EQ(c.acted(f, *p), 1);
     f.clock.Advance(301);  // past any highlight that would hide a second action
-    p->Draw();
+    p->Draw(timeGetTime());
     f.mouse->Poll();  // still down
-    p->Update(*f.mouse);
+    p->Update(*f.mouse, timeGetTime());
     EXPECT_EQ(c.acted(f, *p), 1);
   }
 }
@@ -481,12 +492,12 @@ TEST(PuzzlePressTest, OnlyANewPressActs) {
 TEST(PuzzlePiecesTest, DialDrawsEnteredDigitsInARowAndTheKeyHighlightForThreeHundredMilliseconds) {
   PuzzleFixture f;
   PaintPieces();
-  DialPuzzle dial(f.device.get(), f.view.get(), &f.sounds, &f.flags);
-  dial.Load();
+  DialPuzzle dial(f.device.get(), f.ToPicture(), &f.sounds, &f.flags);
+  dial.Load(timeGetTime());
   const int typed[11] = {3, 1, 4, 1, 5, 9, 2, 6, 5, 3, 8};  // the eleventh is dropped
   for (int d : typed) PressKey(f, dial, d);
   f.device->Clear(kBackground);
-  dial.Draw();
+  dial.Draw(timeGetTime());
   for (int i = 0; i < 10; ++i) {
     EXPECT_EQ(f.Pixel(320 + 27 * i, 180), DigitColour(typed[i])) << i;
     EXPECT_EQ(f.Pixel(319 + 27 * i, 180), kBackground) << i;
@@ -508,12 +519,12 @@ TEST(PuzzlePiecesTest, DialDrawsEnteredDigitsInARowAndTheKeyHighlightForThreeHun
 TEST(PuzzlePiecesTest, PegsAreDrawnOnTheirHolesAndNotWhileInHand) {
   PuzzleFixture f;
   PaintPieces();
-  PegPuzzle pegs(f.device.get(), f.view.get(), &f.sounds, &f.flags);
-  pegs.Load();
+  PegPuzzle pegs(f.device.get(), f.ToPicture(), &f.sounds, &f.flags);
+  pegs.Load(timeGetTime());
   const PegHole& five = pegs.Board()->holes[5];
   f.Press(pegs, five.x + 32, five.y + 32);
   f.device->Clear(kBackground);
-  pegs.Draw();
+  pegs.Draw(timeGetTime());
   for (const PegHole& h : pegs.Board()->holes) {
     const uint32_t x = static_cast<uint32_t>(h.x), y = static_cast<uint32_t>(h.y);
     EXPECT_EQ(f.Pixel(x, y), h.index == 18 || h.index == 5 ? kBackground : kPeg) << h.index;
@@ -523,8 +534,8 @@ TEST(PuzzlePiecesTest, PegsAreDrawnOnTheirHolesAndNotWhileInHand) {
 
 TEST(PuzzlePiecesTest, PegCursorBandsAtTheirEdges) {
   PuzzleFixture f;
-  PegPuzzle pegs(f.device.get(), f.view.get(), &f.sounds, &f.flags);
-  pegs.Load();
+  PegPuzzle pegs(f.device.get(), f.ToPicture(), &f.sounds, &f.flags);
+  pegs.Load(timeGetTime());
   struct Case {
     int32_t x, y;
     uint32_t cursor;
@@ -540,8 +551,8 @@ TEST(PuzzlePiecesTest, PegCursorBandsAtTheirEdges) {
 TEST(PuzzlePiecesTest, NumbersScoreOnlyRightPlacesAndRevealTheHiddenValuesAtTheEnd) {
   PuzzleFixture f;
   PaintPieces();
-  NumberPuzzle p(f.device.get(), f.view.get(), &f.sounds, &f.flags);
-  p.Load();
+  NumberPuzzle p(f.device.get(), f.ToPicture(), &f.sounds, &f.flags);
+  p.Load(timeGetTime());
   NumberBoard& b = *p.Board();
   const int hidden[4] = {1, 2, 3, 4};
   for (int j = 0; j < 4; ++j) b.hidden[static_cast<size_t>(j)].value = hidden[j];
@@ -563,7 +574,7 @@ TEST(PuzzlePiecesTest, NumbersScoreOnlyRightPlacesAndRevealTheHiddenValuesAtTheE
     f.Click(p, 483, 705);  // the submit button's corner
     EXPECT_EQ(b.score[static_cast<size_t>(r)].value, rows[r].score) << r;
     f.device->Clear(kBackground);
-    p.Draw();
+    p.Draw(timeGetTime());
     for (int k = 0; k < 4; ++k) {
       const NumberCell& score = b.score[static_cast<size_t>(k)];
       EXPECT_EQ(drawn(score), k <= r ? ScoreColour(rows[k].score) : kBackground) << r << "," << k;
@@ -599,8 +610,8 @@ TEST(PuzzlePiecesTest, CountersAttackAlongEachLineAndFlashItWhole) {
     SCOPED_TRACE(c.line);
     PuzzleFixture f;
     PaintPieces();
-    CounterPuzzle p(f.device.get(), f.view.get(), &f.sounds, &f.flags);
-    p.Load();
+    CounterPuzzle p(f.device.get(), f.ToPicture(), &f.sounds, &f.flags);
+    p.Load(timeGetTime());
     CounterBoard& b = *p.Board();
     auto place = [&](std::pair<int, int> at) {
       const CounterCell& cell = b.cells[static_cast<size_t>(at.first)][static_cast<size_t>(at.second)];
@@ -635,8 +646,8 @@ TEST(PuzzlePiecesTest, CountersAttackAlongEachLineAndFlashItWhole) {
 TEST(PuzzlePiecesTest, MemorySquareShowsForTwoSecondsAndOverlapsGoToTheFirstCell) {
   PuzzleFixture f;
   PaintPieces();
-  MemorySquarePuzzle p(f.device.get(), f.view.get(), &f.sounds, &f.flags);
-  p.Load();
+  MemorySquarePuzzle p(f.device.get(), f.ToPicture(), &f.sounds, &f.flags);
+  p.Load(timeGetTime());
   p.Board()->sequence[0] = {0, 0};
   f.device->Clear(kBackground);
   f.Frame(p, 0);
@@ -675,23 +686,23 @@ void ExpectExitTo(const char* name, P& puzzle, PuzzleExit exit) {
 TEST(PuzzlePiecesTest, SolvedPuzzlesLeaveForTheirOwnNodeAndView) {
   {
     PuzzleFixture f;
-    DialPuzzle dial(f.device.get(), f.view.get(), &f.sounds, &f.flags);
-    dial.Load();
+    DialPuzzle dial(f.device.get(), f.ToPicture(), &f.sounds, &f.flags);
+    dial.Load(timeGetTime());
     for (int k : {3, 1, 4, 1, 5, 9, 2, 11}) PressKey(f, dial, k);
     ExpectExitTo("dial", dial, {3, 1019});
   }
   {
     PuzzleFixture f;
-    CounterPuzzle p(f.device.get(), f.view.get(), &f.sounds, &f.flags);
-    p.Load();
+    CounterPuzzle p(f.device.get(), f.ToPicture(), &f.sounds, &f.flags);
+    p.Load(timeGetTime());
     PlaceEightWithoutAttack(f, p);
     ExpectExitTo("counters", p, {6, 5300});
   }
   {
     PuzzleFixture f;
     f.flags.Set(7, 2);
-    NumberPuzzle p(f.device.get(), f.view.get(), &f.sounds, &f.flags);
-    p.Load();
+    NumberPuzzle p(f.device.get(), f.ToPicture(), &f.sounds, &f.flags);
+    p.Load(timeGetTime());
     for (auto& h : p.Board()->hidden) h.value = 1;
     f.Click(p, 510, 725);
     f.Click(p, 10, 10);

@@ -10,14 +10,8 @@ namespace velmora {
 namespace {
 
 struct SoundFixture {
-  MessageQueue queue;
-  int notifications = 0;
-  Window window{queue, [this](Window*, uint32_t m, uint64_t, int64_t) {
-                  if (m == WM_SOUND_EVENT) ++notifications;
-                  return int64_t{0};
-                }};
   ManualAudio audio;
-  SoundSet set{&window, &audio};
+  SoundSet set{&audio};
   void Complete(const std::string& file, int32_t code = EC_COMPLETE) {
     ASSERT_TRUE(audio.Raise(static_cast<size_t>(audio.Find(file)), code)) << file;
     set.HandleEvents();
@@ -59,13 +53,13 @@ TEST(SoundSetTest, OneShotsRemoveOnlyThemselvesAndOtherEventsChangeNothing) {
 TEST(SoundSetTest, DestroyingTheSetSilencesEverything) {
   ManualAudio audio;
   {
-    SoundSet set(nullptr, &audio);
+    SoundSet set(&audio);
     set.Play("amb.wav", -1);
     set.Play("door.wav", 0);
   }
   EXPECT_EQ(audio.LiveCount(), 0u);
   audio.failCreate = true;
-  SoundSet set(nullptr, &audio);
+  SoundSet set(&audio);
   EXPECT_EQ(set.Play("x.wav", 0), nullptr);  // no graph: nothing kept
   EXPECT_EQ(set.Count(), 0u);
 }
@@ -88,7 +82,7 @@ std::vector<uint8_t> Wav(int ms) {
   return w;
 }
 
-TEST(SoundSetTest, RealMixerCompletesThroughTheMessageQueue) {
+TEST(SoundSetTest, RealMixerCompletionsReachThePoll) {
   test::TempDir dir;
   test::WriteBytes(dir.File("beep.wav"), Wav(200));
   auto wav = Wav(200);
@@ -99,14 +93,7 @@ TEST(SoundSetTest, RealMixerCompletesThroughTheMessageQueue) {
   test::WriteBytes(dir.File("lying.wav"), lying);
 
   auto audio = CreateMixerAudio();
-  MessageQueue queue;
-  SoundSet* setPtr = nullptr;
-  Window window(queue, [&setPtr](Window*, uint32_t m, uint64_t, int64_t) {
-    if (m == WM_SOUND_EVENT && setPtr) setPtr->HandleEvents();
-    return int64_t{0};
-  });
-  SoundSet set(&window, audio.get());
-  setPtr = &set;
+  SoundSet set(audio.get());
   for (const char* bad : {"missing.wav", "empty.wav", "truncated.wav", "lying.wav"}) set.Play(dir.File(bad).c_str(), 0);
   set.Play(dir.File("beep.wav").c_str(), 0);
   auto beepPlaying = [&set] {
@@ -118,8 +105,7 @@ TEST(SoundSetTest, RealMixerCompletesThroughTheMessageQueue) {
   // Wait for the real audio thread, generously; no timing is asserted.
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
   while (beepPlaying() && std::chrono::steady_clock::now() < deadline) {
-    MSG msg;
-    while (PeekMessage(queue, msg, true)) window.Dispatch(msg);
+    set.HandleEvents();  // as the location does once a frame
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
   // The beep completed and was removed; files that cannot be decoded stay silent in the set. (SDL reads a
@@ -144,8 +130,6 @@ TEST(SoundSetTest, ManySoundsInOneFrameAndDestructionWhilePlaying) {
   test::TempDir dir;
   test::WriteBytes(dir.File("tick.wav"), Wav(2000));  // long enough that none ends while the others start
   auto audio = CreateMixerAudio();
-  MessageQueue queue;
-  Window window(queue, nullptr);
   {
     // Every one of them gets a channel of its own and starts (eight channels is all the mixer begins with).
     std::vector<std::unique_ptr<MediaGraph>> graphs;
@@ -156,12 +140,9 @@ TEST(SoundSetTest, ManySoundsInOneFrameAndDestructionWhilePlaying) {
     }
   }
   {
-    SoundSet set(&window, audio.get());
+    SoundSet set(audio.get());
     for (int i = 0; i < 256; ++i) ASSERT_NE(set.Play(dir.File("tick.wav").c_str(), i % 2 ? 0 : -1), nullptr);
   }  // destroyed while playing
-  MSG msg;
-  while (PeekMessage(queue, msg, true)) {
-  }
 }
 
 }  // namespace
@@ -178,14 +159,14 @@ TEST(SoundSetTest, DiskDriverRecordsTheSound) {
   setenv("SDL_DISKAUDIOFILE", out.c_str(), 1);
   {
     auto audio = CreateMixerAudio();
-    MessageQueue queue;
-    Window window(queue, nullptr);
-    SoundSet set(&window, audio.get());
+    SoundSet set(audio.get());
     set.Play(dir.File("tone.wav").c_str(), 0);
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (queue.Size() == 0 && std::chrono::steady_clock::now() < deadline)
+    while (set.Count() > 0 && std::chrono::steady_clock::now() < deadline) {
+      set.HandleEvents();
       std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    EXPECT_EQ(queue.Size(), 1u);  // the completion was posted
+    }
+    EXPECT_EQ(set.Count(), 0u);  // the completion reached the poll
   }
   setenv("SDL_AUDIODRIVER", "dummy", 1);
   std::ifstream in(out, std::ios::binary);

@@ -21,12 +21,12 @@ struct MenuFixture : test::InputFixture {
   void MoveTo(int32_t x, int32_t y) {
     platform.mouse.Move(x - mouse->X(), y - mouse->Y());
     mouse->Poll();
-    menu->Update(*mouse);
+    menu->Update(*mouse, timeGetTime());
   }
   void Frame(uint32_t ms) {
     clock.Advance(ms);
     device->Clear(0xFF0000FF);
-    menu->Draw();
+    menu->Draw(timeGetTime());
   }
 };
 

@@ -43,7 +43,7 @@ TEST(ScreensTest, SlotRowsAndEdges) {
   for (const Case& c : cases) {
     ScreenFixture f;
     SaveLoadScreen screen(f.device.get(), SaveLoadScreen::kSaveMode);
-    ASSERT_EQ(screen.Load(), S_OK);
+    screen.Load();
     f.PressAt(screen, c.x, c.y);
     const auto result = screen.GetExitLink();
     EXPECT_EQ(result.has_value(), c.done) << c.x << "," << c.y;
@@ -60,7 +60,7 @@ TEST(ScreensTest, LoadModeMarksOnlySlotsThatExist) {
   std::ofstream("savegame02.x") << "x";
   test::WriteDdsArgb("slot.dds", 4, 4, [](uint32_t, uint32_t) { return 0xFF00FF00u; });
   SaveLoadScreen screen(f.device.get(), SaveLoadScreen::kLoadMode);
-  ASSERT_EQ(screen.Load(), S_OK);
+  screen.Load();
   EXPECT_FALSE(screen.SlotUsable(0));
   EXPECT_TRUE(screen.SlotUsable(2));
   f.device->Clear(0xFF0000FF);

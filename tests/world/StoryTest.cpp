@@ -47,9 +47,9 @@ class Player {
   void Frames(uint32_t ms, uint32_t step = 16) {
     for (uint32_t t = 0; t < ms; t += step) {
       clock_.Advance(step);
-      game_->Update();
+      game_->Update(timeGetTime());
       device_.device->BeginScene();
-      game_->Draw();
+      game_->Draw(timeGetTime());
       device_.device->EndScene();
     }
   }

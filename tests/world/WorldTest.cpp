@@ -52,7 +52,7 @@ TEST(WorldTest, StoryAndPuzzleNodesAreWhereThePuzzlesExpectThem) {
   ASSERT_NE(six, nullptr);
   ImageInfo info;
   PixelBuffer px;
-  ASSERT_EQ(LoadPictureFromFile((fs::path(world) / six->Record()->Panorama).c_str(), info, px), S_OK);
+  ASSERT_TRUE(LoadPictureFromFile((fs::path(world) / six->Record()->Panorama).c_str(), info, px));
   EXPECT_GT(info.width, 5300u);
   // The door to node 3 tests flag 2, which the keypad sets.
   bool doorTestsFlag2 = false;
@@ -94,7 +94,7 @@ std::string Tour(const std::string& world, bool withShots = true) {
       const NodeRecord& n = *node->Record();
       ImageInfo info;
       PixelBuffer px;
-      LoadPictureFromFile((fs::path(world) / n.Panorama).c_str(), info, px);
+      EXPECT_TRUE(LoadPictureFromFile((fs::path(world) / n.Panorama).c_str(), info, px)) << n.Panorama;
       const uint32_t width = info.width;
       s << "goto " << name << ' ' << n.NodeID << " 512\nframe\n";
       if (withShots) s << "shot " << name << '-' << n.NodeID << ".png\n";
@@ -209,7 +209,7 @@ TEST(WorldTest, BackWorksAcrossTheWholeBottomStripOfEveryCloseUp) {
     if (e.path().extension() != ".X") continue;
     const std::string name = e.path().filename().string();
     LocationFile file;
-    ASSERT_EQ(file.Load(e.path().c_str()), S_OK) << name;
+    file.Load(e.path().c_str());
     for (const auto& node : file.Nodes()) {
       if (node->Record()->Type != 1) continue;
       ++closeUps;

@@ -22,7 +22,7 @@ const XTemplateRegistry& Standard() {
 }
 
 std::unique_ptr<XFile> ReadText(const std::string& text, const XLimits& limits = {}) {
-  return ReadXFromMemory(reinterpret_cast<const uint8_t*>(text.data()), text.size(), Standard(), limits);
+  return ReadXFromMemory({reinterpret_cast<const uint8_t*>(text.data()), text.size()}, Standard(), limits);
 }
 
 size_t CountObjects(const XData& d) {
@@ -232,7 +232,7 @@ Mesh Box {
   b.Token(kCBrace).Token(kCBrace);
 
   auto fromText = ReadText(text);
-  auto fromBinary = ReadXFromMemory(b.bytes.data(), b.bytes.size(), Standard());
+  auto fromBinary = ReadXFromMemory(b.bytes, Standard());
   ASSERT_TRUE(fromText->ok) << fromText->error;
   ASSERT_TRUE(fromBinary->ok) << fromBinary->error << " at " << fromBinary->errorOffset;
   EXPECT_EQ(Describe(*fromBinary), Describe(*fromText));
@@ -252,7 +252,7 @@ Mesh Box {
 
   // A float list cut short is a clean failure that keeps the whole material before it.
   std::vector<uint8_t> cut(b.bytes.begin(), b.bytes.end() - 60);
-  auto partial = ReadXFromMemory(cut.data(), cut.size(), Standard());
+  auto partial = ReadXFromMemory(cut, Standard());
   EXPECT_FALSE(partial->ok);
   EXPECT_FALSE(partial->error.empty());
   ASSERT_GE(partial->objects.size(), 1u);
@@ -328,7 +328,7 @@ TEST(XFileTest, WriterRoundTripsAndRefusesWhatTextCannotHold) {
   EXPECT_EQ(text.rfind("xof 0303txt 0032\n", 0), 0u);
 
   XTemplateRegistry none;
-  auto back = ReadXFromMemory(reinterpret_cast<const uint8_t*>(text.data()), text.size(), none);
+  auto back = ReadXFromMemory({reinterpret_cast<const uint8_t*>(text.data()), text.size()}, none);
   ASSERT_TRUE(back->ok) << back->error << "\n" << text;
   std::string a, b;
   Describe(*root, a);
@@ -356,7 +356,7 @@ TEST(XFileTest, FuzzFindingsStayFixed) {
     std::vector<uint8_t> bytes;
     std::ifstream in(entry.path(), std::ios::binary);
     bytes.assign(std::istreambuf_iterator<char>(in), {});
-    auto f = ReadXFromMemory(bytes.data(), bytes.size(), Standard());
+    auto f = ReadXFromMemory(bytes, Standard());
     EXPECT_EQ(f->ok, f->error.empty()) << entry.path() << ": " << f->error;
     EXPECT_LE(f->errorOffset, bytes.size()) << entry.path();
     std::function<void(const XData&)> walk = [&](const XData& d) {

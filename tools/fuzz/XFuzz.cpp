@@ -10,6 +10,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     r.RegisterTemplates(velmora::StandardTemplates());
     return r;
   }();
-  auto file = velmora::ReadXFromMemory(data, size, registry);
+  auto file = velmora::ReadXFromMemory({data, size}, registry);
   return file ? 0 : 0;
 }
