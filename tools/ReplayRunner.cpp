@@ -83,7 +83,7 @@ class ReplayPlatform : public HeadlessPlatform {
 
 class Runner {
  public:
-  Runner(std::string shotDir, std::vector<uint64_t>* frameHashes, std::string saveFolder)
+  Runner(std::string shotDir, std::vector<uint64_t>* frameHashes, const std::string& saveFolder)
       : shotDir_(std::move(shotDir)),
         frameHashes_(frameHashes),
         shell_(platform_, [saveFolder](RenderDevice& d, Window& w, Platform& p) {

@@ -1,6 +1,7 @@
 #include "WorldCheck.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <deque>
 #include <filesystem>
@@ -188,7 +189,8 @@ class Checker {
                " at this width and would smear its last row along the bottom");
       }
       if (IsPuzzleNode(n.Type) && checkedBoards_.insert(n.Type).second)
-        for (const std::string& problem : BoardProblems(layout::BoardOf(n.Type))) Find(where + ": " + problem);
+        for (const std::string& problem : BoardProblems(layout::BoardOf(n.Type)))
+          Find(std::string(where).append(": ") + problem);
       CheckPuzzle(name, f, n, where);
       int index = 0;
       for (const auto& h : node->Hotspots()) {
@@ -252,8 +254,8 @@ class Checker {
       if (p.width != usual)
         Find(p.where + ": picture \"" + p.picture + "\" is " + std::to_string(p.width) +
              " columns around, the other full panoramas " + std::to_string(usual) + ": the view spans " +
-             std::to_string(static_cast<int>(1024.0 * 360.0 / p.width + 0.5)) + " degrees here and " +
-             std::to_string(static_cast<int>(1024.0 * 360.0 / usual + 0.5)) + " there");
+             std::to_string(std::lround(1024.0 * 360.0 / p.width)) + " degrees here and " +
+             std::to_string(std::lround(1024.0 * 360.0 / usual)) + " there");
   }
 
   void Reachability() {

@@ -59,7 +59,7 @@ bool WriteDds(const std::string& path, const velmora::PixelBuffer& px) {
   std::ofstream f(path, std::ios::binary);
   f.write(reinterpret_cast<const char*>(h.data()), static_cast<std::streamsize>(h.size()));
   for (uint32_t y = 0; y < px.Height(); ++y)
-    f.write(reinterpret_cast<const char*>(px.Row(y)), static_cast<std::streamsize>(px.Width() * 4));
+    f.write(reinterpret_cast<const char*>(px.Row(y)), static_cast<std::streamsize>(px.Width()) * 4);
   return static_cast<bool>(f);
 }
 

@@ -82,7 +82,11 @@ velmora::PixelBuffer DrawIcon(int size) {
           const Rgba s = Sample((x + (sx + 0.5f) / kSub) / size - 0.5f, (y + (sy + 0.5f) / kSub) / size - 0.5f);
           r += s.r * s.a, g += s.g * s.a, b += s.b * s.a, a += s.a;
         }
-      auto byte = [](float v) { return static_cast<uint32_t>(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f); };
+      // Never negative, so adding a half rounds; the icon's bytes stay as they have always been.
+      auto byte = [](float v) {
+        return static_cast<uint32_t>(std::clamp(v, 0.0f, 1.0f) * 255.0f +
+                                     0.5f);  // NOLINT(bugprone-incorrect-roundings)
+      };
       const float cover = a / (kSub * kSub);
       const float k = a > 0 ? 1.0f / a : 0.0f;  // colours un-premultiplied
       px.Row(static_cast<uint32_t>(y))[x] = byte(cover) << 24 | byte(r * k) << 16 | byte(g * k) << 8 | byte(b * k);

@@ -52,7 +52,7 @@ float SdCircle(float x, float y, float cx, float cy, float r) { return std::hypo
 
 float SdPolygon(float x, float y, const float* pts, int n) {
   float d = 1e30f, s = 1.0f;
-  for (int i = 0, j = n - 1; i < n; j = i, ++i) {
+  for (ptrdiff_t i = 0, j = n - 1; i < n; j = i, ++i) {
     const float ex = pts[2 * j] - pts[2 * i], ey = pts[2 * j + 1] - pts[2 * i + 1];
     const float wx = x - pts[2 * i], wy = y - pts[2 * i + 1];
     const float t = std::clamp((wx * ex + wy * ey) / (ex * ex + ey * ey), 0.0f, 1.0f);

@@ -343,7 +343,8 @@ PixelBuffer DialBoard() {
   for (int k = 0; k < 12; ++k) {
     // The key's art sits where its click area (picture rows) and the pressed glow (drawn at the same numbers as
     // screen rows, 20 rows higher on the picture) overlap, centred under the glow.
-    const float cx = xs[k % 4] + 41.0f, cy = ys[k / 4] + 43.0f + velmora::screen::kScreenToPicture;
+    const size_t column = static_cast<size_t>(k % 4), row = static_cast<size_t>(k / 4);
+    const float cx = xs[column] + 41.0f, cy = ys[row] + 43.0f + velmora::screen::kScreenToPicture;
     Plaque(px, cx, cy, 38, 40, 9, k < 10 ? Col(0x9A968C) : (k == 10 ? Col(0x8C4A3A) : Col(0x4A7A4A)), 4);
     DrawText(px, kSansBoldFont, k < 10 ? 34 : 20, labels[k], cx, cy, Col(0x1E1A16), true);
   }

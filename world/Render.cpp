@@ -181,8 +181,8 @@ class Tracer {
       case Pattern::Grass: c = c * (0.65f + 0.6f * Fbm(q * 9.0f, 4)); break;
       case Pattern::Leaves: c = c * (0.55f + 0.7f * Fbm(q * 7.0f, 3)); break;
       case Pattern::Water: c = c * (0.85f + 0.2f * Noise3(q * 6.0f)); break;
-      case Pattern::Sky: break;
-      case Pattern::Flame: break;  // light without a surface: see ShadeFlame
+      case Pattern::Sky:
+      case Pattern::Flame: break;  // the flame is light without a surface: see ShadeFlame
       case Pattern::Window: {
         // Panes of a sky paler towards the horizon, between dark lead cames: bright, but never one white block.
         const float u = std::fabs(n.x) > std::fabs(n.z) ? p.z : p.x;
@@ -387,6 +387,7 @@ velmora::PixelBuffer RenderPanorama(const Scene& scene, const Camera& camera, in
   const Tracer tracer(scene, camera, draft);
   auto run = [&](int begin, int end, const std::function<void(int)>& rowJob) {
     std::vector<std::thread> pool;
+    pool.reserve(static_cast<size_t>(threads));
     for (int t = 0; t < threads; ++t)
       pool.emplace_back([&, t] {
         for (int y = begin + t; y < end; y += threads) rowJob(y);

@@ -75,7 +75,7 @@ std::optional<int> Parse(int argc, char** argv, Options& o) {
 // A remembered value the game cannot use is named, and the default used instead.
 std::string Checked(const velmora::Settings& settings, const char* key, const char* fallback,
                     bool (*valid)(const std::string&), const char* expected) {
-  const std::string value = settings.Get(key, fallback);
+  std::string value = settings.Get(key, fallback);
   if (valid(value)) return value;
   velmora::Say("setting %s = \"%s\" is not %s; using %s\n", key, velmora::Printable(value).c_str(), expected, fallback);
   return fallback;

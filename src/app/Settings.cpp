@@ -113,7 +113,8 @@ bool Settings::Save(const std::string& path, std::string* why) const {
     }
   }
   for (const auto& [key, value] : values_)
-    if (!written[key] && !read_.count(key) && Plain(key) && Plain(value)) text += key + " = " + value + "\n";
+    if (!written[key] && !read_.count(key) && Plain(key) && Plain(value))
+      text.append(key).append(" = ").append(value) += '\n';
   std::error_code ec;
   std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ec);
   if (WriteFileAtomically(path, text)) return true;

@@ -107,9 +107,9 @@ bool DecodeDds(const uint8_t* d, size_t n, ImageInfo& info, PixelBuffer& pixels)
         squish::Decompress(rgba, src + (static_cast<size_t>(by) * bw + bx) * blockBytes, flags);
         // libsquish hands back R, G, B, A bytes whatever flag it is given; pack them as ARGB ourselves.
         for (uint32_t py = 0; py < 4 && by * 4 + py < h; ++py) {
-          uint32_t* row = out.Row(by * 4 + py) + bx * 4;
+          uint32_t* row = out.Row(by * 4 + py) + static_cast<size_t>(bx) * 4;
           for (uint32_t px = 0; px < 4 && bx * 4 + px < w; ++px) {
-            const uint8_t* p = rgba + 4 * (py * 4 + px);
+            const uint8_t* p = rgba + 4 * static_cast<size_t>(py * 4 + px);
             row[px] = (static_cast<uint32_t>(p[3]) << 24) | (p[0] << 16) | (p[1] << 8) | p[2];
           }
         }

@@ -12,8 +12,10 @@
 #include <immintrin.h>
 #define VELMORA_WARP_X86 1
 // GCC 12's AVX-512 headers start some intrinsics from a deliberately undefined register and warn about it.
+#if !defined(__clang__)
 #pragma GCC diagnostic ignored "-Wuninitialized"
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
 #endif
 
 namespace velmora::warp {
@@ -49,7 +51,9 @@ void DownPlain(const Rows& r, const uint32_t* blended, int32_t y, uint32_t* out,
 // the picture's ends the hint is simply dropped.)
 inline void PrefetchRowsAhead(const uint32_t* row, int32_t start, intptr_t ahead) {
   const uintptr_t at = reinterpret_cast<uintptr_t>(row + start) + static_cast<uintptr_t>(ahead);
-  _mm_prefetch(reinterpret_cast<const char*>(at), _MM_HINT_T0);  // a group's pixels span about one cache line
+  // A group's pixels span about one cache line. An address, not a pointer into the row: it may lie past the
+  // picture's end, where pointer arithmetic may not go.
+  _mm_prefetch(reinterpret_cast<const char*>(at), _MM_HINT_T0);  // NOLINT(performance-no-int-to-ptr)
 }
 inline intptr_t AheadBytes(const Columns& c, int32_t rows) { return intptr_t{rows} * c.pitch * 4; }
 
@@ -96,7 +100,7 @@ __attribute__((target("avx2"))) void AcrossAvx2(const Columns& c, const uint32_t
     const __m256i b = _mm256_blendv_epi8(_mm256_permutevar8x32_epi32(lo, i1), _mm256_permutevar8x32_epi32(hi, i1),
                                          _mm256_cmpgt_epi32(i1, seven));
     const __m256i w = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(weights + static_cast<size_t>(g) * kGroup));
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + g * kGroup), Mix8(a, b, w));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + static_cast<size_t>(g) * kGroup), Mix8(a, b, w));
   }
   // GCC leaves the upper halves dirty on the way out, which slows the SSE code that runs next.
   _mm256_zeroupper();
@@ -197,9 +201,12 @@ __attribute__((target("avx512f,avx512bw"))) void AcrossAvx512(const Columns& c, 
         lo = _mm512_maskz_loadu_epi32(static_cast<__mmask16>(keep), row[k] + start);
         hi = _mm512_maskz_loadu_epi32(static_cast<__mmask16>(keep >> 16), row[k] + start + 16);
         const uintptr_t wrapped = reinterpret_cast<uintptr_t>(row[k]) - static_cast<uintptr_t>(width - start) * 4;
-        lo = _mm512_mask_loadu_epi32(lo, static_cast<__mmask16>(~keep), reinterpret_cast<const void*>(wrapped));
+        // Masked loads from before the row's start (only its wrapped lanes are read): an address, since a pointer
+        // may not be moved before the row.
+        lo = _mm512_mask_loadu_epi32(lo, static_cast<__mmask16>(~keep),
+                                     reinterpret_cast<const void*>(wrapped));  // NOLINT(performance-no-int-to-ptr)
         hi = _mm512_mask_loadu_epi32(hi, static_cast<__mmask16>(~keep >> 16),
-                                     reinterpret_cast<const void*>(wrapped + 64));
+                                     reinterpret_cast<const void*>(wrapped + 64));  // NOLINT(performance-no-int-to-ptr)
       }
       const __m512i a = _mm512_permutex2var_epi32(lo, i0, hi);
       const __m512i b = _mm512_permutex2var_epi32(lo, i1, hi);

@@ -29,10 +29,10 @@ void RenderDevice::DrawPrimitive(PrimitiveType, uint32_t startVertex, uint32_t p
   if (vertexCount > kMaxVertices) return;
   float screen[kMaxVertices][2];
   uint32_t colours[kMaxVertices];
-  const uint8_t* base = stream_->Data() + streamOffset_ + startVertex * streamStride_;
+  const uint8_t* base = stream_->Data() + streamOffset_ + static_cast<size_t>(startVertex) * streamStride_;
   for (uint32_t i = 0; i < vertexCount; ++i) {
     QuadVertex v;
-    std::memcpy(&v, base + i * streamStride_, sizeof v);
+    std::memcpy(&v, base + static_cast<size_t>(i) * streamStride_, sizeof v);
     const auto& m = wvp.m;
     float cx = v.x * m[0] + v.y * m[4] + v.z * m[8] + m[12];
     float cy = v.x * m[1] + v.y * m[5] + v.z * m[9] + m[13];

@@ -85,14 +85,16 @@ class SdlPresenter : public Presenter {
   bool SameAsShown(const uint32_t* pixels, size_t pitch, uint32_t width, uint32_t height) const {
     if (!haveShown_ || width != screen::kWidth || height != screen::kHeight) return false;
     for (uint32_t y = 0; y < height; ++y)
-      if (std::memcmp(pixels + y * pitch, shown_.data() + static_cast<size_t>(y) * width, width * 4) != 0) return false;
+      if (std::memcmp(pixels + y * pitch, shown_.data() + static_cast<size_t>(y) * width,
+                      static_cast<size_t>(width) * 4) != 0)
+        return false;
     return true;
   }
   void Remember(const uint32_t* pixels, size_t pitch, uint32_t width, uint32_t height) {
     haveShown_ = width == screen::kWidth && height == screen::kHeight;
     if (!haveShown_) return;
     for (uint32_t y = 0; y < height; ++y)
-      std::memcpy(shown_.data() + static_cast<size_t>(y) * width, pixels + y * pitch, width * 4);
+      std::memcpy(shown_.data() + static_cast<size_t>(y) * width, pixels + y * pitch, static_cast<size_t>(width) * 4);
   }
   // With vsync the present has already waited, and this returns at once.
   void WaitForTick() {
