@@ -101,7 +101,7 @@ std::vector<WorldNode> ListWorldNodes(const std::string& dir) {
   std::vector<WorldNode> nodes;
   for (const std::string& name : files) {
     LocationFile f;
-    f.Load((fs::path(dir) / name).c_str());
+    f.Load((fs::path(dir) / name).string().c_str());
     if (f.Header() == nullptr) continue;  // a save or another .X file
     for (const auto& n : f.Nodes()) nodes.push_back({name, n->Record()->NodeID});
   }

@@ -41,7 +41,7 @@ int main(int argc, char** argv) {
     return 1;
   }
   // Written last: a folder with this stamp holds a complete world.
-  std::ofstream(std::filesystem::path(dir) / ".generated") << "velmora world 1\n";
+  std::ofstream(std::filesystem::path(dir) / ".generated", std::ios::binary) << "velmora world 1\n";
   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   std::printf("velmora-world: wrote the world into %s in %.1f s\n", dir, seconds);
   return 0;

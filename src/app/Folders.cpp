@@ -6,6 +6,7 @@
 
 #include "app/Shell.h"
 #include "system/Files.h"
+#include "system/OsFiles.h"
 
 namespace velmora {
 namespace {
@@ -47,8 +48,8 @@ FolderRequest RequestFromEnvironment(std::string dataOption, std::string savesOp
   r.savesOption = std::move(savesOption);
   std::error_code ec;
   r.workingFolder = fs::current_path(ec).string();
-  const fs::path program = fs::read_symlink("/proc/self/exe", ec);
-  if (!ec) r.programFolder = program.parent_path().string();
+  if (const std::string program = os::ProgramPath(); !program.empty())
+    r.programFolder = fs::path(program).parent_path().string();
 #ifdef VELMORA_INSTALLED_DATA
   r.installedData = VELMORA_INSTALLED_DATA;
 #endif

@@ -7,6 +7,7 @@
 
 #include "media/Picture.h"
 #include "system/Diagnostics.h"
+#include "system/OsFiles.h"
 
 namespace velmora {
 
@@ -85,8 +86,7 @@ std::string ScreenshotWriter::Write(const Shot& shot) const {
   std::error_code ec;
   std::filesystem::create_directories(shot.folder, ec);
   char stamp[32];
-  std::tm local{};
-  localtime_r(&shot.when, &local);
+  const std::tm local = os::LocalTime(shot.when);
   std::strftime(stamp, sizeof stamp, "%Y-%m-%d-%H%M%S", &local);
   // Two shots within a second get numbered names; an earlier shot is never replaced.
   std::string path;

@@ -39,9 +39,9 @@ inline uint8_t Div255Byte(uint16_t x) {
   return static_cast<uint8_t>((x + (x >> 8)) >> 8);
 }
 
-// ThreadSanitizer instruments the clones' resolver, which the loader runs before the sanitizer is up: one plain
-// function there.
-#if defined(__SANITIZE_THREAD__)
+// ThreadSanitizer instruments the clones' resolver, which the loader runs before the sanitizer is up, and Windows'
+// loader has no resolvers at all: one plain (SSE2) function there.
+#if defined(__SANITIZE_THREAD__) || defined(_WIN32)
 #define VELMORA_AVX2_CLONES
 #else
 #define VELMORA_AVX2_CLONES __attribute__((target_clones("avx2", "default")))

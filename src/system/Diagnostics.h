@@ -6,7 +6,7 @@
 namespace velmora {
 
 // Prints "velmora: " and the formatted text (which ends its own line), in one write.
-void Say(const char* format, ...) __attribute__((format(printf, 1, 2)));
+void Say(const char* format, ...) __attribute__((format(gnu_printf, 1, 2)));
 
 // Prints "velmora: cannot read <kind> "<name>"" the first time a name is reported; later reports are silent.
 void ReportUnreadableOnce(const char* kind, const std::string& name);

@@ -1,10 +1,5 @@
 #include "system/Files.h"
 
-#include <fcntl.h>
-#include <signal.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
@@ -12,6 +7,7 @@
 #include <memory>
 
 #include "system/Diagnostics.h"
+#include "system/OsFiles.h"
 #include "xformat/Bytes.h"
 
 namespace velmora {
@@ -61,29 +57,18 @@ void RemoveStaleTemporaries(const std::string& path) {
   std::error_code ec;
   const fs::path p(path);
   const fs::path dir = p.has_parent_path() ? p.parent_path() : fs::path(".");
-  const std::string prefix = p.filename().string() + ".tmp-", mine = prefix + std::to_string(::getpid());
+  const std::string prefix = p.filename().string() + ".tmp-", mine = prefix + std::to_string(os::CurrentProcess());
   for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
     const std::string name = it->path().filename().string();
     if (name.size() > prefix.size() && name.compare(0, prefix.size(), prefix) == 0 && name != mine &&
         name.size() - prefix.size() < 10 && name.find_first_not_of("0123456789", prefix.size()) == std::string::npos) {
       // Another game running now may be writing it: only a process that is gone leaves a temporary behind.
-      const pid_t pid = static_cast<pid_t>(std::stol(name.substr(prefix.size())));
-      if (pid > 0 && ::kill(pid, 0) != 0 && errno == ESRCH) {
+      if (os::ProcessIsGone(std::stol(name.substr(prefix.size())))) {
         std::error_code ignored;
         fs::remove(it->path(), ignored);
       }
     }
   }
-}
-
-// The rename is only durable once the folder itself is on disk.
-void SyncFolderOf(const std::string& path) {
-  const std::filesystem::path p(path);
-  const std::string dir = p.has_parent_path() ? p.parent_path().string() : ".";
-  const int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return;
-  ::fsync(fd);
-  ::close(fd);
 }
 
 // The file a name leads to: through any symbolic links (a dotfiles folder links the settings), so that a write
@@ -108,69 +93,42 @@ bool FolderIsWritable(const std::string& folder) {
   std::error_code ec;
   while (!p.empty() && !std::filesystem::exists(p, ec) && p.has_parent_path() && p.parent_path() != p)
     p = p.parent_path();
-  return !p.empty() && access(p.c_str(), W_OK | X_OK) == 0;
+  return !p.empty() && os::MayCreateIn(p.string());
 }
 
 bool WriteFileAtomically(const std::string& name, std::string_view data) {
   const std::string path = ThroughLinks(name);
   // Only a regular file is replaced: a name (or a link) that leads to a device, a FIFO or a folder stays as it is.
-  struct stat st;
-  if (::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
-    errno = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
+  if (const os::Kind kind = os::KindOf(path); kind != os::Kind::Regular && kind != os::Kind::Missing) {
+    errno = kind == os::Kind::Folder ? EISDIR : EINVAL;
     return false;
   }
   RemoveStaleTemporaries(path);
-  const std::string temp = path + ".tmp-" + std::to_string(::getpid());
-  const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-  if (fd < 0) return false;
+  const std::string temp = path + ".tmp-" + std::to_string(os::CurrentProcess());
   errno = 0;
-  size_t done = 0;
-  bool ok = true;
-  while (ok && done < data.size()) {
-    const ssize_t n = ::write(fd, data.data() + done, data.size() - done);
-    if (n <= 0)
-      ok = false;
-    else
-      done += static_cast<size_t>(n);
-  }
-  ok = ok && ::fsync(fd) == 0;
-  ok = (::close(fd) == 0) && ok;
-  if (ok) ok = std::rename(temp.c_str(), path.c_str()) == 0;
-  if (!ok) {
-    const int why = errno == 0 ? EIO : errno;  // a short write without an error is a full disk's
-    std::remove(temp.c_str());
-    errno = why;  // the caller names the failure
-    return false;
-  }
-  SyncFolderOf(path);
-  return true;
+  if (os::WriteDurably(temp, data) && os::ReplaceDurably(temp, path)) return true;
+  const int why = errno == 0 ? EIO : errno;  // a short write without an error is a full disk's
+  std::error_code ignored;
+  std::filesystem::remove(temp, ignored);
+  errno = why;  // the caller names the failure
+  return false;
 }
 
 bool IdentifyFile(const std::string& path, FileIdentity& out) {
-  struct stat st;
-  if (::stat(path.c_str(), &st) != 0) return false;
-  out.device = static_cast<uint64_t>(st.st_dev);
-  out.inode = static_cast<uint64_t>(st.st_ino);
-  out.size = static_cast<uint64_t>(st.st_size);
-  out.modifiedNs = static_cast<int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+  os::Identity id;
+  if (!os::Identify(path, id)) return false;
+  out.device = id.device;
+  out.inode = id.inode;
+  out.size = id.size;
+  out.modifiedNs = id.modifiedNs;
   return true;
 }
 
 bool ReadWholeFile(const char* path, std::vector<uint8_t>& out, size_t maxBytes) {
   if (path == nullptr) return false;
   // Only regular files: a name that is a FIFO or a device would block the game in open or read for ever.
-  const int fd = ::open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) return false;
-  struct stat st;
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-    ::close(fd);
-    return false;
-  }
-  std::unique_ptr<FILE, int (*)(FILE*)> f(::fdopen(fd, "rb"), std::fclose);
-  if (!f) {
-    ::close(fd);
-    return false;
-  }
+  std::unique_ptr<FILE, int (*)(FILE*)> f(os::OpenRegularForReading(path), std::fclose);
+  if (!f) return false;
   if (std::fseek(f.get(), 0, SEEK_END) != 0) return false;
   long size = std::ftell(f.get());
   if (size < 0 || static_cast<unsigned long>(size) > maxBytes) return false;

@@ -1,9 +1,5 @@
 #include "system/Journal.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -13,6 +9,7 @@
 #include "system/Diagnostics.h"
 #include "system/MediaGraph.h"
 #include "system/MouseSource.h"
+#include "system/OsFiles.h"
 
 namespace velmora {
 namespace {
@@ -22,7 +19,8 @@ struct JournalFile {
   FILE* f = nullptr;
   std::string path;
   explicit JournalFile(const std::string& name) : path(name) {
-    if (PrepareJournal(path).empty()) f = std::fopen(path.c_str(), "w");
+    std::string why;  // named before anything is played (PrepareJournal)
+    f = os::OpenRegularForWriting(path, why);
     if (f != nullptr) std::fputs("velmora-journal 1\n", f);
   }
   ~JournalFile() {
@@ -116,14 +114,11 @@ class RecordingPlatform : public Platform {
 }  // namespace
 
 std::string PrepareJournal(const std::string& path) {
-  struct stat st;
-  if (::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) return "it is not a regular file";
-  // Non-blocking, so that a FIFO made in the meantime cannot hold the game either.
-  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NONBLOCK | O_CLOEXEC, 0644);
-  if (fd < 0) return std::strerror(errno);
-  const bool regular = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
-  ::close(fd);
-  return regular ? "" : "it is not a regular file";
+  std::string why;
+  FILE* f = os::OpenRegularForWriting(path, why);
+  if (f == nullptr) return why;
+  std::fclose(f);
+  return "";
 }
 
 std::unique_ptr<Platform> CreateRecordingPlatform(std::unique_ptr<Platform> inner, const std::string& path) {

@@ -8,6 +8,9 @@
 #if defined(__unix__) || defined(__APPLE__)
 #include <sys/mman.h>
 #define VELMORA_HAVE_MMAP 1
+#elif defined(_WIN32)
+#define WIN32_LEAN_AND_MEAN
+#include <windows.h>
 #endif
 #if defined(__GLIBC__)
 #include <malloc.h>
@@ -17,6 +20,23 @@ namespace velmora {
 namespace {
 
 size_t Rounded(size_t bytes) { return (bytes + 63) & ~static_cast<size_t>(63); }
+
+// Small buffers: 64-byte aligned for the blend's vector loads.
+void* AlignedBlock(size_t bytes) {
+#ifdef _WIN32
+  return _aligned_malloc(bytes, 64);
+#else
+  return std::aligned_alloc(64, bytes);
+#endif
+}
+
+void FreeAlignedBlock(void* p) {
+#ifdef _WIN32
+  _aligned_free(p);
+#else
+  std::free(p);
+#endif
+}
 
 // One freed large block kept for the next buffer of the same size: the panorama of the next node is usually
 // as large as the last one, and reusing its pages spares mapping and faulting them in again.
@@ -40,6 +60,9 @@ void* MapPages(size_t bytes) {
   madvise(p, bytes, MADV_HUGEPAGE);
 #endif
   return p;
+#elif defined(_WIN32)
+  // Committed pages come zeroed, like a fresh mapping.
+  return VirtualAlloc(nullptr, bytes, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE);
 #else
   void* p = std::aligned_alloc(64, bytes);
   if (p != nullptr) std::memset(p, 0, bytes);
@@ -50,6 +73,9 @@ void* MapPages(size_t bytes) {
 void UnmapPages(void* p, size_t bytes) {
 #ifdef VELMORA_HAVE_MMAP
   munmap(p, bytes);
+#elif defined(_WIN32)
+  (void)bytes;
+  VirtualFree(p, 0, MEM_RELEASE);
 #else
   (void)bytes;
   std::free(p);
@@ -61,7 +87,7 @@ void UnmapPages(void* p, size_t bytes) {
 void* AllocatePixels(size_t bytes) {
   bytes = Rounded(bytes == 0 ? 64 : bytes);
   if (bytes < kPageMappedPixelBytes) {
-    void* p = std::aligned_alloc(64, bytes);
+    void* p = AlignedBlock(bytes);
     if (p == nullptr) throw std::bad_alloc();
     std::memset(p, 0, bytes);
     return p;
@@ -85,7 +111,7 @@ void FreePixels(void* p, size_t bytes) {
   if (p == nullptr) return;
   bytes = Rounded(bytes == 0 ? 64 : bytes);
   if (bytes < kPageMappedPixelBytes) {
-    std::free(p);
+    FreeAlignedBlock(p);
     return;
   }
   Spare& s = TheSpare();

@@ -1,0 +1,17 @@
+# 64-bit Windows from Debian's MinGW-w64 cross compilers (posix threads, so std::thread works); programs built
+# for it run through Wine (tests, world generation).
+set(CMAKE_SYSTEM_NAME Windows)
+set(CMAKE_SYSTEM_PROCESSOR x86_64)
+set(VELMORA_MINGW x86_64-w64-mingw32)
+set(CMAKE_C_COMPILER ${VELMORA_MINGW}-gcc-posix)
+set(CMAKE_CXX_COMPILER ${VELMORA_MINGW}-g++-posix)
+set(CMAKE_RC_COMPILER ${VELMORA_MINGW}-windres)
+set(CMAKE_FIND_ROOT_PATH /usr/${VELMORA_MINGW})
+if(DEFINED ENV{VELMORA_WIN_PREFIX})
+  list(APPEND CMAKE_FIND_ROOT_PATH $ENV{VELMORA_WIN_PREFIX})
+endif()
+set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
+set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
+set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
+set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
+set(CMAKE_CROSSCOMPILING_EMULATOR wine)

@@ -1,0 +1,46 @@
+#pragma once
+// What files and processes look like to the operating system: the one place with a POSIX and a Windows version
+// (OsPosix.cpp, OsWindows.cpp; the build takes the one for its system). Paths are UTF-8 everywhere.
+#include <cstdint>
+#include <cstdio>
+#include <ctime>
+#include <string>
+#include <string_view>
+
+namespace velmora::os {
+
+enum class Kind { Missing, Regular, Folder, Other };
+// What a name leads to (through links). Devices, FIFOs and, on Windows, the reserved names (CON, NUL, COM1...) are
+// Other: nothing is ever read from or written to them.
+Kind KindOf(const std::string& path);
+
+long CurrentProcess();
+// True only when no process of that number runs any more.
+bool ProcessIsGone(long pid);
+
+// A regular file opened for binary reading, never blocking on a FIFO or a device; null otherwise.
+FILE* OpenRegularForReading(const std::string& path);
+// A file created (or emptied) for writing, only if it is or becomes a regular file; null with `why` otherwise.
+FILE* OpenRegularForWriting(const std::string& path, std::string& why);
+
+// Creates `temp`, writes all of `data` and flushes it to the disk; false with errno set on any failure.
+bool WriteDurably(const std::string& temp, std::string_view data);
+// Puts `temp` in the place of `path` in one step and makes the change durable; false with errno set on failure.
+bool ReplaceDurably(const std::string& temp, const std::string& path);
+
+struct Identity {
+  uint64_t device = 0, inode = 0, size = 0;
+  int64_t modifiedNs = 0;
+};
+bool Identify(const std::string& path, Identity& out);
+
+// True when this process may create files in an existing folder.
+bool MayCreateIn(const std::string& folder);
+
+// The local time of a moment, for names and messages.
+std::tm LocalTime(std::time_t when);
+
+// The running program's own file; empty when the system will not say.
+std::string ProgramPath();
+
+}  // namespace velmora::os
