@@ -1,7 +1,5 @@
 #include "TestSupport.h"
 
-#include <unistd.h>
-
 #include <atomic>
 #include <cstdlib>
 
@@ -9,7 +7,7 @@
 
 // Every test process runs without a sound card and keeps quiet about the system libraries' own leaks.
 namespace {
-const int kQuietAudio = setenv("SDL_AUDIODRIVER", "dummy", 0);
+const bool kQuietAudio = std::getenv("SDL_AUDIODRIVER") != nullptr || velmora::test::SetEnv("SDL_AUDIODRIVER", "dummy");
 }  // namespace
 
 extern "C" const char* __lsan_default_suppressions() {
@@ -17,6 +15,14 @@ extern "C" const char* __lsan_default_suppressions() {
 }
 
 namespace velmora::test {
+
+bool SetEnv(const char* name, const char* value) {
+#ifdef _WIN32
+  return _putenv_s(name, value) == 0;
+#else
+  return setenv(name, value, 1) == 0;
+#endif
+}
 
 TempDir::TempDir() {
   static std::atomic<int> counter{0};

@@ -46,6 +46,9 @@ struct ManualClock {
 };
 
 // A fresh folder under the system temp dir, removed afterwards.
+// Sets an environment variable for this process, on every system.
+bool SetEnv(const char* name, const char* value);
+
 struct TempDir {
   std::filesystem::path path;
   TempDir();

@@ -56,6 +56,7 @@ FolderRequest RequestFromEnvironment(std::string dataOption, std::string savesOp
   r.xdgDataHome = Env("XDG_DATA_HOME");
   r.xdgDataDirs = Env("XDG_DATA_DIRS");
   r.home = Env("HOME");
+  r.appData = os::UserAppDataFolder();
   r.workingFolderWritable = FolderIsWritable(r.workingFolder);
   return r;
 }
@@ -103,6 +104,8 @@ FolderChoice ChooseFolders(const FolderRequest& r) {
                return !folder.empty() && SameFolder(folder, choice.data);
              })) {
     choice.saves = choice.data;  // started inside a world folder of the player's own: everything stays there
+  } else if (!r.appData.empty()) {
+    choice.saves = (fs::path(r.appData) / "Velmora").string();
   } else if (!r.xdgDataHome.empty() && r.xdgDataHome[0] == '/') {
     choice.saves = (fs::path(r.xdgDataHome) / "velmora").string();
   } else if (!r.home.empty()) {

@@ -15,6 +15,7 @@ struct FolderRequest {
   std::string programFolder;                   // the folder of the running program, or empty
   std::string installedData;                   // the world's place as installed, or empty
   std::string xdgDataHome, xdgDataDirs, home;  // as the environment has them
+  std::string appData = {};                    // the system's own per-user data folder (Windows), or empty
   bool workingFolderWritable = true;           // the player may create files where the game was started
 };
 

@@ -12,6 +12,7 @@
 #include "system/Diagnostics.h"
 #include "system/Journal.h"
 #include "system/MediaGraph.h"
+#include "system/OsFiles.h"
 
 namespace {
 
@@ -163,7 +164,9 @@ int main(int argc, char** argv) {
     return game;
   });
   PlayerKeys keys;
-  keys.screenshotFolder = folders.saves;
+  // Where the system has a pictures folder of its own (Windows), screenshots go there; else beside the saves.
+  const std::string pictures = velmora::os::UserPicturesFolder();
+  keys.screenshotFolder = pictures.empty() || !options.saves.empty() ? folders.saves : pictures + "/Velmora";
   keys.fullscreenChanged = [&remember](bool on) { remember("window", on ? "fullscreen" : "windowed"); };
   keys.volumeChanged = [&remember](int volume) { remember("volume", std::to_string(volume)); };
   shell.SetPlayerKeys(std::move(keys));

@@ -8,6 +8,7 @@
 
 #include "system/Diagnostics.h"
 #include "system/Files.h"
+#include "system/OsFiles.h"
 
 namespace velmora {
 namespace {
@@ -176,6 +177,7 @@ void SettingsKeeper::Run() {
 }
 
 std::string SettingsPath() {
+  if (const std::string appData = os::UserAppDataFolder(); !appData.empty()) return appData + "/Velmora/velmora.conf";
   const char* config = std::getenv("XDG_CONFIG_HOME");
   if (config != nullptr && *config == '/') return std::string(config) + "/velmora/velmora.conf";
   const char* home = std::getenv("HOME");

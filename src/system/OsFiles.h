@@ -43,4 +43,9 @@ std::tm LocalTime(std::time_t when);
 // The running program's own file; empty when the system will not say.
 std::string ProgramPath();
 
+// Where the system keeps each user's program data and pictures, on systems that name such folders themselves
+// (Windows' roaming AppData and Pictures); empty elsewhere (XDG's variables name them there).
+std::string UserAppDataFolder();
+std::string UserPicturesFolder();
+
 }  // namespace velmora::os

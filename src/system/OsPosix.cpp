@@ -103,6 +103,9 @@ std::tm LocalTime(std::time_t when) {
   return local;
 }
 
+std::string UserAppDataFolder() { return ""; }
+std::string UserPicturesFolder() { return ""; }
+
 std::string ProgramPath() {
   std::error_code ec;
   return std::filesystem::read_symlink("/proc/self/exe", ec).string();

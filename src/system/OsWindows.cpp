@@ -5,6 +5,9 @@
 #include <fcntl.h>
 #include <io.h>
 #include <windows.h>
+// After windows.h:
+#include <knownfolders.h>
+#include <shlobj.h>
 
 #include <cerrno>
 #include <cstring>
@@ -145,10 +148,12 @@ bool WriteDurably(const std::string& temp, std::string_view data) {
 
 bool ReplaceDurably(const std::string& temp, const std::string& path) {
   // One step, and not reported done before the new name is on the disk.
-  if (MoveFileExW(Wide(temp).c_str(), Wide(path).c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
-    return true;
-  SetErrnoFrom(GetLastError());
-  return false;
+  const std::wstring target = Wide(path);
+  if (!MoveFileExW(Wide(temp).c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+    SetErrnoFrom(GetLastError());
+    return false;
+  }
+  return true;
 }
 
 bool Identify(const std::string& path, Identity& out) {
@@ -191,5 +196,20 @@ std::string ProgramPath() {
   if (n == 0 || n >= std::size(buffer)) return {};
   return Narrow(buffer);
 }
+
+namespace {
+
+std::string KnownFolder(REFKNOWNFOLDERID id) {
+  PWSTR path = nullptr;
+  std::string out;
+  if (SUCCEEDED(SHGetKnownFolderPath(id, KF_FLAG_CREATE, nullptr, &path))) out = Narrow(path);
+  CoTaskMemFree(path);
+  return out;
+}
+
+}  // namespace
+
+std::string UserAppDataFolder() { return KnownFolder(FOLDERID_RoamingAppData); }
+std::string UserPicturesFolder() { return KnownFolder(FOLDERID_Pictures); }
 
 }  // namespace velmora::os

@@ -375,6 +375,9 @@ TEST(FoldersTest, WorldAndSavesFollowWhereTheGameWasStarted) {
   EXPECT_EQ(c.lookedIn[0], dir.File("elsewhere"));
   installedRun.xdgDataHome = "relative";  // not absolute: ignored, as the XDG rules say
   EXPECT_EQ(ChooseFolders(installedRun).saves, "/home/p/.local/share/velmora");
+  // Where the system names each user's data folder itself (Windows' AppData), saves go there, under the game's name.
+  installedRun.appData = "C:/Users/p/AppData/Roaming";
+  EXPECT_EQ(ChooseFolders(installedRun).saves, (fs::path(installedRun.appData) / "Velmora").string());
   installedRun.savesOption = "mine";  // the command line wins, relative to where the game was started
   EXPECT_EQ(ChooseFolders(installedRun).saves, dir.File("elsewhere/mine"));
 

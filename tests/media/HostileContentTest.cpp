@@ -164,18 +164,27 @@ TEST(HostileContentTest, ShortBmpHeadersAreNotReadPastTheirEnd) {
 }  // namespace
 }  // namespace velmora
 
+#ifndef _WIN32
 #include <sys/stat.h>
+#endif
 
 namespace velmora {
 namespace {
 
 TEST(HostileContentTest, OnlyRegularFilesAreOpened) {
   test::TempDir dir;
-  ASSERT_EQ(::mkfifo(dir.File("pipe.dds").c_str(), 0600), 0);
   std::vector<uint8_t> bytes;
+#ifdef _WIN32
+  // The reserved device names, in any folder and with any extension, are devices: never opened.
+  for (const char* device : {"NUL", "con", "CON.dds", "aux.X", "COM1", "lpt9.wav"})
+    EXPECT_FALSE(ReadWholeFile(dir.File(device).c_str(), bytes)) << device;
+  EXPECT_FALSE(WriteFileAtomically(dir.File("NUL.X"), "save")) << "a device is never replaced";
+#else
+  ASSERT_EQ(::mkfifo(dir.File("pipe.dds").c_str(), 0600), 0);
   EXPECT_FALSE(ReadWholeFile(dir.File("pipe.dds").c_str(), bytes));  // returns at once instead of blocking
-  EXPECT_FALSE(ReadWholeFile(dir.path.c_str(), bytes));              // a folder
   EXPECT_FALSE(ReadWholeFile("/dev/zero", bytes));                   // a device
+#endif
+  EXPECT_FALSE(ReadWholeFile(dir.path.string().c_str(), bytes));  // a folder
   test::WriteBytes(dir.File("plain.bin"), {1, 2, 3});
   EXPECT_TRUE(ReadWholeFile(dir.File("plain.bin").c_str(), bytes));
   EXPECT_EQ(bytes, (std::vector<uint8_t>{1, 2, 3}));
@@ -211,7 +220,7 @@ TEST(HostileContentTest, FuzzFindingsStayFixed) {
   for (const auto& entry : fs::directory_iterator(corpus / "picture")) {
     ++pictures;
     std::vector<uint8_t> bytes;
-    ASSERT_TRUE(ReadWholeFile(entry.path().c_str(), bytes));
+    ASSERT_TRUE(ReadWholeFile(entry.path().string().c_str(), bytes));
     ImageInfo info;
     PixelBuffer pixels;
     std::string why;
@@ -229,7 +238,7 @@ TEST(HostileContentTest, FuzzFindingsStayFixed) {
   for (const auto& entry : fs::directory_iterator(corpus / "wav")) {
     ++sounds;
     auto graph = audio->CreateGraph();
-    if (Succeeded(graph->RenderFile(entry.path().c_str()))) graph->Run();
+    if (Succeeded(graph->RenderFile(entry.path().string().c_str()))) graph->Run();
   }
   EXPECT_GT(sounds, 0u);
 }

@@ -1,5 +1,7 @@
+#ifndef _WIN32
 #include <sys/stat.h>
 #include <unistd.h>
+#endif
 
 #include <cstdlib>
 #include <filesystem>
@@ -103,12 +105,14 @@ TEST(SaveGameTest, FailedSaveLeavesTheOldSlotIntact) {
 
   // A folder that cannot take the file fails the save.
   EXPECT_FALSE(WriteSaveGame(dir.File("no-such-folder/SAVEGAME02.X").c_str(), Place("New.X", 3, 4, flags)));
+#ifndef _WIN32
   if (::geteuid() != 0) {  // root writes into read-only folders regardless
-    ::chmod(dir.path.c_str(), 0555);
+    ::chmod(dir.path.string().c_str(), 0555);
     EXPECT_FALSE(WriteSaveGame(slot.c_str(), Place("New.X", 3, 4, flags)));
-    ::chmod(dir.path.c_str(), 0755);
+    ::chmod(dir.path.string().c_str(), 0755);
     EXPECT_EQ(Slurp(slot), before);
   }
+#endif
   // No temporary file is left behind.
   int files = 0;
   for (auto& e : std::filesystem::directory_iterator(dir.path)) files += e.is_regular_file();
@@ -120,8 +124,16 @@ TEST(SaveGameTest, LowerCaseSlotIsReplacedByTheUpperCaseName) {
   std::ofstream(dir.File("savegame00.x")) << "old";
   GameFlags flags = StartFlags();
   ASSERT_TRUE(WriteSaveGame(dir.File("SAVEGAME00.X").c_str(), Place("Room.X", 7, 512, flags)));
-  EXPECT_TRUE(std::filesystem::exists(dir.File("SAVEGAME00.X")));
-  EXPECT_FALSE(std::filesystem::exists(dir.File("savegame00.x")));
+  // One file (listed, not asked for: a Windows folder answers for either case). Windows keeps a replaced file's
+  // spelling, and finds it in either case; elsewhere two spellings would be two files, so the old one must go.
+  std::vector<std::string> names;
+  for (const auto& e : std::filesystem::directory_iterator(dir.path)) names.push_back(e.path().filename().string());
+#ifdef _WIN32
+  ASSERT_EQ(names.size(), 1u);
+  EXPECT_TRUE(names[0] == "SAVEGAME00.X" || names[0] == "savegame00.x") << names[0];
+#else
+  EXPECT_EQ(names, std::vector<std::string>{"SAVEGAME00.X"});
+#endif
 }
 
 }  // namespace

@@ -155,8 +155,8 @@ TEST(SoundSetTest, DiskDriverRecordsTheSound) {
   test::TempDir dir;
   test::WriteBytes(dir.File("tone.wav"), Wav(300));
   const std::string out = dir.File("mixed.raw");
-  setenv("SDL_AUDIODRIVER", "disk", 1);
-  setenv("SDL_DISKAUDIOFILE", out.c_str(), 1);
+  test::SetEnv("SDL_AUDIODRIVER", "disk");
+  test::SetEnv("SDL_DISKAUDIOFILE", out.c_str());
   {
     auto audio = CreateMixerAudio();
     SoundSet set(audio.get());
@@ -168,7 +168,7 @@ TEST(SoundSetTest, DiskDriverRecordsTheSound) {
     }
     EXPECT_EQ(set.Count(), 0u);  // the completion reached the poll
   }
-  setenv("SDL_AUDIODRIVER", "dummy", 1);
+  test::SetEnv("SDL_AUDIODRIVER", "dummy");
   std::ifstream in(out, std::ios::binary);
   std::vector<char> bytes(std::istreambuf_iterator<char>(in), {});
   size_t loud = 0;

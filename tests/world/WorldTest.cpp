@@ -40,8 +40,8 @@ TEST(WorldTest, GeneratedWorldHasNoFindings) {
 TEST(WorldTest, StoryAndPuzzleNodesAreWhereThePuzzlesExpectThem) {
   REQUIRE_WORLD();
   LocationFile start, hall;
-  start.Load((fs::path(world) / "AncientRoom.X").c_str());
-  hall.Load((fs::path(world) / "GreatHall.X").c_str());
+  start.Load((fs::path(world) / "AncientRoom.X").string().c_str());
+  hall.Load((fs::path(world) / "GreatHall.X").string().c_str());
   ASSERT_NE(start.FindNode(7), nullptr);
   ASSERT_NE(start.FindNode(3), nullptr);  // beyond the keypad's door
   std::set<uint32_t> types;
@@ -52,7 +52,7 @@ TEST(WorldTest, StoryAndPuzzleNodesAreWhereThePuzzlesExpectThem) {
   ASSERT_NE(six, nullptr);
   ImageInfo info;
   PixelBuffer px;
-  ASSERT_TRUE(LoadPictureFromFile((fs::path(world) / six->Record()->Panorama).c_str(), info, px));
+  ASSERT_TRUE(LoadPictureFromFile((fs::path(world) / six->Record()->Panorama).string().c_str(), info, px));
   EXPECT_GT(info.width, 5300u);
   // The door to node 3 tests flag 2, which the keypad sets.
   bool doorTestsFlag2 = false;
@@ -71,7 +71,7 @@ TEST(WorldTest, SoundsAreMadeAtTheMixersFullRate) {
   for (const auto& e : fs::directory_iterator(world)) {
     if (e.path().extension() != ".wav") continue;
     std::vector<uint8_t> b;
-    ASSERT_TRUE(ReadWholeFile(e.path().c_str(), b));
+    ASSERT_TRUE(ReadWholeFile(e.path().string().c_str(), b));
     ASSERT_GE(b.size(), 28u);
     const uint32_t rate = b[24] | b[25] << 8 | b[26] << 16 | static_cast<uint32_t>(b[27]) << 24;
     EXPECT_EQ(rate, static_cast<uint32_t>(kSoundRate)) << e.path().filename();
@@ -89,12 +89,12 @@ std::string Tour(const std::string& world, bool withShots = true) {
   std::sort(files.begin(), files.end());
   for (const std::string& name : files) {
     LocationFile f;
-    f.Load((fs::path(world) / name).c_str());
+    f.Load((fs::path(world) / name).string().c_str());
     for (const auto& node : f.Nodes()) {
       const NodeRecord& n = *node->Record();
       ImageInfo info;
       PixelBuffer px;
-      EXPECT_TRUE(LoadPictureFromFile((fs::path(world) / n.Panorama).c_str(), info, px)) << n.Panorama;
+      EXPECT_TRUE(LoadPictureFromFile((fs::path(world) / n.Panorama).string().c_str(), info, px)) << n.Panorama;
       const uint32_t width = info.width;
       s << "goto " << name << ' ' << n.NodeID << " 512\nframe\n";
       if (withShots) s << "shot " << name << '-' << n.NodeID << ".png\n";
@@ -193,8 +193,8 @@ TEST(WorldTest, GeneratorWritesTheSameBytesEveryRun) {
     const fs::path other = again.path / e.path().filename();
     ASSERT_TRUE(fs::exists(other)) << e.path();
     std::vector<uint8_t> a, b;
-    ReadWholeFile(e.path().c_str(), a);
-    ReadWholeFile(other.c_str(), b);
+    ReadWholeFile(e.path().string().c_str(), a);
+    ReadWholeFile(other.string().c_str(), b);
     EXPECT_TRUE(a == b) << e.path().filename() << " differs";
     ++files;
   }
@@ -209,7 +209,7 @@ TEST(WorldTest, BackWorksAcrossTheWholeBottomStripOfEveryCloseUp) {
     if (e.path().extension() != ".X") continue;
     const std::string name = e.path().filename().string();
     LocationFile file;
-    file.Load(e.path().c_str());
+    file.Load(e.path().string().c_str());
     for (const auto& node : file.Nodes()) {
       if (node->Record()->Type != 1) continue;
       ++closeUps;

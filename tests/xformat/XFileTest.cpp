@@ -60,16 +60,16 @@ TEST(XFileTest, EveryCorpusFileEnumeratesCompletely) {
     const std::string ext = entry.path().extension().string();
     if (ext != ".x" && ext != ".X") continue;
     ++files;
-    auto f = ReadXFromFile(entry.path().c_str(), Standard());
+    auto f = ReadXFromFile(entry.path().string().c_str(), Standard());
     ASSERT_NE(f, nullptr) << entry.path();
     EXPECT_TRUE(f->ok) << entry.path() << ": " << f->error << " at " << f->errorOffset;
     EXPECT_FALSE(f->objects.empty()) << entry.path();
   }
   EXPECT_EQ(files, 10);
 
-  auto binary = ReadXFromFile((corpus / "test_cube_binary.x").c_str(), Standard());
-  auto compressed = ReadXFromFile((corpus / "test_cube_compressed.x").c_str(), Standard());
-  auto text = ReadXFromFile((corpus / "test_cube_text.x").c_str(), Standard());
+  auto binary = ReadXFromFile((corpus / "test_cube_binary.x").string().c_str(), Standard());
+  auto compressed = ReadXFromFile((corpus / "test_cube_compressed.x").string().c_str(), Standard());
+  auto text = ReadXFromFile((corpus / "test_cube_text.x").string().c_str(), Standard());
   ASSERT_TRUE(binary && compressed && text);
   EXPECT_EQ(Describe(*binary), Describe(*compressed));
   size_t objects = 0;
