@@ -44,11 +44,11 @@ void MakeFiles() {
     for (uint32_t x = 0; x < 6000; ++x) pano.Row(y)[x] = Scene(x, y);
   SaveJpg((kDir / "pano.jpg").c_str(), pano.Data(), 6000, 840, pano.Pitch(), 90);
 
-  std::vector<uint8_t> rgba(6000 * 840 * 4);
+  std::vector<uint8_t> rgba(size_t{6000} * 840 * 4);
   for (uint32_t y = 0; y < 840; ++y)
     for (uint32_t x = 0; x < 6000; ++x) {
       uint32_t c = pano.At(x, y);
-      uint8_t* p = &rgba[(y * 6000 + x) * 4];
+      uint8_t* p = &rgba[(static_cast<size_t>(y) * 6000 + x) * 4];
       p[0] = c >> 16, p[1] = c >> 8, p[2] = c, p[3] = 255;
     }
   std::vector<uint8_t> dds(128 + squish::GetStorageRequirements(6000, 840, squish::kDxt1));
@@ -58,7 +58,8 @@ void MakeFiles() {
   std::memcpy(&dds[84], "DXT1", 4);
   put(108, 0x1000);
   squish::CompressImage(rgba.data(), 6000, 840, dds.data() + 128, squish::kDxt1 | squish::kColourRangeFit);
-  std::ofstream((kDir / "pano.dds").string(), std::ios::binary).write(reinterpret_cast<char*>(dds.data()), dds.size());
+  std::ofstream((kDir / "pano.dds").string(), std::ios::binary)
+      .write(reinterpret_cast<char*>(dds.data()), static_cast<std::streamsize>(dds.size()));
 
   PixelBuffer sprite(64, 64);
   for (uint32_t y = 0; y < 64; ++y)
@@ -154,7 +155,7 @@ BENCHMARK(BM_PerspectiveStill)->Unit(benchmark::kMicrosecond);
 void BM_MemcpyFrame(benchmark::State& state) {
   PixelBuffer a(1024, 768), b(1024, 768);
   for (auto _ : state) {
-    std::memcpy(b.Data(), a.Data(), 1024 * 768 * 4);
+    std::memcpy(b.Data(), a.Data(), size_t{1024} * 768 * 4);
     benchmark::DoNotOptimize(b.Data());
   }
 }
@@ -269,7 +270,7 @@ BENCHMARK(BM_NodeEntryDxt1)->Unit(benchmark::kMillisecond);
 void BM_BareSquishDxt1(benchmark::State& state) {
   MakeFiles();
   std::vector<uint8_t> bytes;
-  std::vector<uint8_t> rgba(6000 * 840 * 4);
+  std::vector<uint8_t> rgba(size_t{6000} * 840 * 4);
   for (auto _ : state) {
     ReadWholeFile((kDir / "pano.dds").c_str(), bytes);
     squish::DecompressImage(rgba.data(), 6000, 840, bytes.data() + 128, squish::kDxt1);

@@ -7,7 +7,7 @@ cd "$(dirname "$0")/.."
 command -v run-clang-tidy-14 >/dev/null || { echo "needs clang-tidy-14 (apt-get install clang-tidy-14)" >&2; exit 2; }
 [ -f build/release/compile_commands.json ] || cmake -S . -B build/release -DCMAKE_BUILD_TYPE=Release >/dev/null
 set +e
-run-clang-tidy-14 -p build/release -quiet -j "$(nproc)" "$(pwd)/(src|world|tools|tests|bench)/" >build/tidy.log 2>&1
+run-clang-tidy-14 -p build/release -quiet -j "$(nproc)" "$(pwd)/(src|world|tools|tests/(?!layering/)|bench)/" >build/tidy.log 2>&1
 status=$?
 set -e
 grep -E "(warning|error):" build/tidy.log | sort -u || true

@@ -10,7 +10,8 @@ namespace {
 const bool kQuietAudio = std::getenv("SDL_AUDIODRIVER") != nullptr || velmora::test::SetEnv("SDL_AUDIODRIVER", "dummy");
 }  // namespace
 
-extern "C" const char* __lsan_default_suppressions() {
+// The sanitizer runtime looks this name up.
+extern "C" const char* __lsan_default_suppressions() {  // NOLINT(bugprone-reserved-identifier)
   return "leak:libdbus-1.so\nleak:libX11.so\nleak:libxcb.so\nleak:libasound.so\nleak:libpulse.so\n";
 }
 

@@ -6,7 +6,13 @@
 namespace velmora {
 
 // Prints "velmora: " and the formatted text (which ends its own line), in one write.
-void Say(const char* format, ...) __attribute__((format(gnu_printf, 1, 2)));
+// MinGW's "printf" checks the old system library's formats; the game prints through C99's.
+#if defined(__MINGW32__) && !defined(__clang__)
+#define VELMORA_PRINTF_CHECK gnu_printf
+#else
+#define VELMORA_PRINTF_CHECK printf
+#endif
+void Say(const char* format, ...) __attribute__((format(VELMORA_PRINTF_CHECK, 1, 2)));
 
 // Prints "velmora: cannot read <kind> "<name>"" the first time a name is reported; later reports are silent.
 void ReportUnreadableOnce(const char* kind, const std::string& name);

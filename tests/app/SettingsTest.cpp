@@ -274,9 +274,9 @@ TEST(CommandLineTest, NoDisplaySaysItCannotOpenAWindow) {
   for (const std::string env : {"-u SDL_VIDEODRIVER", "SDL_VIDEODRIVER=x11 DISPLAY=:217"}) {
     SCOPED_TRACE(env);
     const std::string err = dir.File("err");
-    const std::string cmd = "cd '" + dir.path.string() + "' && timeout 20 env -u DISPLAY -u WAYLAND_DISPLAY " + env +
-                            " SDL_AUDIODRIVER=dummy HOME='" + dir.path.string() + "' " + VELMORA_BINARY +
-                            " --no-credits --windowed > /dev/null 2>'" + err + "'";
+    std::string cmd = "cd '" + dir.path.string() + "' && timeout 20 env -u DISPLAY -u WAYLAND_DISPLAY ";
+    cmd.append(env).append(" SDL_AUDIODRIVER=dummy HOME='").append(dir.path.string()).append("' ");
+    cmd.append(VELMORA_BINARY).append(" --no-credits --windowed > /dev/null 2>'").append(err).append("'");
     const int status = std::system(cmd.c_str());
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 1);

@@ -46,7 +46,7 @@ class FakeGame : public ShellGame {
   std::function<void(FakeGame&)> onUpdate_;
 };
 
-GameFactory Factory(Journal& j, std::function<void(FakeGame&)> onUpdate) {
+GameFactory Factory(Journal& j, const std::function<void(FakeGame&)>& onUpdate) {
   return [&j, onUpdate](RenderDevice&, Window& w, Platform&) { return std::make_unique<FakeGame>(j, w, onUpdate); };
 }
 

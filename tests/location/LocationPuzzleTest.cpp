@@ -36,7 +36,10 @@ class FakePuzzle : public Puzzle {
   bool OwnsCursor() override { return g_log.ownsCursor; }
 };
 
-std::unique_ptr<Puzzle> MakeFake(uint32_t type, RenderDevice*, ScreenToPicture, SoundSet*, GameFlags*) {
+// The factory type takes the mapping by value (the game moves it into the puzzle); the fake ignores it.
+std::unique_ptr<Puzzle> MakeFake(uint32_t type, RenderDevice*,
+                                 ScreenToPicture,  // NOLINT(performance-unnecessary-value-param)
+                                 SoundSet*, GameFlags*) {
   if (type < 2 || type > 6) return nullptr;
   ++g_log.created;
   return std::make_unique<FakePuzzle>();

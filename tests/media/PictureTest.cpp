@@ -172,7 +172,7 @@ TEST(PictureTest, MalformedFilesFailCleanly) {
   std::vector<uint8_t> bmp = Bmp24(), tga = Tga32();
   auto argb = DdsHeader(4, 4, 0x41, 0, 32, 0xFF0000, 0xFF00, 0xFF, 0xFF000000u);
   auto dxtShort = DdsHeader(8, 8, 0x4, static_cast<uint32_t>(Format::DXT1), 0, 0, 0, 0, 0);
-  dxtShort.resize(dxtShort.size() + 8 * 3);  // four blocks needed, three present
+  dxtShort.resize(dxtShort.size() + size_t{8} * 3);  // four blocks needed, three present
   auto hugePng = png;
   hugePng[16] = 0x7F;  // width 2^31-ish
   auto zeroDds = DdsHeader(0, 4, 0x41, 0, 32, 0xFF0000, 0xFF00, 0xFF, 0xFF000000u);
@@ -189,7 +189,7 @@ TEST(PictureTest, MalformedFilesFailCleanly) {
       {"empty", {}},
       {"truncated dds header", std::vector<uint8_t>(argb.begin(), argb.begin() + 60)},
       {"truncated dds data", argb},
-      {"truncated png", std::vector<uint8_t>(png.begin(), png.begin() + png.size() / 2)},
+      {"truncated png", std::vector<uint8_t>(png.begin(), png.begin() + static_cast<std::ptrdiff_t>(png.size() / 2))},
       {"truncated png header", std::vector<uint8_t>(png.begin(), png.begin() + 20)},
       {"truncated bmp", std::vector<uint8_t>(bmp.begin(), bmp.begin() + 60)},
       {"truncated tga", std::vector<uint8_t>(tga.begin(), tga.begin() + 30)},

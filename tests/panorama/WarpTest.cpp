@@ -31,7 +31,8 @@ struct SmallWarp {
     std::vector<int32_t> base(kColumns), step(kColumns);
     std::vector<float> offsets(kColumns);
     for (int32_t i = 0; i < kColumns; ++i) {
-      const double dx = (i - kColumns / 2) / 90.0;
+      const int32_t fromCentre = i - kColumns / 2;  // a whole column, as the view counts them
+      const double dx = fromCentre / 90.0;
       offsets[static_cast<size_t>(i)] = static_cast<float>(150.0 * std::atan(dx));
       const double scale = even ? 1.0 : 1.2 / std::sqrt(1.0 + dx * dx);
       step[static_cast<size_t>(i)] = static_cast<int32_t>(std::lround(scale * 65536));

@@ -296,7 +296,8 @@ TEST(XFileTest, HostileInputIsRefusedCleanly) {
       {"short", "xof 03"},
       {"missing separator", "xof 0303txt 0032\nVector { 1 2 3; }"},
       {"forward member type", "xof 0303txt 0032\ntemplate T { <5B0C4E52-6A1F-4C1E-9D1A-0A0B0C0D0E06> Later x; }"},
-      {"truncated compressed", "xof 0303bzip0032\x10\x00\x01\x00\x05\x00"},
+      // The size bytes are part of the case: a string made from the literal would stop at the first zero.
+      {"truncated compressed", std::string("xof 0303bzip0032\x10\x00\x01\x00\x05\x00", 22)},
   };
   for (const Case& c : cases) {
     auto f = ReadText(c.text);
