@@ -114,15 +114,7 @@ bool WriteFileAtomically(const std::string& name, std::string_view data) {
   return false;
 }
 
-bool IdentifyFile(const std::string& path, FileIdentity& out) {
-  os::Identity id;
-  if (!os::Identify(path, id)) return false;
-  out.device = id.device;
-  out.inode = id.inode;
-  out.size = id.size;
-  out.modifiedNs = id.modifiedNs;
-  return true;
-}
+bool IdentifyFile(const std::string& path, FileIdentity& out) { return os::Identify(path, out); }
 
 bool ReadWholeFile(const char* path, std::vector<uint8_t>& out, size_t maxBytes) {
   if (path == nullptr) return false;

@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "system/Files.h"
+
 namespace velmora::os {
 
 enum class Kind { Missing, Regular, Folder, Other };
@@ -28,11 +30,7 @@ bool WriteDurably(const std::string& temp, std::string_view data);
 // Puts `temp` in the place of `path` in one step and makes the change durable; false with errno set on failure.
 bool ReplaceDurably(const std::string& temp, const std::string& path);
 
-struct Identity {
-  uint64_t device = 0, inode = 0, size = 0;
-  int64_t modifiedNs = 0;
-};
-bool Identify(const std::string& path, Identity& out);
+bool Identify(const std::string& path, FileIdentity& out);
 
 // True when this process may create files in an existing folder.
 bool MayCreateIn(const std::string& folder);

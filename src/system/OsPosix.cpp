@@ -33,7 +33,7 @@ FILE* OpenRegularForReading(const std::string& path) {
 }
 
 FILE* OpenRegularForWriting(const std::string& path, std::string& why) {
-  if (KindOf(path) != Kind::Regular && KindOf(path) != Kind::Missing) {
+  if (const Kind kind = KindOf(path); kind != Kind::Regular && kind != Kind::Missing) {
     why = "it is not a regular file";
     return nullptr;
   }
@@ -85,7 +85,7 @@ bool ReplaceDurably(const std::string& temp, const std::string& path) {
   return true;
 }
 
-bool Identify(const std::string& path, Identity& out) {
+bool Identify(const std::string& path, FileIdentity& out) {
   struct stat st;
   if (::stat(path.c_str(), &st) != 0) return false;
   out.device = static_cast<uint64_t>(st.st_dev);

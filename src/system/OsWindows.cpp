@@ -156,7 +156,7 @@ bool ReplaceDurably(const std::string& temp, const std::string& path) {
   return true;
 }
 
-bool Identify(const std::string& path, Identity& out) {
+bool Identify(const std::string& path, FileIdentity& out) {
   HANDLE h =
       CreateFileW(Wide(path).c_str(), FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                   nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
