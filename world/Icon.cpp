@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <vector>
 
 #include "media/Picture.h"
+#include "system/Files.h"
 
 namespace world {
 namespace {
@@ -94,6 +96,42 @@ velmora::PixelBuffer DrawIcon(int size) {
   return px;
 }
 
+std::string IcoBytes() {
+  std::string out;
+  auto put16 = [&out](uint32_t v) { out += static_cast<char>(v & 0xff), out += static_cast<char>(v >> 8 & 0xff); };
+  auto put32 = [&](uint32_t v) { put16(v & 0xffff), put16(v >> 16); };
+  std::vector<int> sizes;
+  for (int size : kIconSizes)
+    if (size <= 256) sizes.push_back(size);
+  put16(0), put16(1), put16(static_cast<uint32_t>(sizes.size()));  // reserved, type 1 (icon), count
+  auto entryBytes = [](uint32_t n) { return 40 + n * n * 4 + (n + 31) / 32 * 4 * n; };
+  uint32_t offset = 6 + 16 * static_cast<uint32_t>(sizes.size());
+  for (int size : sizes) {
+    const uint32_t n = static_cast<uint32_t>(size);
+    out += static_cast<char>(n & 0xff), out += static_cast<char>(n & 0xff);  // 256 is written as 0
+    out += '\0', out += '\0';                                                // no palette, reserved
+    put16(1), put16(32), put32(entryBytes(n)), put32(offset);
+    offset += entryBytes(n);
+  }
+  for (int size : sizes) {
+    const uint32_t n = static_cast<uint32_t>(size);
+    const velmora::PixelBuffer px = DrawIcon(size);
+    // The picture's header: twice the height, for the colours and the mask below them.
+    put32(40), put32(n), put32(2 * n), put16(1), put16(32), put32(0), put32(entryBytes(n) - 40);
+    put32(0), put32(0), put32(0), put32(0);
+    for (uint32_t y = n; y-- > 0;)  // bottom row first; ARGB words are B, G, R, A bytes, as the format wants
+      for (uint32_t x = 0; x < n; ++x) put32(px.At(x, y));
+    // The mask, for readers that ignore alpha: set where the icon is fully transparent.
+    for (uint32_t y = n; y-- > 0;) {
+      std::string row((n + 31) / 32 * 4, '\0');
+      for (uint32_t x = 0; x < n; ++x)
+        if (px.At(x, y) >> 24 == 0) row[x / 8] = static_cast<char>(row[x / 8] | 0x80 >> (x % 8));
+      out += row;
+    }
+  }
+  return out;
+}
+
 bool WriteIcons(const std::string& dir) {
   bool ok = true;
   for (int size : kIconSizes) {
@@ -103,7 +141,7 @@ bool WriteIcons(const std::string& dir) {
     const velmora::PixelBuffer px = DrawIcon(size);
     ok &= velmora::SavePng((folder + "/velmora.png").c_str(), px.Data(), px.Width(), px.Height(), px.Pitch());
   }
-  return ok;
+  return ok && velmora::WriteFileAtomically(dir + "/velmora.ico", IcoBytes());
 }
 
 }  // namespace world

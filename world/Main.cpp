@@ -26,7 +26,7 @@ int main(int argc, char** argv) {
     return 2;
   }
   if (icons) {
-    // The desktop icon at every size, as DIR/hicolor/NxN/apps/velmora.png.
+    // The desktop icon at every size, as DIR/hicolor/NxN/apps/velmora.png, and the Windows icon DIR/velmora.ico.
     if (world::WriteIcons(dir)) return 0;
     std::fprintf(stderr, "velmora-world: the icons could not be written into %s\n", dir);
     return 1;

@@ -1,25 +1,13 @@
 #!/usr/bin/env bash
-# Builds the game, its tools and its tests for 64-bit Windows (MinGW-w64, libraries from Debian's sources) and runs
-# the fast tests under Wine, headless.
+# Builds the game, its tools and its tests for 64-bit Windows (MinGW-w64, libraries from Debian's sources), runs
+# the fast tests under Wine, headless, then packs the installer and the zip (with the draft world) and tries them
+# under Wine: install, play in a window, uninstall.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
-packages=(g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix mingw-w64-x86-64-dev binutils-mingw-w64-x86-64
-  wine wine64 nsis dpkg-dev cmake)
-missing=()
-for p in "${packages[@]}"; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
-done
-if [ ${#missing[@]} -gt 0 ]; then
-  sudo_cmd=""
-  [ "$(id -u)" -ne 0 ] && sudo_cmd="sudo"
-  $sudo_cmd apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive $sudo_cmd apt-get install -y -qq --no-install-recommends "${missing[@]}"
-fi
-
-prefix=$(bash scripts/windows/deps.sh | tail -1)
+prefix=$(bash scripts/windows/setup.sh | tail -1)
 export VELMORA_WIN_PREFIX=$prefix WINEDEBUG=-all
 cmake -S . -B build/windows -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake -DCMAKE_BUILD_TYPE=Release \
-  -DVELMORA_BENCH=OFF -DVELMORA_WORLD=off >/dev/null
+  -DVELMORA_BENCH=OFF -DVELMORA_WORLD=quick -DCMAKE_INSTALL_BINDIR=. >/dev/null
 cmake --build build/windows -j "$(nproc)"
 
 # Wine's own services outlive each program and hold on to its output: start them first, on no terminal, so that
@@ -29,4 +17,9 @@ wine cmd /c exit </dev/null >/dev/null 2>&1 || true
 status=0
 (cd build/windows && ctest --output-on-failure -L fast) || status=$?
 wineserver -k || true
-exit "$status"
+[ "$status" = 0 ] || exit "$status"
+
+echo "== the installer and the zip under Wine =="
+VELMORA_WIN_BUILD=build/windows VELMORA_WIN_TESTS=ON VELMORA_WORLD=quick \
+  bash scripts/windows/package.sh build/windows-package-test
+bash tests/install/windows_install_test.sh build/windows-package-test . build/windows-package-test/shots

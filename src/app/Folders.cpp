@@ -7,6 +7,7 @@
 #include "app/Shell.h"
 #include "system/Files.h"
 #include "system/OsFiles.h"
+#include "xformat/Utf8Path.h"
 
 namespace velmora {
 namespace {
@@ -19,25 +20,26 @@ std::string Env(const char* name) {
 }
 
 std::string Absolute(const std::string& folder, const std::string& base) {
-  fs::path p(folder);
-  if (p.is_relative()) p = fs::path(base) / p;
-  return p.lexically_normal().string();
+  fs::path p = Utf8Path(folder);
+  if (p.is_relative()) p = Utf8Path(base) / p;
+  return Utf8Name(p.lexically_normal());
 }
 
 // Why a folder that is there cannot be looked into ("Permission denied", "not a folder"); empty when it can, or when
 // it is not there at all (then it simply holds no world).
 std::string WhyNotOpened(const std::string& folder) {
   std::error_code ec;
-  const fs::file_status status = fs::status(folder, ec);
+  const fs::file_status status = fs::status(Utf8Path(folder), ec);
   if (ec || !fs::exists(status)) return ec && ec != std::errc::no_such_file_or_directory ? ec.message() : "";
   if (!fs::is_directory(status)) return "not a folder";
-  fs::directory_iterator it(folder, ec);
+  fs::directory_iterator it(Utf8Path(folder), ec);
   return ec ? ec.message() : "";
 }
 
 bool SameFolder(const std::string& a, const std::string& b) {
   std::error_code ec;
-  return fs::equivalent(a, b, ec) || fs::path(a).lexically_normal() == fs::path(b).lexically_normal();
+  return fs::equivalent(Utf8Path(a), Utf8Path(b), ec) ||
+         Utf8Path(a).lexically_normal() == Utf8Path(b).lexically_normal();
 }
 
 }  // namespace
@@ -47,9 +49,9 @@ FolderRequest RequestFromEnvironment(std::string dataOption, std::string savesOp
   r.dataOption = std::move(dataOption);
   r.savesOption = std::move(savesOption);
   std::error_code ec;
-  r.workingFolder = fs::current_path(ec).string();
+  r.workingFolder = Utf8Name(fs::current_path(ec));
   if (const std::string program = os::ProgramPath(); !program.empty())
-    r.programFolder = fs::path(program).parent_path().string();
+    r.programFolder = Utf8Name(Utf8Path(program).parent_path());
 #ifdef VELMORA_INSTALLED_DATA
   r.installedData = VELMORA_INSTALLED_DATA;
 #endif
@@ -62,7 +64,7 @@ FolderRequest RequestFromEnvironment(std::string dataOption, std::string savesOp
 }
 
 bool HoldsWorld(const std::string& folder) {
-  return !folder.empty() && !FindFileNoCase((fs::path(folder) / kStartFile).string()).empty();
+  return !folder.empty() && !FindFileNoCase(Utf8Name(Utf8Path(folder) / kStartFile)).empty();
 }
 
 FolderChoice ChooseFolders(const FolderRequest& r) {
@@ -76,14 +78,20 @@ FolderChoice ChooseFolders(const FolderRequest& r) {
   // A package unpacked anywhere finds its world beside the program; then the installed place and the system's
   // data folders. These belong to the package: a game started inside one never writes there.
   std::vector<std::string> installed;
-  if (!r.programFolder.empty()) installed.push_back(Absolute("../share/velmora", r.programFolder));
+  if (!r.programFolder.empty()) {
+    installed.push_back(Absolute("../share/velmora", r.programFolder));
+    // A Windows game keeps its program at the top of its folder, with the world below it; named only where it is.
+    std::error_code ec;
+    if (const std::string below = Absolute("share/velmora", r.programFolder); fs::is_directory(Utf8Path(below), ec))
+      installed.push_back(below);
+  }
   installed.push_back(r.installedData);
   const std::string dirs = r.xdgDataDirs.empty() ? "/usr/local/share:/usr/share" : r.xdgDataDirs;
   for (size_t start = 0; start <= dirs.size();) {
     size_t end = dirs.find(':', start);
     if (end == std::string::npos) end = dirs.size();
     const std::string dir = dirs.substr(start, end - start);
-    if (!dir.empty() && dir[0] == '/') installed.push_back((fs::path(dir) / "velmora").string());
+    if (!dir.empty() && dir[0] == '/') installed.push_back(Utf8Name(Utf8Path(dir) / "velmora"));
     start = end + 1;
   }
   if (!r.dataOption.empty()) {
@@ -105,11 +113,11 @@ FolderChoice ChooseFolders(const FolderRequest& r) {
              })) {
     choice.saves = choice.data;  // started inside a world folder of the player's own: everything stays there
   } else if (!r.appData.empty()) {
-    choice.saves = (fs::path(r.appData) / "Velmora").string();
+    choice.saves = Utf8Name(Utf8Path(r.appData) / "Velmora");
   } else if (!r.xdgDataHome.empty() && r.xdgDataHome[0] == '/') {
-    choice.saves = (fs::path(r.xdgDataHome) / "velmora").string();
+    choice.saves = Utf8Name(Utf8Path(r.xdgDataHome) / "velmora");
   } else if (!r.home.empty()) {
-    choice.saves = (fs::path(r.home) / ".local/share/velmora").string();
+    choice.saves = Utf8Name(Utf8Path(r.home) / ".local/share/velmora");
   } else {
     choice.saves = r.workingFolder;
     choice.savesForLackOfHome = true;

@@ -10,6 +10,7 @@
 #include "system/Screen.h"
 #include "ui/SaveLoadScreen.h"
 #include "ui/Screens.h"
+#include "xformat/Utf8Path.h"
 
 namespace velmora {
 
@@ -49,7 +50,7 @@ void Game::Load(const char* sceneFile, uint32_t startNode, uint32_t startView) {
 
 void Game::ReportMissingStart(const char* sceneFile) {
   std::error_code ec;
-  const std::string folder = std::filesystem::current_path(ec).string();
+  const std::string folder = Utf8Name(std::filesystem::current_path(ec));
   const bool generated = std::filesystem::exists(".generated", ec);
   std::string text =
       std::string("Velmora cannot read its start location \"") + sceneFile + "\" in the folder\n" + folder + "\n";
@@ -69,8 +70,8 @@ void Game::ReportFailedSlot(const char* slotFile, bool saving) {
   // Saves are written whole or not at all and a save is read whole or not at all, so nothing changed; the player
   // must still know.
   std::error_code ec;
-  const std::string folder = saveFolder_.empty() ? std::filesystem::current_path(ec).string()
-                                                 : std::filesystem::absolute(saveFolder_, ec).string();
+  const std::string folder = Utf8Name(saveFolder_.empty() ? std::filesystem::current_path(ec)
+                                                          : std::filesystem::absolute(Utf8Path(saveFolder_), ec));
   const std::string text = saving ? std::string("Velmora could not save the game into \"") + slotFile +
                                         "\" in the folder\n" + folder + "\nThe slot keeps what it held before.\n"
                                   : std::string("Velmora could not read the saved game \"") + slotFile +
@@ -142,7 +143,7 @@ bool Game::SaveToSlot(const char* slotFile) {
   const float position = view->Position();
   const uint32_t look = position >= 0.0f && position < 4294967296.0f ? static_cast<uint32_t>(std::trunc(position)) : 0;
   std::error_code ec;
-  if (!saveFolder_.empty()) std::filesystem::create_directories(saveFolder_, ec);
+  if (!saveFolder_.empty()) std::filesystem::create_directories(Utf8Path(saveFolder_), ec);
   return WriteSaveGame(SlotPath(saveFolder_, slotFile).c_str(),
                        PlaceToSave(file->Header()->FileName, file->CurrentNode()->Record()->NodeID, look, *flags_));
 }

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "app/Folders.h"
 #include "app/Game.h"
@@ -13,6 +14,7 @@
 #include "system/Journal.h"
 #include "system/MediaGraph.h"
 #include "system/OsFiles.h"
+#include "xformat/Utf8Path.h"
 
 namespace {
 
@@ -45,16 +47,17 @@ struct Options {
 };
 
 // Nothing for a valid command line; otherwise the exit status.
-std::optional<int> Parse(int argc, char** argv, Options& o) {
-  for (int i = 1; i < argc; ++i) {
-    const std::string a = argv[i];
+std::optional<int> Parse(const std::vector<std::string>& argv, Options& o) {
+  const size_t argc = argv.size();
+  for (size_t i = 1; i < argc; ++i) {
+    const std::string& a = argv[i];
     // A value never starts with "--": `--data --windowed` lacks its folder rather than naming one "--windowed".
-    const bool hasValue = i + 1 < argc && std::strncmp(argv[i + 1], "--", 2) != 0;
+    const bool hasValue = i + 1 < argc && argv[i + 1].compare(0, 2, "--") != 0;
     if (a == "--windowed" || a == "--fullscreen") {
       o.fullscreen = a == "--fullscreen";
     } else if (a == "--flat" || a == "--perspective") {
       o.projection = a == "--flat" ? velmora::Projection::Flat : velmora::Projection::Perspective;
-    } else if ((a == "--data" || a == "--saves" || a == "--record") && hasValue && argv[i + 1][0] != '\0') {
+    } else if ((a == "--data" || a == "--saves" || a == "--record") && hasValue && !argv[i + 1].empty()) {
       (a == "--data" ? o.data : a == "--saves" ? o.saves : o.record) = argv[++i];
     } else if (a == "--no-credits") {
       o.noCredits = true;
@@ -92,8 +95,9 @@ bool ValidVolume(const std::string& v) {
 
 int main(int argc, char** argv) {
   using namespace velmora;
+  os::UseParentConsole();
   Options options;
-  if (const std::optional<int> exitStatus = Parse(argc, argv, options)) return *exitStatus;
+  if (const std::optional<int> exitStatus = Parse(os::Arguments(argc, argv), options)) return *exitStatus;
 
   const std::string settingsPath = SettingsPath();
   if (settingsPath.empty())
@@ -122,11 +126,11 @@ int main(int argc, char** argv) {
   if (!record.empty()) {
     // Before the world folder is entered, so that a relative name means the folder the game was started in; asked
     // now, so that a journal that cannot be written is named before anything is played.
-    const std::filesystem::path asked = record;
-    record = std::filesystem::absolute(asked, ec).string();
+    const std::filesystem::path asked = Utf8Path(record);
+    record = Utf8Name(std::filesystem::absolute(asked, ec));
     const std::string why = ec ? ec.message() : PrepareJournal(record);
     if (!why.empty()) {
-      velmora::Say("cannot record into %s: %s\n", asked.string().c_str(), why.c_str());
+      velmora::Say("cannot record into %s: %s\n", Utf8Name(asked).c_str(), why.c_str());
       return 1;
     }
   }
@@ -143,7 +147,7 @@ int main(int argc, char** argv) {
     return 1;
   }
   // The game opens its files by the names the world gives them, so it runs inside the world folder.
-  std::filesystem::current_path(folders.data, ec);
+  std::filesystem::current_path(Utf8Path(folders.data), ec);
   if (ec) {
     velmora::Say("cannot enter %s: %s\n", folders.data.c_str(), ec.message().c_str());
     return 1;

@@ -8,6 +8,7 @@
 #include "media/Picture.h"
 #include "system/Diagnostics.h"
 #include "system/OsFiles.h"
+#include "xformat/Utf8Path.h"
 
 namespace velmora {
 
@@ -84,19 +85,19 @@ void ScreenshotWriter::Run() {
 
 std::string ScreenshotWriter::Write(const Shot& shot) const {
   std::error_code ec;
-  std::filesystem::create_directories(shot.folder, ec);
+  std::filesystem::create_directories(Utf8Path(shot.folder), ec);
   char stamp[32];
   const std::tm local = os::LocalTime(shot.when);
   std::strftime(stamp, sizeof stamp, "%Y-%m-%d-%H%M%S", &local);
   // Two shots within a second get numbered names; an earlier shot is never replaced.
   std::string path;
-  for (int n = 1; path.empty() || std::filesystem::exists(path, ec); ++n) {
+  for (int n = 1; path.empty() || std::filesystem::exists(Utf8Path(path), ec); ++n) {
     char name[64];
     if (n == 1)
       std::snprintf(name, sizeof name, "velmora-%s.png", stamp);
     else
       std::snprintf(name, sizeof name, "velmora-%s-%d.png", stamp, n);
-    path = (std::filesystem::path(shot.folder) / name).string();
+    path = Utf8Name(Utf8Path(shot.folder) / name);
   }
   if (!encoder_(path, shot.pixels.data(), shot.width, shot.height)) {
     Say("could not write the screenshot %s: %s\n", path.c_str(), std::strerror(errno));

@@ -9,6 +9,7 @@
 #include "system/Diagnostics.h"
 #include "system/Files.h"
 #include "system/OsFiles.h"
+#include "xformat/Utf8Path.h"
 
 namespace velmora {
 namespace {
@@ -44,10 +45,10 @@ std::string KeyOf(std::string line, std::string* value = nullptr) {
 std::string Unreadable(const std::string& path, std::vector<uint8_t>& bytes) {
   namespace fs = std::filesystem;
   std::error_code ec;
-  const fs::file_status st = fs::status(path, ec);
+  const fs::file_status st = fs::status(Utf8Path(path), ec);
   if (ec) return ec.message();
   if (!fs::is_regular_file(st)) return "it is not a regular file";
-  const uintmax_t size = fs::file_size(path, ec);
+  const uintmax_t size = fs::file_size(Utf8Path(path), ec);
   if (!ec && size > kLargestFile) return "it is larger than 1 MiB";
   errno = 0;
   if (!ReadWholeFile(path.c_str(), bytes, kLargestFile))
@@ -60,7 +61,7 @@ std::string Unreadable(const std::string& path, std::vector<uint8_t>& bytes) {
 Settings Settings::Load(const std::string& path) {
   Settings settings;
   std::error_code ec;
-  if (path.empty() || !std::filesystem::exists(std::filesystem::symlink_status(path, ec))) return settings;
+  if (path.empty() || !std::filesystem::exists(std::filesystem::symlink_status(Utf8Path(path), ec))) return settings;
   std::vector<uint8_t> bytes;
   if (const std::string why = Unreadable(path, bytes); !why.empty()) {
     Say("cannot read the settings file %s (%s); it is left as it is\n", Printable(path, 4096).c_str(), why.c_str());
@@ -117,7 +118,7 @@ bool Settings::Save(const std::string& path, std::string* why) const {
     if (!written[key] && !read_.count(key) && Plain(key) && Plain(value))
       text.append(key).append(" = ").append(value) += '\n';
   std::error_code ec;
-  std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ec);
+  std::filesystem::create_directories(Utf8Path(path).parent_path(), ec);
   if (WriteFileAtomically(path, text)) return true;
   if (why != nullptr) *why = errno == EINVAL ? "it is not a regular file" : std::strerror(errno);
   return false;

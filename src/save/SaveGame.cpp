@@ -6,6 +6,7 @@
 #include <string>
 
 #include "system/Files.h"
+#include "xformat/Utf8Path.h"
 #include "xformat/XFile.h"
 
 namespace velmora {
@@ -36,10 +37,13 @@ const Guid kFlagInfo = ParseGuid("BC00D669-5CD0-4f93-9070-C89240C1B2E9");
 
 // Slot names are written upper-case; a differently cased copy of the same name is the same slot.
 std::string UpperCaseName(const std::string& path) {
-  std::filesystem::path p(path);
-  std::string name = p.filename().string();
-  std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return std::toupper(c); });
-  return (p.parent_path() / name).string();
+  const std::filesystem::path p = Utf8Path(path);
+  std::string name = Utf8Name(p.filename());
+  // ASCII letters only: a byte of a longer UTF-8 character is never a letter of its own.
+  std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) {
+    return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : static_cast<char>(c);
+  });
+  return Utf8Name(p.parent_path() / Utf8Path(name));
 }
 
 }  // namespace
@@ -82,7 +86,7 @@ bool WriteSaveGame(const char* fileName, const SavedPlace& place) {
   const std::string existing = FindFileNoCase(target);
   if (!WriteFileAtomically(target, text)) return false;
   std::error_code ec;  // an old slot of another case that cannot be removed is left; the new one is written
-  if (!existing.empty() && existing != target) std::filesystem::remove(existing, ec);
+  if (!existing.empty() && existing != target) std::filesystem::remove(Utf8Path(existing), ec);
   return true;
 }
 

@@ -9,6 +9,7 @@
 #include "system/Diagnostics.h"
 #include "system/OsFiles.h"
 #include "xformat/Bytes.h"
+#include "xformat/Utf8Path.h"
 
 namespace velmora {
 namespace {
@@ -38,13 +39,13 @@ bool NameStaysInFolderOrSay(const std::string& name, const char* kind) {
 std::string FindFileNoCase(const std::string& path) {
   namespace fs = std::filesystem;
   std::error_code ec;
-  if (fs::is_regular_file(path, ec)) return path;
-  const fs::path p(path);
+  const fs::path p = Utf8Path(path);
+  if (fs::is_regular_file(p, ec)) return path;
   const fs::path dir = p.has_parent_path() ? p.parent_path() : fs::path(".");
-  const std::string wanted = p.filename().string();
+  const std::string wanted = Utf8Name(p.filename());
   for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
-    if (EqualNoCase(it->path().filename().string(), wanted) && it->is_regular_file(ec))
-      return p.has_parent_path() ? it->path().string() : it->path().filename().string();
+    if (EqualNoCase(Utf8Name(it->path().filename()), wanted) && it->is_regular_file(ec))
+      return Utf8Name(p.has_parent_path() ? it->path() : it->path().filename());
   }
   return {};
 }
@@ -55,11 +56,11 @@ namespace {
 void RemoveStaleTemporaries(const std::string& path) {
   namespace fs = std::filesystem;
   std::error_code ec;
-  const fs::path p(path);
+  const fs::path p = Utf8Path(path);
   const fs::path dir = p.has_parent_path() ? p.parent_path() : fs::path(".");
-  const std::string prefix = p.filename().string() + ".tmp-", mine = prefix + std::to_string(os::CurrentProcess());
+  const std::string prefix = Utf8Name(p.filename()) + ".tmp-", mine = prefix + std::to_string(os::CurrentProcess());
   for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
-    const std::string name = it->path().filename().string();
+    const std::string name = Utf8Name(it->path().filename());
     if (name.size() > prefix.size() && name.compare(0, prefix.size(), prefix) == 0 && name != mine &&
         name.size() - prefix.size() < 10 && name.find_first_not_of("0123456789", prefix.size()) == std::string::npos) {
       // Another game running now may be writing it: only a process that is gone leaves a temporary behind.
@@ -75,7 +76,7 @@ void RemoveStaleTemporaries(const std::string& path) {
 // replaces the link's target and the link stays.
 std::string ThroughLinks(const std::string& path) {
   namespace fs = std::filesystem;
-  fs::path p(path);
+  fs::path p = Utf8Path(path);
   for (int hops = 0; hops < 32; ++hops) {
     std::error_code ec;
     if (!fs::is_symlink(fs::symlink_status(p, ec)) || ec) break;
@@ -83,17 +84,17 @@ std::string ThroughLinks(const std::string& path) {
     if (ec) break;
     p = target.is_absolute() ? target : p.parent_path() / target;
   }
-  return p.string();
+  return Utf8Name(p);
 }
 
 }  // namespace
 
 bool FolderIsWritable(const std::string& folder) {
-  std::filesystem::path p(folder);
+  std::filesystem::path p = Utf8Path(folder);
   std::error_code ec;
   while (!p.empty() && !std::filesystem::exists(p, ec) && p.has_parent_path() && p.parent_path() != p)
     p = p.parent_path();
-  return !p.empty() && os::MayCreateIn(p.string());
+  return !p.empty() && os::MayCreateIn(Utf8Name(p));
 }
 
 bool WriteFileAtomically(const std::string& name, std::string_view data) {
@@ -109,7 +110,7 @@ bool WriteFileAtomically(const std::string& name, std::string_view data) {
   if (os::WriteDurably(temp, data) && os::ReplaceDurably(temp, path)) return true;
   const int why = errno == 0 ? EIO : errno;  // a short write without an error is a full disk's
   std::error_code ignored;
-  std::filesystem::remove(temp, ignored);
+  std::filesystem::remove(Utf8Path(temp), ignored);
   errno = why;  // the caller names the failure
   return false;
 }

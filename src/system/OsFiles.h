@@ -6,6 +6,7 @@
 #include <ctime>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "system/Files.h"
 
@@ -45,5 +46,12 @@ std::string ProgramPath();
 // (Windows' roaming AppData and Pictures); empty elsewhere (XDG's variables name them there).
 std::string UserAppDataFolder();
 std::string UserPicturesFolder();
+
+// A windowed program started from a console prints there (--help, --version, problems); one started from a desktop
+// or with its output redirected keeps what it was given. Nothing to do on systems without the distinction.
+void UseParentConsole();
+
+// The command line as UTF-8, whatever the system's code page (Windows hands `main` narrow names in it).
+std::vector<std::string> Arguments(int argc, char** argv);
 
 }  // namespace velmora::os

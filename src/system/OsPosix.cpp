@@ -111,4 +111,8 @@ std::string ProgramPath() {
   return std::filesystem::read_symlink("/proc/self/exe", ec).string();
 }
 
+void UseParentConsole() {}
+
+std::vector<std::string> Arguments(int argc, char** argv) { return std::vector<std::string>(argv, argv + argc); }
+
 }  // namespace velmora::os

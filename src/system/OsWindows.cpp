@@ -7,6 +7,7 @@
 #include <windows.h>
 // After windows.h:
 #include <knownfolders.h>
+#include <shellapi.h>
 #include <shlobj.h>
 
 #include <cerrno>
@@ -211,5 +212,28 @@ std::string KnownFolder(REFKNOWNFOLDERID id) {
 
 std::string UserAppDataFolder() { return KnownFolder(FOLDERID_RoamingAppData); }
 std::string UserPicturesFolder() { return KnownFolder(FOLDERID_Pictures); }
+
+void UseParentConsole() {
+  // Output already going somewhere (a file, a pipe) stays there.
+  auto usable = [](DWORD which) {
+    const HANDLE h = GetStdHandle(which);
+    return h != nullptr && h != INVALID_HANDLE_VALUE && GetFileType(h) != FILE_TYPE_UNKNOWN;
+  };
+  if (usable(STD_OUTPUT_HANDLE) || usable(STD_ERROR_HANDLE)) return;
+  if (!AttachConsole(ATTACH_PARENT_PROCESS)) return;  // started from the desktop: no console, and none is made
+  FILE* ignored = nullptr;
+  freopen_s(&ignored, "CONOUT$", "w", stdout);
+  freopen_s(&ignored, "CONOUT$", "w", stderr);
+}
+
+std::vector<std::string> Arguments(int argc, char** argv) {
+  int n = 0;
+  wchar_t** wide = CommandLineToArgvW(GetCommandLineW(), &n);
+  if (wide == nullptr) return std::vector<std::string>(argv, argv + argc);
+  std::vector<std::string> out;
+  for (int i = 0; i < n; ++i) out.push_back(Narrow(wide[i]));
+  LocalFree(wide);
+  return out;
+}
 
 }  // namespace velmora::os

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "xformat/Utf8Path.h"
 #include "xformat/XParser.h"
 
 namespace velmora {
@@ -178,10 +179,12 @@ std::unique_ptr<XFile> ReadXFromFile(const char* path, const XTemplateRegistry& 
   // Only a regular file: a FIFO or a device would block the read for ever. The format needs nothing of the system
   // beyond the standard library.
   std::error_code ec;
-  if (path == nullptr || !std::filesystem::is_regular_file(path, ec)) return nullptr;
-  const uintmax_t size = std::filesystem::file_size(path, ec);
+  if (path == nullptr) return nullptr;
+  const std::filesystem::path name = Utf8Path(path);
+  if (!std::filesystem::is_regular_file(name, ec)) return nullptr;
+  const uintmax_t size = std::filesystem::file_size(name, ec);
   if (ec || size > limits.maxFileBytes) return nullptr;
-  std::ifstream in(path, std::ios::binary);
+  std::ifstream in(name, std::ios::binary);
   std::vector<uint8_t> bytes(static_cast<size_t>(size));
   if (!in || (size > 0 && !in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(size))))
     return nullptr;

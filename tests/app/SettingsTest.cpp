@@ -378,6 +378,17 @@ TEST(FoldersTest, WorldAndSavesFollowWhereTheGameWasStarted) {
   // Where the system names each user's data folder itself (Windows' AppData), saves go there, under the game's name.
   installedRun.appData = "C:/Users/p/AppData/Roaming";
   EXPECT_EQ(ChooseFolders(installedRun).saves, (fs::path(installedRun.appData) / "Velmora").string());
+  // A folder that holds the program with its world below it (the Windows installer's and zip's): found from
+  // anywhere, the working folder included, and never written into.
+  const std::string program = dir.File("Velmora"), below = dir.File("Velmora/share/velmora");
+  fs::create_directories(below);
+  std::ofstream(below + "/AncientRoom.X") << "xof 0302txt 0032\n";
+  for (const std::string& working : {dir.File("elsewhere"), program}) {
+    FolderRequest unpacked{"", "", working, program, "", "", "", "", installedRun.appData};
+    c = ChooseFolders(unpacked);
+    EXPECT_EQ(c.data, below) << working;
+    EXPECT_EQ(c.saves, (fs::path(installedRun.appData) / "Velmora").string()) << working;
+  }
   installedRun.savesOption = "mine";  // the command line wins, relative to where the game was started
   EXPECT_EQ(ChooseFolders(installedRun).saves, dir.File("elsewhere/mine"));
 

@@ -10,6 +10,8 @@
 #include "TestSupport.h"
 #include "save/SaveGame.h"
 #include "state/StoryFlags.h"
+#include "system/Files.h"
+#include "xformat/Utf8Path.h"
 #include "xformat/XFile.h"
 
 namespace velmora {
@@ -117,6 +119,30 @@ TEST(SaveGameTest, FailedSaveLeavesTheOldSlotIntact) {
   int files = 0;
   for (auto& e : std::filesystem::directory_iterator(dir.path)) files += e.is_regular_file();
   EXPECT_EQ(files, 1);
+}
+
+// A player's folder may have any name (a Windows user folder named after its owner): the save lands in that very
+// folder, not in one whose name was read in another code page, and reads back under any case.
+TEST(SaveGameTest, ASaveLandsInAFolderWithANonAsciiNameAndReadsBack) {
+  TempDir dir;
+  const std::string folderName = "Partidas ñ \xc3\xa9\xe6\x97\xa5\xe6\x9c\xac";  // ñ é 日本 in UTF-8
+  const std::filesystem::path folder = dir.path / Utf8Path(folderName);
+  const std::string folderUtf8 = Utf8Name(folder);
+  ASSERT_TRUE(FolderIsWritable(folderUtf8));  // not there yet: its parent decides
+  std::filesystem::create_directories(folder);
+  const SavedPlace place = Place("Hall.X", 6, 5300);
+  ASSERT_TRUE(WriteSaveGame(Utf8Name(folder / "SAVEGAME02.X").c_str(), place));
+  ASSERT_TRUE(WriteSaveGame(Utf8Name(folder / "SAVEGAME02.X").c_str(), place));  // replacing works there too
+
+  std::vector<std::string> inDir, inFolder;
+  for (const auto& e : std::filesystem::directory_iterator(dir.path)) inDir.push_back(Utf8Name(e.path().filename()));
+  for (const auto& e : std::filesystem::directory_iterator(folder)) inFolder.push_back(Utf8Name(e.path().filename()));
+  EXPECT_EQ(inDir, std::vector<std::string>{folderName});
+  EXPECT_EQ(inFolder, std::vector<std::string>{"SAVEGAME02.X"});
+  EXPECT_FALSE(FindFileNoCase(folderUtf8 + "/savegame02.x").empty());
+  const auto read = ReadSaveGame((folderUtf8 + "/savegame02.x").c_str());
+  ASSERT_TRUE(read.has_value());
+  EXPECT_EQ(read->front(), place);
 }
 
 TEST(SaveGameTest, LowerCaseSlotIsReplacedByTheUpperCaseName) {

@@ -1,0 +1,18 @@
+#!/usr/bin/env bash
+# Installs what the Windows build needs on this Debian machine (the MinGW-w64 cross compilers, Wine, NSIS, zip),
+# only what is missing, then builds or reuses the Windows libraries; prints their prefix (the last line).
+set -euo pipefail
+cd "$(dirname "$0")/../.."
+packages=(g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix mingw-w64-x86-64-dev binutils-mingw-w64-x86-64
+  wine wine64 nsis zip unzip dpkg-dev cmake xvfb xdotool x11-apps imagemagick)
+missing=()
+for p in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+if [ ${#missing[@]} -gt 0 ]; then
+  sudo_cmd=""
+  [ "$(id -u)" -ne 0 ] && sudo_cmd="sudo"
+  $sudo_cmd apt-get update -qq >&2
+  DEBIAN_FRONTEND=noninteractive $sudo_cmd apt-get install -y -qq --no-install-recommends "${missing[@]}" >&2
+fi
+bash scripts/windows/deps.sh | tail -1
