@@ -1,13 +1,16 @@
 #!/usr/bin/env bash
 # Plays one script through the replay runner on Linux and through the Windows build under Wine, on the same world,
 # and compares every shot pixel for pixel: turns both ways, the perspective view, a walk through a hotspot and the
-# menu's about screen. Prints each shot's count of differing pixels; exits 1 when any differs.
+# menu's about screen. Prints each shot's count of differing pixels and the largest difference of a channel. The
+# JPEG panoramas are decoded by libjpeg-turbo on Linux and by SDL_image's own decoder on Windows, which round a few
+# pixels one to three levels apart; everything drawn after decoding is the same arithmetic. Exits 1 when a shot
+# is missing or any channel differs by more than three levels.
 # Usage: tools/windows_frames.sh [WORLD_DIR] (default: a draft world made by the Linux generator)
 # Needs build/release (Linux) and build/windows (./scripts/windows/test.sh).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+trap "${KEEP:+:} rm -rf $work" EXIT  # KEEP=1 keeps the shots
 world=${1:-}
 if [ -z "$world" ]; then
   world=$work/world
@@ -49,7 +52,9 @@ for shot in "$work"/linux/*.png; do
   name=$(basename "$shot")
   [ -f "$work/windows/$name" ] || { echo "$name: missing on Windows"; status=1; continue; }
   differ=$(compare -metric AE "$shot" "$work/windows/$name" null: 2>&1 || true)
-  echo "$name: $differ pixels differ"
-  [ "$differ" = 0 ] || status=1
+  peak=$(compare -metric PAE "$shot" "$work/windows/$name" null: 2>&1 | cut -d' ' -f1 || true)
+  levels=$(( (peak + 128) / 257 ))  # ImageMagick's 16-bit scale to 8-bit levels
+  echo "$name: $differ pixels differ, by at most $levels levels"
+  [ "$levels" -le 3 ] || status=1
 done
 exit "$status"

@@ -23,3 +23,12 @@ echo "== the installer and the zip under Wine =="
 VELMORA_WIN_BUILD=build/windows VELMORA_WIN_TESTS=ON VELMORA_WORLD=quick \
   bash scripts/windows/package.sh build/windows-package-test
 bash tests/install/windows_install_test.sh build/windows-package-test . build/windows-package-test/shots
+
+# The same script played by the Linux and the Windows replay runner on one world gives the same frames (within the
+# JPEG decoders' rounding); needs the Linux build, which the README's test command makes first.
+if [ -x build/release/velmora-replay ] && [ -x build/release/velmora-world ]; then
+  echo "== the same frames on Linux and under Wine =="
+  bash tools/windows_frames.sh
+else
+  echo "the Linux build is missing (./scripts/test.sh makes it): frames not compared"
+fi

@@ -86,6 +86,12 @@ mkdir -p "$portable"
 unzip -q "$zip" -d "$portable"
 wine "$portable/Velmora/velmora.exe" --version </dev/null >"$work/version.txt" 2>/dev/null || true
 grep -q "^velmora $version" "$work/version.txt" || fail "--version printed: $(cat "$work/version.txt")"
+# A name on the command line arrives whole, whatever the code page: the folder is named back as it was given.
+rc=0
+wine "$portable/Velmora/velmora.exe" --no-credits --data 'C:\Nirgendwo ü 日本' </dev/null >/dev/null \
+  2>"$work/nowhere.txt" || rc=$?
+[ "$rc" = 1 ] && grep -q 'Nirgendwo ü 日本' "$work/nowhere.txt" ||
+  fail "a missing non-ASCII --data folder (status $rc): $(cat "$work/nowhere.txt")"
 wineserver -w
 printf '#!/bin/sh\nexec wine "%s"\n' "$portable/Velmora/velmora.exe" >"$work/portable.sh"
 chmod +x "$work/portable.sh"
