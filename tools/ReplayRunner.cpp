@@ -185,10 +185,10 @@ class Runner {
         r.time = t;
         r.down = b != 0;
         records.push_back(std::move(r));
-      } else if (cmd == "k" || cmd == "v" || cmd == "a") {
+      } else if (cmd == "k" || cmd == "v" || cmd == "u" || cmd == "a") {
         uint64_t c;
         if (!(w >> t >> c)) return Fail(lines[i].first, "malformed journal record").ok;
-        const uint32_t message = cmd == "k" ? WM_CHAR : cmd == "v" ? WM_KEYDOWN : WM_SYSKEYDOWN;
+        const uint32_t message = cmd == "k" ? WM_CHAR : cmd == "v" ? WM_KEYDOWN : cmd == "u" ? WM_KEYUP : WM_SYSKEYDOWN;
         (records.empty() ? keysFirst : records.back().keysAfter).emplace_back(message, c);
       } else {
         return Fail(lines[i].first, "unknown journal record \"" + cmd + "\"").ok;
@@ -229,10 +229,10 @@ class Runner {
       if (!(w >> c)) return Fail(line, "key needs a character code").ok;
       PostMessage(shell_.GetWindow(), WM_CHAR, c, 0);
       Frame();
-    } else if (cmd == "keydown" || cmd == "altkey") {
+    } else if (cmd == "keydown" || cmd == "keyup" || cmd == "altkey") {
       uint64_t vk;
       if (!(w >> vk)) return Fail(line, cmd + " needs a virtual key code").ok;
-      PostMessage(shell_.GetWindow(), cmd == "keydown" ? WM_KEYDOWN : WM_SYSKEYDOWN, vk, 0);
+      PostMessage(shell_.GetWindow(), cmd == "keydown" ? WM_KEYDOWN : cmd == "keyup" ? WM_KEYUP : WM_SYSKEYDOWN, vk, 0);
       Frame();
     } else if (cmd == "shot") {
       std::string name;

@@ -55,6 +55,9 @@ FolderRequest RequestFromEnvironment(std::string dataOption, std::string savesOp
 #ifdef VELMORA_INSTALLED_DATA
   r.installedData = VELMORA_INSTALLED_DATA;
 #endif
+#ifdef VELMORA_WORLD_FROM_PROGRAM
+  r.worldFromProgram = VELMORA_WORLD_FROM_PROGRAM;
+#endif
   r.xdgDataHome = Env("XDG_DATA_HOME");
   r.xdgDataDirs = Env("XDG_DATA_DIRS");
   r.home = Env("HOME");
@@ -78,13 +81,7 @@ FolderChoice ChooseFolders(const FolderRequest& r) {
   // A package unpacked anywhere finds its world beside the program; then the installed place and the system's
   // data folders. These belong to the package: a game started inside one never writes there.
   std::vector<std::string> installed;
-  if (!r.programFolder.empty()) {
-    installed.push_back(Absolute("../share/velmora", r.programFolder));
-    // A Windows game keeps its program at the top of its folder, with the world below it; named only where it is.
-    std::error_code ec;
-    if (const std::string below = Absolute("share/velmora", r.programFolder); fs::is_directory(Utf8Path(below), ec))
-      installed.push_back(below);
-  }
+  if (!r.programFolder.empty()) installed.push_back(Absolute(r.worldFromProgram, r.programFolder));
   installed.push_back(r.installedData);
   const std::string dirs = r.xdgDataDirs.empty() ? "/usr/local/share:/usr/share" : r.xdgDataDirs;
   for (size_t start = 0; start <= dirs.size();) {

@@ -17,6 +17,9 @@ struct FolderRequest {
   std::string xdgDataHome, xdgDataDirs, home;  // as the environment has them
   std::string appData = {};                    // the system's own per-user data folder (Windows), or empty
   bool workingFolderWritable = true;           // the player may create files where the game was started
+  // Where the package keeps the world, from the program's folder: share/velmora below it on Windows, where the
+  // program sits at the top of its folder.
+  std::string worldFromProgram = "../share/velmora";
 };
 
 struct FolderChoice {

@@ -125,9 +125,49 @@ void Game::Draw(uint32_t now) {
 }
 
 void Game::OnKey(uint64_t virtualKey) {
-  if (virtualKey != VK_F5) return;
-  SetProjection(projection_ == Projection::Flat ? Projection::Perspective : Projection::Flat);
-  if (projectionSwitched_) projectionSwitched_(projection_);
+  if (virtualKey == VK_F5) {
+    SetProjection(projection_ == Projection::Flat ? Projection::Perspective : Projection::Flat);
+    if (projectionSwitched_) projectionSwitched_(projection_);
+    return;
+  }
+  if (!mouse_) return;
+  if (virtualKey == VK_RETURN || virtualKey == VK_SPACE) {
+    mouse_->Click();  // wherever the pointer is: a hotspot, a piece, the menu row or a screen's button
+    return;
+  }
+  if (screenOpen_ != 0 || !location_) return;  // the rest acts on the view, which an open screen covers
+  switch (virtualKey) {
+    case VK_LEFT: location_->HoldTurn(-1); break;
+    case VK_RIGHT: location_->HoldTurn(+1); break;
+    case VK_TAB: StepPointer(false); break;
+    case VK_TAB | kShiftHeld: StepPointer(true); break;
+    case VK_BACK: TakeWayBack(); break;
+    default: break;
+  }
+}
+
+void Game::OnKeyUp(uint64_t virtualKey) {
+  if (location_ && (virtualKey == VK_LEFT || virtualKey == VK_RIGHT)) location_->HoldTurn(0);
+}
+
+void Game::StepPointer(bool backwards) {
+  const std::vector<Location::KeyTarget> targets = location_->KeyTargets();
+  if (targets.empty()) return;
+  const int n = static_cast<int>(targets.size());
+  int at = -1;
+  for (int i = 0; i < n; ++i)
+    if (targets[i].x == mouse_->X() && targets[i].y == mouse_->Y()) at = i;
+  const int next = at < 0 ? (backwards ? n - 1 : 0) : (at + (backwards ? n - 1 : 1)) % n;
+  mouse_->Warp(targets[next].x, targets[next].y);
+}
+
+void Game::TakeWayBack() {
+  for (const Location::KeyTarget& t : location_->KeyTargets())
+    if (t.cursor == CursorBackwards) {
+      mouse_->Warp(t.x, t.y);
+      mouse_->Click();
+      return;
+    }
 }
 
 void Game::SetProjection(Projection projection) {

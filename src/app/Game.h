@@ -25,8 +25,11 @@ class Game : public ShellGame {
   void Load(const char* sceneFile, uint32_t startNode, uint32_t startView) override;
   void Update(uint32_t now) override;
   void Draw(uint32_t now) override;
-  // F5 switches the panoramas between the flat and the perspective view.
+  // F5 switches the panoramas between the flat and the perspective view. The keyboard plays as the mouse does:
+  // the arrows turn while held, Tab and Shift+Tab put the pointer on the next or previous thing the view offers,
+  // Enter and Space click where the pointer is, Backspace takes the view's way back.
   void OnKey(uint64_t virtualKey) override;
+  void OnKeyUp(uint64_t virtualKey) override;
   // How panoramas are shown; set before Load or at any time after.
   void SetProjection(Projection projection);
   // Told whenever the player switches the projection (to remember it).
@@ -49,6 +52,9 @@ class Game : public ShellGame {
 
  private:
   void MenuRowTest();
+  // Tab's step through the view's targets: the next after the one under the pointer (or the first), or the previous.
+  void StepPointer(bool backwards);
+  void TakeWayBack();
   void ReportMissingStart(const char* sceneFile);
   void ReportFailedSlot(const char* slotFile, bool saving);
   // On standard error and in a message box: for what a player must not miss.

@@ -31,8 +31,9 @@ constexpr const char* kHelp =
     "  --no-credits              no opening message and no message boxes (problems go to standard error only)\n"
     "  --record FILE             journal every input into FILE, for velmora-replay\n"
     "\n"
-    "In the game: Escape quits, Alt+Enter or F11 switches full screen, F12 takes a screenshot, - and + change the\n"
-    "volume. Settings live in $XDG_CONFIG_HOME/velmora/velmora.conf, saves in $XDG_DATA_HOME/velmora/.\n";
+    "In the game: the arrows turn, Tab and Shift+Tab put the pointer on what can be used, Enter or Space clicks,\n"
+    "Backspace steps back. Escape quits, Alt+Enter or F11 switches full screen, F12 takes a screenshot, - and +\n"
+    "change the volume. Settings live in $XDG_CONFIG_HOME/velmora/velmora.conf, saves in $XDG_DATA_HOME/velmora/.\n";
 
 bool EnvIs(const char* name, const char* value) {
   const char* v = std::getenv(name);

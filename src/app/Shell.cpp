@@ -19,7 +19,8 @@ const char* const kCreditText =
     "A first-person adventure of stone rooms, old doors and quiet puzzles.\n\n"
     "Rest the pointer at the left or right edge of the screen to look around.\n"
     "The pointer changes over things you can use: click to walk, open or touch.\n"
-    "Move the pointer to the top of the screen for the menu: open, save, about, exit.\n\n"
+    "Move the pointer to the top of the screen for the menu: open, save, about, exit.\n"
+    "Or play with the keyboard: the arrows turn, Tab finds what you can use, Enter clicks, Backspace steps back.\n\n"
     "Press Escape at any time to quit.";
 
 Shell::Shell(Platform& platform, GameFactory factory) : platform_(platform), factory_(std::move(factory)) {}
@@ -182,6 +183,9 @@ int64_t Shell::WindowProc(Window*, uint32_t message, uint64_t wParam, int64_t) {
       return 0;
     case WM_KEYDOWN:
       if (game_) game_->OnKey(wParam);
+      return 0;
+    case WM_KEYUP:
+      if (game_) game_->OnKeyUp(wParam);
       return 0;
     default: return 0;
   }

@@ -23,6 +23,8 @@ class ShellGame {
   virtual void Draw(uint32_t now) = 0;
   // A key without a character (WM_KEYDOWN's virtual key); games that use none ignore it.
   virtual void OnKey(uint64_t) {}
+  // A held key let go (WM_KEYUP).
+  virtual void OnKeyUp(uint64_t) {}
 };
 
 using GameFactory = std::function<std::unique_ptr<ShellGame>(RenderDevice& device, Window& window, Platform& platform)>;

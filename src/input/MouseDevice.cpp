@@ -22,6 +22,9 @@ bool MouseDevice::Poll() {
   source_->Acquire();
   MouseState next;
   if (Failed(source_->Poll()) || Failed(source_->GetDeviceState(next))) return false;
+  if (clickPolls_ > 0) {
+    if (clickPolls_-- == 2) next.buttons[0] = 0x80;
+  }
   state_ = next;
   buttonChanged_ = IsButtonDown(0) != wasDown;
 
@@ -30,6 +33,11 @@ bool MouseDevice::Poll() {
   int32_t restX = x_, restY = y_;
   x_ += state_.lX;
   y_ += state_.lY;
+  if (warped_) {
+    warped_ = false;
+    x_ = warpX_;
+    y_ = warpY_;
+  }
   if (device_ != nullptr) {
     const bool turning = installed_ != nullptr && (installed_->id == CursorLeft || installed_->id == CursorRight);
     const int32_t maxX = static_cast<int32_t>(displayMode_.width) - (turning ? 128 : 0);
@@ -81,6 +89,12 @@ void MouseDevice::ShowCursor(bool show) {
 
 void MouseDevice::SetCursorPosition(int32_t x, int32_t y) {
   if (device_ != nullptr) device_->SetCursorPosition(x, y);
+}
+
+void MouseDevice::Warp(int32_t x, int32_t y) {
+  warped_ = true;
+  warpX_ = x;
+  warpY_ = y;
 }
 
 InputSystem::InputSystem(Platform* instance, Window* window) : window_(window) {

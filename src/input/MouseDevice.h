@@ -50,6 +50,11 @@ class MouseDevice {
   void SetCursorPosition(int32_t x, int32_t y);
   const CursorEntry* Installed() const { return installed_; }
 
+  // The keyboard's hand on the pointer, heard by the next polls as the mouse's own: a move to a screen point, and a
+  // click (a press in the next poll, its release in the one after, unless the button is really held).
+  void Warp(int32_t x, int32_t y);
+  void Click() { clickPolls_ = 2; }
+
  private:
   void Install(CursorEntry* entry);
 
@@ -64,6 +69,9 @@ class MouseDevice {
   bool buttonChanged_ = false;
   bool cursorShown_ = false;
   int32_t cursorId_ = 0;
+  bool warped_ = false;
+  int32_t warpX_ = 0, warpY_ = 0;
+  int clickPolls_ = 0;  // polls left of a keyboard click: 2 press, 1 release
 };
 
 class InputSystem {

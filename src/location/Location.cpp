@@ -1,7 +1,9 @@
 #include "location/Location.h"
 
 #include <algorithm>
+#include <cstdint>
 
+#include "puzzles/BoardLayouts.h"
 #include "system/Diagnostics.h"
 #include "system/Files.h"
 #include "system/Screen.h"
@@ -146,7 +148,18 @@ void Location::OnMouse(MouseDevice& mouse, uint32_t now) {
   if (state_ != LocationState::Idle || !file_) return;
   NodeEntry* node = file_->CurrentNode();
   if (node == nullptr) return;
-  if (node->Record()->Type != static_cast<uint32_t>(NodeType::Panorama)) {
+  const bool panorama = node->Record()->Type == static_cast<uint32_t>(NodeType::Panorama);
+  if (heldTurn_ != 0 && panorama) {
+    Select(mouse, heldTurn_ < 0 ? CursorLeft : CursorRight);
+    if (view_) view_->Turn(view_->Position(), view_->Position(), 6000, heldTurn_ < 0 ? 0 : 1, now_);
+    return;
+  }
+  if (heldTurnEnded_) {
+    heldTurnEnded_ = false;
+    Select(mouse, CursorNeutral);
+    if (view_ && view_->IsTurning()) view_->StopTurn();
+  }
+  if (!panorama) {
     HandleHotspots(mouse);
     if (puzzle_) puzzle_->Update(mouse, now_);
     return;
@@ -165,6 +178,70 @@ void Location::OnMouse(MouseDevice& mouse, uint32_t now) {
   if (mouse.HasMoved()) stillSinceArrival_ = false;
   if (stillSinceArrival_) return;
   if (view_) view_->Turn(view_->Position(), view_->Position(), 6000, left ? 0 : 1, now_);
+}
+
+void Location::HoldTurn(int direction) {
+  if (direction == heldTurn_) return;
+  if (heldTurn_ != 0) heldTurnEnded_ = true;
+  heldTurn_ = direction;
+  if (view_ && view_->IsTurning()) view_->StopTurn();  // a turn the other way starts afresh
+}
+
+std::vector<Location::KeyTarget> Location::KeyTargets() const {
+  std::vector<KeyTarget> targets;
+  const NodeEntry* node = file_ ? file_->CurrentNode() : nullptr;
+  if (node == nullptr || !view_ || state_ != LocationState::Idle) return targets;
+  const uint32_t type = node->Record()->Type;
+  const bool panorama = type == static_cast<uint32_t>(NodeType::Panorama);
+  const size_t hotspots = node->Hotspots().size();
+  const layout::Board board = layout::BoardOf(type);
+  // What a click at a screen point reaches: the first hotspot holding its picture point (hotspots hear clicks
+  // first), else the first piece of the node's board; -1 for nothing.
+  auto reached = [&](int32_t x, int32_t y) {
+    int32_t px = 0, py = 0;
+    view_->ScreenToImage(x, y, px, py);
+    const uint32_t ux = static_cast<uint32_t>(px), uy = static_cast<uint32_t>(py);
+    for (size_t i = 0; i < hotspots; ++i) {
+      const HotspotRecord& r = *node->Hotspots()[i]->Record();
+      if (r.Left <= ux && ux <= r.Right && r.Top <= uy && uy <= r.Bottom) return static_cast<int>(i);
+    }
+    if (puzzle_)
+      for (int k = 0; k < board.count; ++k) {
+        const layout::Box& b = board.pieces[k].hit;
+        if (b.left <= px && px <= b.right && b.top <= py && py <= b.bottom) return static_cast<int>(hotspots) + k;
+      }
+    return -1;
+  };
+  // A grid of points over what can be clicked: below the menu row, above the bar, clear of the turning edges.
+  constexpr int32_t kStep = 8;
+  const int32_t firstX = panorama ? static_cast<int32_t>(leftEdge_) + 1 : 0;
+  const int32_t lastX = panorama ? static_cast<int32_t>(rightEdge_) - 1 : screen::kWidth - 1;
+  const size_t kinds = hotspots + static_cast<size_t>(board.count);
+  std::vector<int64_t> sumX(kinds), sumY(kinds), count(kinds);
+  auto each = [&](auto&& visit) {
+    for (int32_t y = screen::kMenuButtonSize + kStep / 2; y < screen::kBarTop; y += kStep)
+      for (int32_t x = firstX + kStep / 2; x <= lastX; x += kStep)
+        if (const int k = reached(x, y); k >= 0) visit(static_cast<size_t>(k), x, y);
+  };
+  each([&](size_t k, int32_t x, int32_t y) { sumX[k] += x, sumY[k] += y, ++count[k]; });
+  // Each one's point: the grid point nearest the middle of where it is reached, so a click there reaches it.
+  std::vector<int64_t> best(kinds, INT64_MAX);
+  targets.resize(kinds);
+  each([&](size_t k, int32_t x, int32_t y) {
+    const int64_t dx = x * count[k] - sumX[k], dy = y * count[k] - sumY[k], d = dx * dx + dy * dy;
+    if (d < best[k]) best[k] = d, targets[k].x = x, targets[k].y = y;
+  });
+  for (size_t k = 0; k < kinds; ++k)
+    targets[k].cursor = k < hotspots ? static_cast<int32_t>(node->Hotspots()[k]->Record()->Cursor) : CursorNeutral;
+  std::vector<KeyTarget> seen;
+  for (size_t k = 0; k < kinds; ++k)
+    if (count[k] > 0) seen.push_back(targets[k]);
+  const auto firstPiece = seen.begin() + static_cast<std::ptrdiff_t>(std::count_if(
+                                             count.begin(), count.begin() + static_cast<std::ptrdiff_t>(hotspots),
+                                             [](int64_t c) { return c > 0; }));
+  std::stable_sort(seen.begin(), firstPiece,
+                   [](const KeyTarget& a, const KeyTarget& b) { return a.x != b.x ? a.x < b.x : a.y < b.y; });
+  return seen;
 }
 
 void Location::HandleHotspots(MouseDevice& mouse) {

@@ -40,6 +40,16 @@ class Location {
   void OnMouse(MouseDevice& mouse, uint32_t now);
   void Update(uint32_t now);
 
+  // The keyboard's turn: -1 left, +1 right while an arrow is held, as the screen's edges turn; 0 when let go.
+  void HoldTurn(int direction);
+  // Where a click reaches each thing the current view offers (its hotspots left to right, then its puzzle's pieces
+  // in the board's order), with the cursor shown there; only what can be seen and clicked now. For the keyboard.
+  struct KeyTarget {
+    int32_t x = 0, y = 0;  // a screen point whose click reaches it
+    int32_t cursor = 0;
+  };
+  std::vector<KeyTarget> KeyTargets() const;
+
   LocationFile* File() const { return file_.get(); }
   PanoramaView* View() const { return view_.get(); }
   PicturePrefetcher* Prefetcher() const { return prefetcher_.get(); }
@@ -92,6 +102,8 @@ class Location {
   Projection projection_ = Projection::Flat;
   uint32_t now_ = 0;                // the time of the frame last handed in
   bool stillSinceArrival_ = false;  // the pointer has not moved since the last arrival at a node
+  int heldTurn_ = 0;                // an arrow key held: -1 left, +1 right
+  bool heldTurnEnded_ = false;      // let go since the last frame: the pointer's own cursor comes back
 };
 
 // Starts decoding the picture of node `nodeId` of location file `fileName` on a worker, so that the game's start can

@@ -70,6 +70,8 @@ class RecordingPump : public EventPump {
           std::fprintf(journal_.f, "k %u %llu\n", timeGetTime(), static_cast<unsigned long long>(m.wParam));
         if (m.message == WM_KEYDOWN)
           std::fprintf(journal_.f, "v %u %llu\n", timeGetTime(), static_cast<unsigned long long>(m.wParam));
+        if (m.message == WM_KEYUP)
+          std::fprintf(journal_.f, "u %u %llu\n", timeGetTime(), static_cast<unsigned long long>(m.wParam));
         if (m.message == WM_SYSKEYDOWN)
           std::fprintf(journal_.f, "a %u %llu\n", timeGetTime(), static_cast<unsigned long long>(m.wParam));
       });

@@ -5,7 +5,8 @@
 //   velmora-journal 1
 //   m TIME DX DY BUTTON   a mouse read at clock TIME: motion since the last read, left button 0 or 1
 //   k TIME CHAR           a character message (27 is Escape)
-//   v TIME KEY            a key without a character (WM_KEYDOWN's virtual key, 0x74 is F5)
+//   v TIME KEY            a key without a character (WM_KEYDOWN's virtual key, 0x74 is F5; 0x10000 added for Shift)
+//   u TIME KEY            a held key let go (WM_KEYUP: the arrows)
 #include <memory>
 #include <string>
 

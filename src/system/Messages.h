@@ -11,16 +11,24 @@ inline constexpr uint32_t WM_DESTROY = 0x0002;
 inline constexpr uint32_t WM_PAINT = 0x000F;
 inline constexpr uint32_t WM_QUIT = 0x0012;
 inline constexpr uint32_t WM_KEYDOWN = 0x0100;
+inline constexpr uint32_t WM_KEYUP = 0x0101;  // only for keys that act while held (the arrows)
 inline constexpr uint32_t WM_CHAR = 0x0102;
 // A key pressed with Alt held.
 inline constexpr uint32_t WM_SYSKEYDOWN = 0x0104;
 // Keys without a character, as WM_KEYDOWN and WM_SYSKEYDOWN carry them.
+inline constexpr uint64_t VK_BACK = 0x08;
+inline constexpr uint64_t VK_TAB = 0x09;
 inline constexpr uint64_t VK_RETURN = 0x0D;
+inline constexpr uint64_t VK_SPACE = 0x20;
+inline constexpr uint64_t VK_LEFT = 0x25;
+inline constexpr uint64_t VK_RIGHT = 0x27;
 inline constexpr uint64_t VK_ADD = 0x6B;       // the keypad's +
 inline constexpr uint64_t VK_SUBTRACT = 0x6D;  // the keypad's -
 inline constexpr uint64_t VK_F5 = 0x74;
 inline constexpr uint64_t VK_F11 = 0x7A;
 inline constexpr uint64_t VK_F12 = 0x7B;
+// Added to a key's code when Shift was held (Shift+Tab goes backwards).
+inline constexpr uint64_t kShiftHeld = 0x10000;
 inline constexpr uint32_t WM_APP = 0x8000;
 
 class Window;

@@ -173,7 +173,16 @@ class SdlEventPump : public EventPump {
       switch (e.type) {
         case SDL_QUIT: PostMessage(&target, WM_DESTROY, 0, 0); break;
         case SDL_KEYDOWN: Key(target, e.key); break;
+        case SDL_KEYUP:
+          if (e.key.keysym.sym == SDLK_LEFT || e.key.keysym.sym == SDLK_RIGHT)
+            PostMessage(&target, WM_KEYUP, e.key.keysym.sym == SDLK_LEFT ? VK_LEFT : VK_RIGHT, 0);
+          break;
         case SDL_WINDOWEVENT:
+          if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
+            // A key let go in another window is never heard: a held arrow must not turn the view for ever.
+            PostMessage(&target, WM_KEYUP, VK_LEFT, 0);
+            PostMessage(&target, WM_KEYUP, VK_RIGHT, 0);
+          }
           if (e.window.event == SDL_WINDOWEVENT_EXPOSED || e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
             mustRedraw = true;
             PostMessage(&target, WM_PAINT, 0, 0);
@@ -198,6 +207,13 @@ class SdlEventPump : public EventPump {
     } else if (sym == SDLK_F5 || sym == SDLK_F11 || sym == SDLK_F12) {
       if (key.repeat == 0)
         PostMessage(&target, WM_KEYDOWN, sym == SDLK_F5 ? VK_F5 : sym == SDLK_F11 ? VK_F11 : VK_F12, 0);
+    } else if (sym == SDLK_LEFT || sym == SDLK_RIGHT) {
+      if (key.repeat == 0) PostMessage(&target, WM_KEYDOWN, sym == SDLK_LEFT ? VK_LEFT : VK_RIGHT, 0);
+    } else if (sym == SDLK_TAB) {
+      PostMessage(&target, WM_KEYDOWN, VK_TAB | ((key.keysym.mod & KMOD_SHIFT) != 0 ? kShiftHeld : 0), 0);
+    } else if (sym == SDLK_RETURN || sym == SDLK_KP_ENTER || sym == SDLK_SPACE || sym == SDLK_BACKSPACE) {
+      if (key.repeat == 0)
+        PostMessage(&target, WM_KEYDOWN, sym == SDLK_SPACE ? VK_SPACE : sym == SDLK_BACKSPACE ? VK_BACK : VK_RETURN, 0);
     } else if (sym == SDLK_KP_PLUS || sym == SDLK_KP_MINUS) {
       PostMessage(&target, WM_KEYDOWN, sym == SDLK_KP_PLUS ? VK_ADD : VK_SUBTRACT, 0);
     } else if (sym == SDLK_EQUALS && (key.keysym.mod & KMOD_SHIFT) != 0) {

@@ -385,6 +385,7 @@ TEST(FoldersTest, WorldAndSavesFollowWhereTheGameWasStarted) {
   std::ofstream(below + "/AncientRoom.X") << "xof 0302txt 0032\n";
   for (const std::string& working : {dir.File("elsewhere"), program}) {
     FolderRequest unpacked{"", "", working, program, "", "", "", "", installedRun.appData};
+    unpacked.worldFromProgram = "share/velmora";
     c = ChooseFolders(unpacked);
     EXPECT_EQ(c.data, below) << working;
     EXPECT_EQ(c.saves, (fs::path(installedRun.appData) / "Velmora").string()) << working;

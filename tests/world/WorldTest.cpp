@@ -186,7 +186,13 @@ TEST(WorldTest, ToursAgainUseNoMoreMemory) {
 TEST(WorldTest, GeneratorWritesTheSameBytesEveryRun) {
   REQUIRE_WORLD();
   test::TempDir again;
+#ifdef _WIN32
+  // cmd.exe quotes with double quotes only, and takes the outer pair of a quoted command away.
+  const std::string cmd =
+      "\"\"" + std::string(VELMORA_WORLD_TOOL) + "\" --quick \"" + again.path.string() + "\" > NUL\"";
+#else
   const std::string cmd = std::string(VELMORA_WORLD_TOOL) + " --quick '" + again.path.string() + "' > /dev/null";
+#endif
   ASSERT_EQ(std::system(cmd.c_str()), 0);
   int files = 0;
   for (const auto& e : fs::directory_iterator(world)) {

@@ -1,0 +1,123 @@
+// The keyboard plays as the mouse does: arrows turn, Tab finds what can be clicked, Enter and Space click,
+// Backspace goes back.
+#include <sstream>
+
+#include "ReplayRunner.h"
+#include "TestSupport.h"
+#include "app/Game.h"
+#include "doubles/HeadlessPlatform.h"
+
+namespace velmora {
+namespace {
+
+struct KeyboardWorld : test::DeviceFixture {
+  HeadlessPlatform platform;
+  test::TempDir dir;
+  test::ScopedCwd cwd{(test::WriteSmallWorld(dir.path), dir.path)};
+  std::unique_ptr<Game> game = std::make_unique<Game>(device.get(), nullptr, &platform);
+  uint32_t now = 1000;
+
+  void Frames(int n) {
+    for (int i = 0; i < n; ++i, now += 16) {
+      game->Update(now);
+      device->BeginScene();
+      game->Draw(now);
+      device->EndScene();
+    }
+  }
+  // The hotspot of the current node whose rectangle holds the pointer's picture point; -1 for none.
+  int HotspotUnderPointer() {
+    int32_t px = 0, py = 0;
+    game->GetLocation()->View()->ScreenToImage(game->Mouse()->X(), game->Mouse()->Y(), px, py);
+    const auto& hotspots = game->GetLocation()->File()->CurrentNode()->Hotspots();
+    for (size_t i = 0; i < hotspots.size(); ++i) {
+      const HotspotRecord& r = *hotspots[i]->Record();
+      if (static_cast<int32_t>(r.Left) <= px && px <= static_cast<int32_t>(r.Right) &&
+          static_cast<int32_t>(r.Top) <= py && py <= static_cast<int32_t>(r.Bottom))
+        return static_cast<int>(i);
+    }
+    return -1;
+  }
+};
+
+// Node 7 offers two hotspots at view 512: the way to node 8 (left) and the garden's door (right of it).
+TEST(KeyboardTest, TabStepsThePointerOntoEachHotspotInTurnInBothViews) {
+  for (Projection projection : {Projection::Flat, Projection::Perspective}) {
+    SCOPED_TRACE(projection == Projection::Flat ? "flat" : "perspective");
+    KeyboardWorld w;
+    w.game->SetProjection(projection);
+    w.game->Load(kStartFile, kStartNode, kStartView);
+    w.Frames(2);
+    struct Step {
+      uint64_t key;
+      int hotspot;
+    };
+    for (const Step& s : {Step{VK_TAB, 0}, Step{VK_TAB, 1}, Step{VK_TAB, 0}, Step{VK_TAB | kShiftHeld, 1},
+                          Step{VK_TAB | kShiftHeld, 0}}) {
+      w.game->OnKey(s.key);
+      w.Frames(1);
+      EXPECT_EQ(w.HotspotUnderPointer(), s.hotspot) << w.game->Mouse()->X() << "," << w.game->Mouse()->Y();
+      EXPECT_EQ(w.game->Mouse()->CursorId(), CursorForward);     // the hotspot's own cursor, as a mouse move shows
+      EXPECT_GT(w.game->Mouse()->Y(), screen::kMenuButtonSize);  // never into the menu row
+    }
+    w.game->OnKey(VK_RETURN);
+    w.Frames(2);
+    EXPECT_EQ(w.game->GetLocation()->File()->CurrentNode()->Record()->NodeID, 8u);
+  }
+}
+
+TEST(KeyboardTest, ArrowsTurnWhileHeldAndEnterBackspaceAndShiftTabPlayThroughTheShell) {
+  test::TempDir dir;
+  test::WriteSmallWorld(dir.path);
+  test::ScopedCwd cwd(dir.path);
+  std::istringstream script(R"(expect view 512
+keydown 39        # the right arrow held turns as the right edge does
+wait 600
+keyup 39
+frame 3
+expect view 716
+keydown 37        # and the left one back
+wait 600
+keyup 37
+frame 3
+expect view 512
+keydown 9         # Tab: onto the way to node 8
+keydown 13        # Enter clicks it
+frame 2
+expect node 8
+keydown 8         # Backspace takes the close-up's way back
+frame 2
+expect node 7
+keydown 65545     # Shift+Tab from nowhere: the last hotspot, the garden's door
+keydown 32        # Space clicks it: a fade into the garden
+wait 1200
+expect file Garden.X
+)");
+  const ReplayResult r = RunReplay(script, dir.File("shots"));
+  EXPECT_TRUE(r.ok) << r.message;
+}
+
+// A journal's held arrow is let go where it was recorded: the turn stops there.
+TEST(KeyboardTest, AJournalsKeyUpStopsTheTurnWhereItWasRecorded) {
+  test::TempDir dir;
+  test::WriteSmallWorld(dir.path);
+  test::ScopedCwd cwd(dir.path);
+  std::ostringstream journal;
+  journal << "velmora-journal 1\n";
+  for (uint32_t t = 0; t <= 1600; t += 16) {
+    journal << "m " << t << " 0 0 0\n";
+    if (t == 400) journal << "v " << t << " 39\n";
+    if (t == 1008) journal << "u " << t << " 39\n";
+  }
+  std::istringstream in(journal.str() + "");
+  std::vector<uint64_t> hashes;
+  const ReplayResult r = RunReplay(in, dir.File("shots"), &hashes);
+  ASSERT_TRUE(r.ok) << r.message;
+  // Turning frames differ from each other; the frames after the key up are all one picture.
+  ASSERT_GT(hashes.size(), 20u);
+  EXPECT_NE(hashes[30], hashes[50]);
+  EXPECT_EQ(hashes[hashes.size() - 1], hashes[hashes.size() - 20]);
+}
+
+}  // namespace
+}  // namespace velmora
