@@ -11,6 +11,7 @@
 
 #include "app/Shell.h"
 #include "content/LocationFile.h"
+#include "graphics/GlyphGrid.h"
 #include "media/Picture.h"
 #include "panorama/PanoramaView.h"
 #include "puzzles/BoardLayouts.h"
@@ -73,6 +74,15 @@ class Checker {
     for (const char* p :
          {assets::kSavePanel, assets::kLoadPanel, assets::kExitPanel, assets::kAboutPanel, assets::kSlotMarker})
       NeedPicture(p, "interface picture");
+    // The font: without it (or at another size) the game's messages are not shown.
+    if (const Picture& font = PictureInfo(glyphs::kFontFile);
+        font.readable && (static_cast<int32_t>(font.width) != glyphs::kPictureWidth ||
+                          static_cast<int32_t>(font.height) != glyphs::kPictureHeight))
+      Find(std::string("the font \"") + glyphs::kFontFile + "\" is " + std::to_string(font.width) + " x " +
+           std::to_string(font.height) + ", not " + std::to_string(glyphs::kPictureWidth) + " x " +
+           std::to_string(glyphs::kPictureHeight));
+    else
+      NeedPicture(glyphs::kFontFile, "font picture");
     report_.locationFiles = static_cast<int>(files_.size());
     return report_;
   }

@@ -5,6 +5,7 @@
 #include "Files.h"
 #include "Paint.h"
 #include "Text.h"
+#include "graphics/GlyphGrid.h"
 #include "media/Picture.h"
 #include "puzzles/BoardLayouts.h"
 #include "puzzles/PuzzleAssets.h"
@@ -208,11 +209,32 @@ PixelBuffer Stone(int w, int h, int cx, int cy, float r, Rgba c, const std::stri
 
 bool Save(const std::string& dir, const char* name, const PixelBuffer& px) { return WriteDds(dir + "/" + name, px); }
 
+// The game's font: each printable character in its cell, top-aligned (a monospaced face gives every glyph the
+// same height and advance); false when the face cannot be read or a glyph does not fit its cell.
+bool FontPicture(PixelBuffer& out) {
+  using namespace velmora::glyphs;
+  out = Canvas(kPictureWidth, kPictureHeight);
+  for (char c = kFirst; c <= kLast; ++c) {
+    PixelBuffer glyph;
+    if (!velmora::RenderText(velmora::kMonoFont, 16, std::string(1, c), glyph)) return false;
+    if (static_cast<int32_t>(glyph.Width()) > kCellWidth || static_cast<int32_t>(glyph.Height()) > kCellHeight)
+      return false;
+    const int32_t cell = CellOf(c), x0 = cell % kColumns * kCellWidth, y0 = cell / kColumns * kCellHeight;
+    for (uint32_t y = 0; y < glyph.Height(); ++y)
+      for (uint32_t x = 0; x < glyph.Width(); ++x)
+        out.Row(static_cast<uint32_t>(y0) + y)[static_cast<uint32_t>(x0) + x] = glyph.At(x, y);
+  }
+  return true;
+}
+
 }  // namespace
 
 bool WriteInterfacePictures(const std::string& dir) {
   bool ok = true;
   for (int i = 0; i < 6; ++i) ok &= Save(dir, assets::kCursorFiles[i].file, Cursor(i));
+
+  PixelBuffer font;
+  ok &= FontPicture(font) && Save(dir, velmora::glyphs::kFontFile, font);
 
   const char* labels[4] = {"OPEN", "SAVE", "ABOUT", "EXIT"};
   for (int i = 0; i < 4; ++i) {

@@ -12,6 +12,7 @@ inline constexpr const char* kSerifFont = "/usr/share/fonts/truetype/dejavu/Deja
 inline constexpr const char* kSerifBoldFont = "/usr/share/fonts/truetype/dejavu/DejaVuSerif-Bold.ttf";
 inline constexpr const char* kSansFont = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 inline constexpr const char* kSansBoldFont = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
+inline constexpr const char* kMonoFont = "/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf";
 
 // False when the font cannot be opened or the text is empty.
 bool RenderText(const char* fontPath, int pointSize, const std::string& text, PixelBuffer& out);

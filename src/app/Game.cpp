@@ -43,6 +43,7 @@ void Game::Load(const char* sceneFile, uint32_t startNode, uint32_t startView) {
   mouse_->Poll();
 
   menu_ = std::make_unique<MainMenu>(device_);
+  notice_ = std::make_unique<Notice>(device_);
   const float top = screen::kBarTopCentred;
   bottomBar_ = std::make_unique<ScreenQuad>(device_, -512.0f, top, 0.0f, 512.0f, top, 0.0f, -512.0f, -384.0f, 0.0f,
                                             512.0f, -384.0f, 0.0f);
@@ -80,6 +81,7 @@ void Game::ReportFailedSlot(const char* slotFile, bool saving) {
 }
 
 void Game::Update(uint32_t now) {
+  now_ = now;
   if (!mouse_ || !mouse_->IsCursorShown()) return;
   mouse_->Poll();
   mouse_->SetCursorPosition(mouse_->X(), mouse_->Y());
@@ -109,6 +111,7 @@ void Game::Draw(uint32_t now) {
   location_->Update(now);
   menu_->Draw(now);
   bottomBar_->Draw(now);
+  now_ = now;
   if (screen_) {
     if (const std::optional<ScreenResult> result = screen_->GetExitLink()) {
       const char* slot = result->slotFile.c_str();
@@ -122,12 +125,18 @@ void Game::Draw(uint32_t now) {
   } else {
     screenOpen_ = 0;
   }
+  if (notice_) notice_->Draw(now);
+}
+
+void Game::Notify(std::string_view text) {
+  if (notice_) notice_->Show(text, now_);
 }
 
 void Game::OnKey(uint64_t virtualKey) {
   if (virtualKey == VK_F5) {
     SetProjection(projection_ == Projection::Flat ? Projection::Perspective : Projection::Flat);
     if (projectionSwitched_) projectionSwitched_(projection_);
+    Notify(projection_ == Projection::Perspective ? "Perspective view" : "Flat view");
     return;
   }
   if (!mouse_) return;

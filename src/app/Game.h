@@ -13,6 +13,7 @@
 #include "state/GameFlags.h"
 #include "ui/InterfaceAssets.h"
 #include "ui/MainMenu.h"
+#include "ui/Notice.h"
 #include "ui/Screens.h"
 
 namespace velmora {
@@ -30,6 +31,9 @@ class Game : public ShellGame {
   // Enter and Space click where the pointer is, Backspace takes the view's way back.
   void OnKey(uint64_t virtualKey) override;
   void OnKeyUp(uint64_t virtualKey) override;
+  // Shown for a moment in the bottom bar.
+  void Notify(std::string_view text) override;
+  const Notice* GetNotice() const { return notice_.get(); }
   // How panoramas are shown; set before Load or at any time after.
   void SetProjection(Projection projection);
   // Told whenever the player switches the projection (to remember it).
@@ -73,6 +77,8 @@ class Game : public ShellGame {
   std::unique_ptr<velmora::Screen> screen_;
   std::unique_ptr<GameFlags> flags_;
   std::unique_ptr<ScreenQuad> bottomBar_;
+  std::unique_ptr<Notice> notice_;
+  uint32_t now_ = 0;  // the time of the frame last handed in
   std::unique_ptr<MainMenu> menu_;
   std::unique_ptr<MouseDevice> mouse_;
   std::unique_ptr<InputSystem> input_;

@@ -35,6 +35,7 @@ bool ScreenshotWriter::Take(const uint32_t* pixels, uint32_t width, uint32_t hei
     std::lock_guard<std::mutex> lock(mutex_);
     if (waiting_.size() >= kMostWaiting) {
       Say("screenshot skipped: %zu are still being written\n", waiting_.size());
+      reports_.push_back("Screenshot skipped: " + std::to_string(waiting_.size()) + " are still being written");
       return false;
     }
     if (!spare_.empty()) {
@@ -59,6 +60,14 @@ bool ScreenshotWriter::Take(const uint32_t* pixels, uint32_t width, uint32_t hei
   return true;
 }
 
+bool ScreenshotWriter::TakeReport(std::string& text) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  if (reports_.empty()) return false;
+  text = std::move(reports_.front());
+  reports_.pop_front();
+  return true;
+}
+
 std::vector<std::string> ScreenshotWriter::Finish() {
   std::unique_lock<std::mutex> lock(mutex_);
   changed_.wait(lock, [this] { return waiting_.empty() && !writing_; });
@@ -74,16 +83,18 @@ void ScreenshotWriter::Run() {
     Shot shot = std::move(waiting_.front());
     waiting_.pop_front();
     lock.unlock();
-    const std::string path = Write(shot);
+    std::string report;
+    const std::string path = Write(shot, report);
     lock.lock();
     if (!path.empty()) written_.push_back(path);
+    reports_.push_back(std::move(report));
     spare_.push_back(std::move(shot.pixels));
     writing_ = false;
     changed_.notify_all();
   }
 }
 
-std::string ScreenshotWriter::Write(const Shot& shot) const {
+std::string ScreenshotWriter::Write(const Shot& shot, std::string& report) const {
   std::error_code ec;
   std::filesystem::create_directories(Utf8Path(shot.folder), ec);
   char stamp[32];
@@ -100,10 +111,13 @@ std::string ScreenshotWriter::Write(const Shot& shot) const {
     path = Utf8Name(Utf8Path(shot.folder) / name);
   }
   if (!encoder_(path, shot.pixels.data(), shot.width, shot.height)) {
-    Say("could not write the screenshot %s: %s\n", path.c_str(), std::strerror(errno));
+    const char* why = std::strerror(errno);
+    Say("could not write the screenshot %s: %s\n", path.c_str(), why);
+    report = std::string("Screenshot not saved: ") + why;
     return "";
   }
   Say("screenshot %s\n", path.c_str());
+  report = "Screenshot saved: " + Utf8Name(Utf8Path(path).filename());
   return path;
 }
 

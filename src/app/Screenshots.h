@@ -29,6 +29,9 @@ class ScreenshotWriter {
   // false, and named on standard error, when too many are still waiting.
   bool Take(const uint32_t* pixels, uint32_t width, uint32_t height, size_t pitch, const std::string& folder,
             std::time_t when);
+  // What became of the next shot written since the last call, for the player ("Screenshot saved: NAME" or why it
+  // was not); false when there is no news. Cheap enough for every frame.
+  bool TakeReport(std::string& text);
   // Waits until every shot taken so far is written (or has failed); the paths of those written, in order.
   std::vector<std::string> Finish();
 
@@ -40,7 +43,7 @@ class ScreenshotWriter {
     std::time_t when = 0;
   };
   void Run();
-  std::string Write(const Shot& shot) const;
+  std::string Write(const Shot& shot, std::string& report) const;
 
   Encoder encoder_;
   std::mutex mutex_;
@@ -48,6 +51,7 @@ class ScreenshotWriter {
   std::deque<Shot> waiting_;
   std::vector<std::vector<uint32_t>> spare_;  // pixel buffers of written shots, used again
   std::vector<std::string> written_;
+  std::deque<std::string> reports_;
   bool writing_ = false, stop_ = false;
   std::thread worker_;
 };

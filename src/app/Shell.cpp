@@ -81,6 +81,7 @@ bool Shell::Step() {
       return true;
     }
   }
+  if (game_ && shots_.TakeReport(report_)) game_->Notify(report_);
   RenderFrame(now);
   return true;
 }
@@ -138,8 +139,10 @@ void Shell::ToggleFullscreen() {
   const bool want = !native_->Fullscreen();
   if (!native_->SetFullscreen(want)) {
     Say("the display refused to switch to %s\n", want ? "full screen" : "a window");
+    if (game_) game_->Notify(want ? "The display refused full screen" : "The display refused a window");
     return;
   }
+  if (game_) game_->Notify(want ? "Full screen" : "Window");
   if (keys_.fullscreenChanged) keys_.fullscreenChanged(want);
 }
 
@@ -155,6 +158,7 @@ void Shell::StepVolume(int direction) {
   if (audio == nullptr) return;
   const int before = audio->Volume();
   audio->SetVolume(before + direction * kVolumeStep);
+  if (game_) game_->Notify("Volume " + std::to_string(audio->Volume()) + "%");
   if (audio->Volume() != before && keys_.volumeChanged) keys_.volumeChanged(audio->Volume());
 }
 

@@ -4,6 +4,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "app/Screenshots.h"
@@ -25,6 +26,8 @@ class ShellGame {
   virtual void OnKey(uint64_t) {}
   // A held key let go (WM_KEYUP).
   virtual void OnKeyUp(uint64_t) {}
+  // A short message for the player about what a key of the program did (the shell's keys).
+  virtual void Notify(std::string_view) {}
 };
 
 using GameFactory = std::function<std::unique_ptr<ShellGame>(RenderDevice& device, Window& window, Platform& platform)>;
@@ -95,6 +98,7 @@ class Shell {
   std::unique_ptr<ShellGame> game_;
   PlayerKeys keys_;
   ScreenshotWriter shots_;
+  std::string report_;  // the last screenshot report, its buffer kept for the next
   bool inGameUpdate_ = false;
   bool quitDeferred_ = false;
   int cleanups_ = 0;

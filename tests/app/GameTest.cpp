@@ -118,10 +118,12 @@ TEST(GameTest, F5SwitchesThePanoramasBetweenFlatAndPerspective) {
   f.game->SetProjection(Projection::Perspective);  // as the command line sets it, before the start
   f.game->Load(kStartFile, kStartNode, kStartView);
   EXPECT_EQ(f.game->GetLocation()->GetProjection(), Projection::Perspective);
+  f.game->Update(3000);
   f.game->OnKey(VK_F5);
   EXPECT_EQ(f.game->GetLocation()->GetProjection(), Projection::Flat);
   EXPECT_EQ(f.game->GetLocation()->View()->GetProjection(), Projection::Flat);
-  f.game->OnKey(0x75);  // F6: nothing
+  EXPECT_EQ(f.game->GetNotice()->Text(3000), "Flat view");  // said on the frame
+  f.game->OnKey(0x75);                                      // F6: nothing
   EXPECT_EQ(f.game->GetLocation()->GetProjection(), Projection::Flat);
   std::vector<Projection> told;
   f.game->OnProjectionSwitched([&told](Projection now) { told.push_back(now); });

@@ -14,6 +14,7 @@ struct Journal {
   int loads = 0;
   int destroyed = 0;
   std::vector<uint64_t> keys;
+  std::vector<std::string> notices;
   std::vector<uint32_t> updateTimes, drawTimes;
 };
 
@@ -37,6 +38,7 @@ class FakeGame : public ShellGame {
     j_.drawTimes.push_back(now);
   }
   void OnKey(uint64_t key) override { j_.keys.push_back(key); }
+  void Notify(std::string_view text) override { j_.notices.emplace_back(text); }
   Window& window() { return w_; }
   Journal& journal() { return j_; }
 
@@ -59,6 +61,33 @@ TEST(ShellTest, KeysWithoutACharacterReachTheGame) {
               }));
   EXPECT_EQ(shell.Run(), 0);
   EXPECT_EQ(j.keys, std::vector<uint64_t>{VK_F5});
+}
+
+// The program's keys say on the frame what they did: the volume, the window, and the screenshot once written.
+TEST(ShellTest, TheProgramsKeysTellThePlayerWhatTheyDid) {
+  HeadlessPlatform platform;
+  Journal j;
+  test::TempDir dir;
+  test::ScopedCwd cwd(dir.path);
+  Shell* shell = nullptr;
+  Shell s(platform, Factory(j, [&shell](FakeGame& g) {
+            Window* w = &g.window();
+            switch (g.journal().updates) {
+              case 1: PostMessage(w, WM_CHAR, '-', 0); break;
+              case 2: PostMessage(w, WM_KEYDOWN, VK_F11, 0); break;
+              case 3: PostMessage(w, WM_KEYDOWN, VK_F12, 0); break;
+              case 4: shell->FinishScreenshots(); break;  // written: told before the next frame
+              case 5: PostMessage(w, WM_CHAR, 27, 0); break;
+              default: break;
+            }
+          }));
+  shell = &s;
+  EXPECT_EQ(s.Run(), 0);
+  ASSERT_EQ(j.notices.size(), 3u);
+  EXPECT_EQ(j.notices[0], "Volume 90%");
+  EXPECT_EQ(j.notices[1], "Full screen");  // the headless window starts as a window
+  EXPECT_EQ(j.notices[2].rfind("Screenshot saved: velmora-", 0), 0u) << j.notices[2];
+  EXPECT_EQ(j.notices[2].find('/'), std::string::npos) << "the name, not the path";
 }
 
 TEST(ShellTest, QueuedEscapesCleanUpOnce) {
@@ -179,7 +208,9 @@ TEST(ShellTest, OtherKeysAndPaintDoNothing) {
 }  // namespace
 }  // namespace velmora
 
+#include <cerrno>
 #include <condition_variable>
+#include <cstring>
 #include <fstream>
 #include <mutex>
 
@@ -235,6 +266,29 @@ TEST(ScreenshotWriterTest, ABurstNeverWaitsForTheDisk) {
     for (size_t j = 0; j < i; ++j) EXPECT_NE(written[i].first, written[j].first);
   }
   EXPECT_NE(said.find("screenshot skipped: 16 are still being written"), std::string::npos) << said;
+  // Each press is told once, in order: the skipped ones as they were refused, the written ones as written.
+  std::string report;
+  int saved = 0, skipped = 0;
+  while (writer.TakeReport(report)) (report.rfind("Screenshot saved: ", 0) == 0 ? saved : skipped)++;
+  EXPECT_EQ(saved, taken);
+  EXPECT_EQ(skipped, 60 - taken);
+}
+
+TEST(ScreenshotWriterTest, AFailedWriteIsToldWithWhy) {
+  ScreenshotWriter writer([](const std::string&, const uint32_t*, uint32_t, uint32_t) {
+    errno = ENOSPC;
+    return false;
+  });
+  test::TempDir dir;
+  uint32_t frame[4] = {};
+  testing::internal::CaptureStderr();
+  ASSERT_TRUE(writer.Take(frame, 2, 2, 2, dir.path.string(), 1000000000));
+  EXPECT_TRUE(writer.Finish().empty());
+  testing::internal::GetCapturedStderr();
+  std::string report;
+  ASSERT_TRUE(writer.TakeReport(report));
+  EXPECT_EQ(report, std::string("Screenshot not saved: ") + std::strerror(ENOSPC));
+  EXPECT_FALSE(writer.TakeReport(report));
 }
 
 }  // namespace
