@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "save/SaveGame.h"
+#include "state/PlaceNames.h"
 #include "state/StoryFlags.h"
 #include "system/Diagnostics.h"
 #include "system/Screen.h"
@@ -115,8 +116,16 @@ void Game::Draw(uint32_t now) {
   if (screen_) {
     if (const std::optional<ScreenResult> result = screen_->GetExitLink()) {
       const char* slot = result->slotFile.c_str();
-      if (result->action == ScreenResult::Action::LoadSlot && !LoadFromSlot(slot)) ReportFailedSlot(slot, false);
-      if (result->action == ScreenResult::Action::SaveSlot && !SaveToSlot(slot)) ReportFailedSlot(slot, true);
+      const bool loading = result->action == ScreenResult::Action::LoadSlot;
+      if (loading || result->action == ScreenResult::Action::SaveSlot) {
+        if (loading ? LoadFromSlot(slot) : SaveToSlot(slot)) {
+          const LocationFile* file = location_->File();
+          const std::string place = file && file->Header() ? story::NameOfPlace(file->Header()->FileName) : "";
+          Notify((loading ? "Loaded: " : "Saved: ") + place);
+        } else {
+          ReportFailedSlot(slot, !loading);
+        }
+      }
       screen_.reset();
       screenOpen_ = 0;
     } else {

@@ -118,4 +118,13 @@ std::optional<std::vector<SavedPlace>> ReadSaveGame(const char* fileName) {
   return places;
 }
 
+std::optional<SaveSummary> SummariseSave(const char* fileName) {
+  const std::string path = fileName != nullptr ? FindFileNoCase(fileName) : "";
+  if (path.empty()) return std::nullopt;
+  const std::optional<std::vector<SavedPlace>> places = ReadSaveGame(path.c_str());
+  FileIdentity id;
+  if (!places || !IdentifyFile(path, id)) return std::nullopt;
+  return SaveSummary{places->back().scene, static_cast<std::time_t>(id.modifiedNs / 1000000000)};
+}
+
 }  // namespace velmora

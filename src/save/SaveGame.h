@@ -2,6 +2,7 @@
 // Saved games: where the player stands and every flag, as a small .X text file. This module only reads and
 // writes the value; the game applies it.
 #include <cstdint>
+#include <ctime>
 #include <optional>
 #include <string>
 #include <utility>
@@ -28,5 +29,13 @@ bool WriteSaveGame(const char* fileName, const SavedPlace& place);
 // Every saved place of the file, in file order (a save the game writes holds one). None when the file is missing,
 // unreadable or holds no usable place; a place outside the data folder is refused and named.
 std::optional<std::vector<SavedPlace>> ReadSaveGame(const char* fileName);
+
+// What a slot holds, for the player choosing one: the place of its save and when it was written (the file's time,
+// so saves of every version tell it). None for a missing or unreadable save.
+struct SaveSummary {
+  std::string scene;
+  std::time_t saved = 0;
+};
+std::optional<SaveSummary> SummariseSave(const char* fileName);
 
 }  // namespace velmora

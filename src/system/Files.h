@@ -24,7 +24,7 @@ std::string FindFileNoCase(const std::string& path);
 // What tells one version of a file from another: a file replaced, rewritten or deleted no longer matches.
 struct FileIdentity {
   uint64_t device = 0, inode = 0, size = 0;
-  int64_t modifiedNs = 0;
+  int64_t modifiedNs = 0;  // since 1970, UTC
   bool operator==(const FileIdentity& o) const {
     return device == o.device && inode == o.inode && size == o.size && modifiedNs == o.modifiedNs;
   }

@@ -171,7 +171,8 @@ bool Identify(const std::string& path, FileIdentity& out) {
   out.size = (static_cast<uint64_t>(info.nFileSizeHigh) << 32) | info.nFileSizeLow;
   const uint64_t ticks =
       (static_cast<uint64_t>(info.ftLastWriteTime.dwHighDateTime) << 32) | info.ftLastWriteTime.dwLowDateTime;
-  out.modifiedNs = static_cast<int64_t>(ticks) * 100;
+  // From 1601 in tenths of microseconds to Unix time in nanoseconds, as elsewhere.
+  out.modifiedNs = (static_cast<int64_t>(ticks) - 116444736000000000) * 100;
   return true;
 }
 

@@ -1,6 +1,9 @@
 #include "ui/SaveLoadScreen.h"
 
+#include "save/SaveGame.h"
+#include "state/PlaceNames.h"
 #include "system/Files.h"
+#include "system/OsFiles.h"
 
 namespace velmora {
 namespace {
@@ -17,6 +20,9 @@ constexpr SlotPlace kSlots[4] = {
     {435, 475, 510, 550, "SAVEGAME02.X", "savegame02.x"},
     {435, 525, 560, 600, "SAVEGAME03.X", "savegame03.x"},
 };
+
+constexpr int32_t kLabelRight = 432;      // just left of the slots' markers
+constexpr uint32_t kLabelInk = 0x3A2614;  // the panel's own brown ink
 
 // A finished screen hands its result over once.
 std::optional<ScreenResult> TakeResult(bool done, bool& given, const ScreenResult& result) {
@@ -44,6 +50,15 @@ void SaveLoadScreen::Load() {
   if (mode_ == kLoadMode)
     for (int i = 0; i < 4; ++i)
       slotUsable_[static_cast<size_t>(i)] = !FindFileNoCase(SlotPath(saveFolder_, kSlots[i].tested)).empty();
+  font_ = std::make_unique<Font>(device_);
+  for (size_t i = 0; i < 4; ++i) {
+    const std::optional<SaveSummary> save = SummariseSave(SlotPath(saveFolder_, kSlots[i].file).c_str());
+    if (!save) continue;
+    char when[32];
+    const std::tm local = os::LocalTime(save->saved);
+    std::strftime(when, sizeof when, "%Y-%m-%d %H:%M", &local);
+    labels_[i] = {story::NameOfPlace(save->scene).substr(0, kLabelChars), std::string(when).substr(0, kLabelChars)};
+  }
 }
 
 void SaveLoadScreen::Draw() {
@@ -58,6 +73,13 @@ void SaveLoadScreen::Draw() {
     sprite_->Draw(slot_.get());
   }
   BlendOff(*device_);
+  // Right-aligned against the markers, in the panel's ink, the two lines centred on the slot's row.
+  for (size_t i = 0; i < 4; ++i) {
+    const int32_t top = (kSlots[i].top + kSlots[i].bottom) / 2 - glyphs::kCellHeight;
+    for (size_t line = 0; line < 2; ++line)
+      font_->Draw(labels_[i][line], kLabelRight - Font::Width(labels_[i][line]),
+                  top + static_cast<int32_t>(line) * glyphs::kCellHeight, 255, kLabelInk);
+  }
 }
 
 void SaveLoadScreen::Update(MouseDevice& mouse) {

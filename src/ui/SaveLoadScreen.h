@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 
+#include "graphics/Font.h"
 #include "graphics/Pictures.h"
 #include "input/MouseDevice.h"
 #include "ui/InterfaceAssets.h"
@@ -24,6 +25,10 @@ class SaveLoadScreen : public Screen {
   std::optional<ScreenResult> GetExitLink() override;
 
   bool SlotUsable(int slot) const { return slotUsable_[static_cast<size_t>(slot)]; }
+  // Beside each slot that holds a save: its place, and when it was saved ("2026-12-18 08:24", local time); empty
+  // for an empty slot.
+  static constexpr size_t kLabelChars = 16;  // what fits between the panel's edge and the slot's marker
+  const std::array<std::string, 2>& SlotLabel(int slot) const { return labels_[static_cast<size_t>(slot)]; }
   bool Done() const { return done_; }
   uint8_t Mode() const { return mode_; }
 
@@ -31,6 +36,8 @@ class SaveLoadScreen : public Screen {
   std::unique_ptr<SpriteRenderer> sprite_;
   std::unique_ptr<SpriteTexture> panel_;
   std::unique_ptr<SpriteTexture> slot_;
+  std::unique_ptr<Font> font_;
+  std::array<std::array<std::string, 2>, 4> labels_;
   RenderDevice* device_;
   bool done_ = false;
   uint8_t mode_;

@@ -1,7 +1,12 @@
+#include <chrono>
+#include <ctime>
+#include <filesystem>
 #include <fstream>
 
 #include "TestSupport.h"
 #include "doubles/HeadlessPlatform.h"
+#include "save/SaveGame.h"
+#include "system/OsFiles.h"
 #include "ui/SaveLoadScreen.h"
 #include "ui/Screens.h"
 
@@ -76,6 +81,45 @@ TEST(ScreensTest, LoadModeMarksOnlySlotsThatExist) {
   again.Load();
   f.PressAt(again, 500, 520);  // slot 2 exists, in whatever case
   EXPECT_EQ(again.GetExitLink(), (ScreenResult{ScreenResult::Action::LoadSlot, "SAVEGAME02.X"}));
+}
+
+// Each slot holding a save says where and when, from the save (the format as it always was) and its file's time;
+// in both modes, right-aligned against the slot's marker, in the font's cells.
+TEST(ScreensTest, SlotsSayThePlaceAndTimeOfTheirSaves) {
+  ScreenFixture f;
+  GameFlags flags;
+  ASSERT_TRUE(WriteSaveGame("SAVEGAME01.X", PlaceToSave("GreatHall2.X", 6, 5300, flags)));
+  ASSERT_TRUE(WriteSaveGame("savegame03.x", PlaceToSave("MyOwnPlace.X", 1, 0, flags)));  // another world's file
+  std::ofstream("SAVEGAME02.X") << "not a save";
+  const std::time_t when = 1797580800;  // 2026-12-18 00:00 UTC
+  for (const char* name : {"SAVEGAME01.X", "SAVEGAME03.X"})
+    std::filesystem::last_write_time(name,
+                                     std::chrono::file_clock::from_sys(std::chrono::system_clock::from_time_t(when)));
+  char expected[32];
+  const std::tm local = os::LocalTime(when);
+  std::strftime(expected, sizeof expected, "%Y-%m-%d %H:%M", &local);
+  // A font whose every glyph is a solid block: where text is drawn shows as the ink.
+  test::WriteDdsArgb(glyphs::kFontFile, glyphs::kPictureWidth, glyphs::kPictureHeight,
+                     [](uint32_t, uint32_t) { return 0xFFFFFFFFu; });
+  for (uint8_t mode : {SaveLoadScreen::kLoadMode, SaveLoadScreen::kSaveMode}) {
+    SCOPED_TRACE(static_cast<int>(mode));
+    SaveLoadScreen screen(f.device.get(), mode);
+    screen.Load();
+    EXPECT_EQ(screen.SlotLabel(0), (std::array<std::string, 2>{}));
+    EXPECT_EQ(screen.SlotLabel(1), (std::array<std::string, 2>{"Hall of fires", expected}));
+    EXPECT_EQ(screen.SlotLabel(2), (std::array<std::string, 2>{}));  // unreadable: nothing to tell
+    EXPECT_EQ(screen.SlotLabel(3), (std::array<std::string, 2>{"MyOwnPlace", expected}));
+    f.device->Clear(0xFF000000u);
+    screen.Draw();
+    // Slot 1's rows are 460 to 500: its two lines fill 460 to 499, ending just left of the markers at 432.
+    const uint32_t ink = 0xFF3A2614u;
+    EXPECT_EQ(f.Pixel(431, 460), ink);
+    EXPECT_EQ(f.Pixel(431, 499), ink);
+    EXPECT_EQ(f.Pixel(432, 470), 0xFF000000u);
+    EXPECT_EQ(f.Pixel(432 - 13 * glyphs::kCellWidth, 465), ink);  // "Hall of fires": 13 cells
+    EXPECT_EQ(f.Pixel(432 - 13 * glyphs::kCellWidth - 1, 465), 0xFF000000u);
+    EXPECT_EQ(f.Pixel(431, 420), 0xFF000000u);  // slot 0 is empty
+  }
 }
 
 TEST(ScreensTest, ExitAndAboutAnswers) {
