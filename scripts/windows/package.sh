@@ -15,7 +15,7 @@ version=$(sed -n 's/^project(Velmora VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
 
 # The programs at the top of the folder, the world below them in share\velmora, where the game looks beside itself.
 cmake -S . -B "$build" -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake -DCMAKE_BUILD_TYPE=Release \
-  -DVELMORA_BENCH=OFF -DVELMORA_TESTS="${VELMORA_WIN_TESTS:-OFF}" -DVELMORA_WORLD="$world" -DCMAKE_INSTALL_BINDIR=. \
+  -DVELMORA_BENCH=OFF -DVELMORA_TESTS="${VELMORA_WIN_TESTS:-OFF}" -DVELMORA_WORLD="$world" \
   >/dev/null
 cmake --build "$build" -j "$(nproc)"
 rm -rf "$out"

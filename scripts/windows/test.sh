@@ -8,7 +8,7 @@ cd "$(dirname "$0")/../.."
 prefix=$(bash scripts/windows/setup.sh | tail -1)
 export VELMORA_WIN_PREFIX=$prefix WINEDEBUG=-all
 cmake -S . -B build/windows -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake -DCMAKE_BUILD_TYPE=Release \
-  -DVELMORA_BENCH=OFF -DVELMORA_WORLD=quick -DCMAKE_INSTALL_BINDIR=. >/dev/null
+  -DVELMORA_BENCH=OFF -DVELMORA_WORLD=quick >/dev/null
 cmake --build build/windows -j "$(nproc)"
 
 # Wine's own services outlive each program and hold on to its output: start them first, on no terminal, so that

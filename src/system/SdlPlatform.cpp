@@ -247,7 +247,14 @@ class SdlPlatform : public Platform {
     // for ever. Asked for by name (the tests, a player's choice), they are used.
     const char* asked = std::getenv("SDL_VIDEODRIVER");
     if (!HasVisibleDisplay() && (asked == nullptr || *asked == '\0')) {
-      windowProblem_ = "there is no display to show it on (DISPLAY and WAYLAND_DISPLAY are not set)";
+      const char* x11 = std::getenv("DISPLAY");
+      const char* wayland = std::getenv("WAYLAND_DISPLAY");
+      const char* named = x11 != nullptr && *x11 != '\0'           ? x11
+                          : wayland != nullptr && *wayland != '\0' ? wayland
+                                                                   : nullptr;
+      // A display that is named but cannot be reached is not the same story as none at all.
+      windowProblem_ = named != nullptr ? std::string("the display \"") + named + "\" could not be reached"
+                                        : "there is no display to show it on (DISPLAY and WAYLAND_DISPLAY are not set)";
       return nullptr;
     }
     uint32_t flags = SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE;

@@ -284,6 +284,16 @@ TEST(CommandLineTest, NoDisplaySaysItCannotOpenAWindow) {
     const std::string said((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     EXPECT_NE(said.find("velmora: cannot open a window: "), std::string::npos) << said;
   }
+  // A display that is named but cannot be reached is named, not reported as missing.
+  const std::string err = dir.File("err");
+  const std::string cmd = "cd '" + dir.path.string() + "' && timeout 20 env -u SDL_VIDEODRIVER -u WAYLAND_DISPLAY " +
+                          "DISPLAY=:217 SDL_AUDIODRIVER=dummy HOME='" + dir.path.string() + "' " + VELMORA_BINARY +
+                          " --no-credits --windowed > /dev/null 2>'" + err + "'";
+  EXPECT_EQ(WEXITSTATUS(std::system(cmd.c_str())), 1);
+  std::ifstream in(err);
+  const std::string said((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_NE(said.find("velmora: cannot open a window: "), std::string::npos) << said;
+  EXPECT_EQ(said.find("are not set"), std::string::npos) << said;
 }
 
 // Without HOME and the XDG folders the game says what it cannot remember and where saves go; never "cannot write "

@@ -33,9 +33,13 @@ wid=""
 for _ in $(seq 1 600); do
   wid=$(xdotool search --onlyvisible --name '^Velmora$' 2>/dev/null | head -1)
   [ -n "$wid" ] && break
+  kill -0 $game 2>/dev/null || break  # ended without a window: no use waiting
   sleep 0.1
 done
-[ -n "$wid" ] || { echo "no window"; kill $game; exit 1; }
+if [ -z "$wid" ]; then
+  if kill -0 $game 2>/dev/null; then echo "no window"; kill $game; else echo "the game ended before its window showed"; fi
+  exit 1
+fi
 
 shot() {  # shot NAME: window screenshot as PNG
   xwd -id "$wid" -silent | convert xwd:- "$outdir/$1.png"
