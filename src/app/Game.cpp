@@ -108,11 +108,11 @@ void Game::MenuRowTest() {
 }
 
 void Game::Draw(uint32_t now) {
+  now_ = now;
   if (device_ == nullptr || !location_ || !menu_ || !bottomBar_) return;
   location_->Update(now);
   menu_->Draw(now);
   bottomBar_->Draw(now);
-  now_ = now;
   if (screen_) {
     if (const std::optional<ScreenResult> result = screen_->GetExitLink()) {
       const char* slot = result->slotFile.c_str();

@@ -234,12 +234,13 @@ std::vector<Location::KeyTarget> Location::KeyTargets() const {
   for (size_t k = 0; k < kinds; ++k)
     targets[k].cursor = k < hotspots ? static_cast<int32_t>(node->Hotspots()[k]->Record()->Cursor) : CursorNeutral;
   std::vector<KeyTarget> seen;
+  std::ptrdiff_t hotspotsSeen = 0;
   for (size_t k = 0; k < kinds; ++k)
-    if (count[k] > 0) seen.push_back(targets[k]);
-  const auto firstPiece = seen.begin() + static_cast<std::ptrdiff_t>(std::count_if(
-                                             count.begin(), count.begin() + static_cast<std::ptrdiff_t>(hotspots),
-                                             [](int64_t c) { return c > 0; }));
-  std::stable_sort(seen.begin(), firstPiece,
+    if (count[k] > 0) {
+      seen.push_back(targets[k]);
+      hotspotsSeen += k < hotspots ? 1 : 0;
+    }
+  std::stable_sort(seen.begin(), seen.begin() + hotspotsSeen,
                    [](const KeyTarget& a, const KeyTarget& b) { return a.x != b.x ? a.x < b.x : a.y < b.y; });
   return seen;
 }

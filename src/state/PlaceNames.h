@@ -1,6 +1,6 @@
 #pragma once
 // The names a player knows the story's places by, for its location files: one home for the save and load screen,
-// the world generator and the tests.
+// the game's messages and the tests.
 #include <string>
 #include <string_view>
 
