@@ -15,6 +15,7 @@
 #include "graphics/ScreenQuad.h"
 #include "location/Location.h"
 #include "media/Picture.h"
+#include "panorama/Outline.h"
 #include "panorama/PanoramaView.h"
 #include "system/Files.h"
 
@@ -151,6 +152,51 @@ void BM_PerspectiveWarp(benchmark::State& state) { Perspective(state, true, stat
 BENCHMARK(BM_PerspectiveWarp)->Arg(1)->Arg(2)->UseRealTime()->Unit(benchmark::kMicrosecond);
 void BM_PerspectiveStill(benchmark::State& state) { Perspective(state, false); }
 BENCHMARK(BM_PerspectiveStill)->Unit(benchmark::kMicrosecond);
+
+// A still view with the hotspot reveal held (four places outlined) against the same view without it; arg 0: flat or
+// perspective, arg 1: reveal. The outlines are made when the view moves and drawn every frame, as the game does; a
+// turning frame makes them again (BM_OutlinesMade).
+void BM_StillFrameReveal(benchmark::State& state) {
+  MakeFiles();
+  RenderDevice device(std::make_unique<NullPresenter>());
+  PanoramaView view(&device, 1024, 700, 0, 50);
+  if (!view.LoadImage((kDir / "pano.jpg").c_str())) state.SkipWithError("pano.jpg did not load");
+  view.SetPosition(5800);
+  view.SetProjection(state.range(0) != 0 ? Projection::Perspective : Projection::Flat);
+  const PictureBox boxes[] = {{5500, 200, 5700, 500}, {5900, 100, 5990, 700}, {0, 300, 200, 400}, {300, 600, 420, 800}};
+  Outlines outlines;
+  int32_t cx = 0, cy = 0;
+  for (const PictureBox& b : boxes) outlines.Add(view, b, 50, 750, cx, cy);
+  const bool reveal = state.range(1) != 0;
+  for (auto _ : state) {
+    device.Clear(0xFF0000FF);
+    device.BeginScene();
+    view.Draw();
+    if (reveal) outlines.Draw(device.BackBuffer().Pixels(), 0xFFFFE08A);
+    device.EndScene();
+    device.Present();
+    benchmark::DoNotOptimize(device.BackBuffer().Pixels().Data());
+  }
+}
+BENCHMARK(BM_StillFrameReveal)->ArgsProduct({{0, 1}, {0, 1}})->Unit(benchmark::kMicrosecond);
+
+void BM_OutlinesMade(benchmark::State& state) {
+  MakeFiles();
+  RenderDevice device(std::make_unique<NullPresenter>());
+  PanoramaView view(&device, 1024, 700, 0, 50);
+  if (!view.LoadImage((kDir / "pano.jpg").c_str())) state.SkipWithError("pano.jpg did not load");
+  view.SetPosition(5800);
+  view.SetProjection(Projection::Perspective);
+  const PictureBox boxes[] = {{5500, 200, 5700, 500}, {5900, 100, 5990, 700}, {0, 300, 200, 400}, {300, 600, 420, 800}};
+  Outlines outlines;
+  int32_t cx = 0, cy = 0;
+  for (auto _ : state) {
+    outlines.Clear();
+    for (const PictureBox& b : boxes) outlines.Add(view, b, 50, 750, cx, cy);
+    benchmark::DoNotOptimize(cx);
+  }
+}
+BENCHMARK(BM_OutlinesMade)->Unit(benchmark::kMicrosecond);
 
 void BM_MemcpyFrame(benchmark::State& state) {
   PixelBuffer a(1024, 768), b(1024, 768);

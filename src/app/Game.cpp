@@ -111,6 +111,7 @@ void Game::Draw(uint32_t now) {
   now_ = now;
   if (device_ == nullptr || !location_ || !menu_ || !bottomBar_) return;
   location_->Update(now);
+  if (RevealShown()) location_->DrawOutlines(kRevealColour, mouse_.get());
   menu_->Draw(now);
   bottomBar_->Draw(now);
   if (screen_) {
@@ -148,6 +149,10 @@ void Game::OnKey(uint64_t virtualKey) {
     Notify(projection_ == Projection::Perspective ? "Perspective view" : "Flat view");
     return;
   }
+  if (virtualKey == VK_H) {
+    revealHeld_ = true;
+    return;
+  }
   if (!mouse_) return;
   if (virtualKey == VK_RETURN || virtualKey == VK_SPACE) {
     mouse_->Click();  // wherever the pointer is: a hotspot, a piece, the menu row or a screen's button
@@ -165,6 +170,7 @@ void Game::OnKey(uint64_t virtualKey) {
 }
 
 void Game::OnKeyUp(uint64_t virtualKey) {
+  if (virtualKey == VK_H) revealHeld_ = false;
   if (location_ && (virtualKey == VK_LEFT || virtualKey == VK_RIGHT)) location_->HoldTurn(0);
 }
 

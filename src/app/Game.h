@@ -31,6 +31,11 @@ class Game : public ShellGame {
   // Enter and Space click where the pointer is, Backspace takes the view's way back.
   void OnKey(uint64_t virtualKey) override;
   void OnKeyUp(uint64_t virtualKey) override;
+  // Holding H (or a gamepad's Y) outlines what can be clicked; the setting turns that off for purists.
+  void SetRevealAllowed(bool allowed) { revealAllowed_ = allowed; }
+  bool RevealAllowed() const { return revealAllowed_; }
+  bool RevealShown() const { return revealHeld_ && revealAllowed_ && screenOpen_ == 0; }
+  static constexpr uint32_t kRevealColour = 0xFFFFE08A;
   // Shown for a moment in the bottom bar.
   void Notify(std::string_view text) override;
   const Notice* GetNotice() const { return notice_.get(); }
@@ -79,6 +84,7 @@ class Game : public ShellGame {
   std::unique_ptr<ScreenQuad> bottomBar_;
   std::unique_ptr<Notice> notice_;
   uint32_t now_ = 0;  // the time of the frame last handed in
+  bool revealHeld_ = false, revealAllowed_ = true;
   std::unique_ptr<MainMenu> menu_;
   std::unique_ptr<MouseDevice> mouse_;
   std::unique_ptr<InputSystem> input_;

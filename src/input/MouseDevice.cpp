@@ -71,6 +71,12 @@ void MouseDevice::Install(CursorEntry* entry) {
   device_->SetCursorProperties(entry->hotspotX, entry->hotspotY, entry->GetSurface());
 }
 
+const CursorEntry* MouseDevice::CursorPicture(int32_t id) const {
+  for (const auto& c : cursors_)
+    if (static_cast<int32_t>(c->id) == id) return c.get();
+  return nullptr;
+}
+
 bool MouseDevice::SetCursor(int32_t id) {
   for (auto& c : cursors_) {
     if (static_cast<int32_t>(c->id) == id) {

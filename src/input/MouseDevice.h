@@ -49,6 +49,8 @@ class MouseDevice {
   bool IsCursorShown() const { return cursorShown_; }
   void SetCursorPosition(int32_t x, int32_t y);
   const CursorEntry* Installed() const { return installed_; }
+  // The picture of cursor `id`; null when none was added.
+  const CursorEntry* CursorPicture(int32_t id) const;
 
   // The keyboard's hand on the pointer, heard by the next polls as the mouse's own: a move to a screen point, and a
   // click (a press in the next poll, its release in the one after, unless the button is really held).

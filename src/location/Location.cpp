@@ -1,8 +1,10 @@
 #include "location/Location.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstdint>
 
+#include "graphics/Blend.h"
 #include "puzzles/BoardLayouts.h"
 #include "system/Diagnostics.h"
 #include "system/Files.h"
@@ -243,6 +245,55 @@ std::vector<Location::KeyTarget> Location::KeyTargets() const {
   std::stable_sort(seen.begin(), seen.begin() + hotspotsSeen,
                    [](const KeyTarget& a, const KeyTarget& b) { return a.x != b.x ? a.x < b.x : a.y < b.y; });
   return seen;
+}
+
+const std::vector<Location::Outlined>& Location::DrawOutlines(uint32_t colour, const MouseDevice* mouse) {
+  const NodeEntry* node = file_ ? file_->CurrentNode() : nullptr;
+  if (node == nullptr || !view_ || state_ != LocationState::Idle || device_ == nullptr) {
+    outlined_.clear();
+    return outlined_;
+  }
+  const OutlineKey key{node, view_->Position(), view_->DrawsInPerspective(), puzzle_ != nullptr};
+  if (!(key == outlineKey_)) {
+    outlineKey_ = key;
+    outlines_.Clear();
+    outlined_.clear();
+    const int32_t top = screen::kMenuButtonSize, bottom = screen::kBarTop;
+    Outlined o;
+    for (size_t i = 0; i < node->Hotspots().size(); ++i) {
+      const HotspotRecord& r = *node->Hotspots()[i]->Record();
+      const PictureBox box{static_cast<int32_t>(std::min<uint32_t>(r.Left, INT32_MAX)),
+                           static_cast<int32_t>(std::min<uint32_t>(r.Top, INT32_MAX)),
+                           static_cast<int32_t>(std::min<uint32_t>(r.Right, INT32_MAX)),
+                           static_cast<int32_t>(std::min<uint32_t>(r.Bottom, INT32_MAX))};
+      if (outlines_.Add(*view_, box, top, bottom, o.x, o.y)) {
+        o.cursor = static_cast<int32_t>(r.Cursor);
+        o.index = static_cast<int32_t>(i);
+        outlined_.push_back(o);
+      }
+    }
+    if (puzzle_) {
+      const layout::Board board = layout::BoardOf(node->Record()->Type);
+      for (int k = 0; k < board.count; ++k) {
+        const layout::Box& b = board.pieces[k].hit;
+        if (outlines_.Add(*view_, {b.left, b.top, b.right, b.bottom}, top, bottom, o.x, o.y)) {
+          o.cursor = CursorNeutral;
+          o.index = -1 - k;
+          outlined_.push_back(o);
+        }
+      }
+    }
+  }
+  outlines_.Draw(device_->BackBuffer().Pixels(), colour);
+  if (mouse != nullptr) {
+    BlendOver(*device_);
+    for (const Outlined& o : outlined_)
+      if (const CursorEntry* c = mouse->CursorPicture(o.cursor); c != nullptr && c->GetSurface() != nullptr)
+        device_->DrawTexture(*c->GetSurface(), nullptr, static_cast<float>(o.x - static_cast<int32_t>(c->hotspotX)),
+                             static_cast<float>(o.y - static_cast<int32_t>(c->hotspotY)), 0xFFFFFFFFu);
+    BlendOff(*device_);
+  }
+  return outlined_;
 }
 
 void Location::HandleHotspots(MouseDevice& mouse) {

@@ -8,6 +8,7 @@
 #include "content/LocationFile.h"
 #include "graphics/ScreenQuad.h"
 #include "input/MouseDevice.h"
+#include "panorama/Outline.h"
 #include "panorama/PanoramaView.h"
 #include "puzzles/Puzzle.h"
 #include "sound/SoundSet.h"
@@ -49,6 +50,16 @@ class Location {
     int32_t cursor = 0;
   };
   std::vector<KeyTarget> KeyTargets() const;
+
+  // Outlines each thing a click reaches in the view (hotspots, then the puzzle's pieces) over the frame just drawn,
+  // with the cursor it shows at its middle when `mouse` is given; made again only when the view has moved. What was
+  // outlined, in that order (hotspot index, or -1 - piece for a piece); nothing while a move is under way.
+  struct Outlined {
+    int32_t x = 0, y = 0;  // the middle of what shows
+    int32_t cursor = 0;
+    int32_t index = 0;
+  };
+  const std::vector<Outlined>& DrawOutlines(uint32_t colour, const MouseDevice* mouse);
 
   LocationFile* File() const { return file_.get(); }
   PanoramaView* View() const { return view_.get(); }
@@ -102,8 +113,16 @@ class Location {
   Projection projection_ = Projection::Flat;
   uint32_t now_ = 0;                // the time of the frame last handed in
   bool stillSinceArrival_ = false;  // the pointer has not moved since the last arrival at a node
-  int heldTurn_ = 0;                // an arrow key held: -1 left, +1 right
-  bool heldTurnEnded_ = false;      // let go since the last frame: the pointer's own cursor comes back
+  Outlines outlines_;
+  std::vector<Outlined> outlined_;
+  struct OutlineKey {
+    const void* node = nullptr;
+    float position = -1.0f;
+    bool perspective = false, puzzle = false;
+    bool operator==(const OutlineKey&) const = default;
+  } outlineKey_;
+  int heldTurn_ = 0;            // an arrow key held: -1 left, +1 right
+  bool heldTurnEnded_ = false;  // let go since the last frame: the pointer's own cursor comes back
 };
 
 // Starts decoding the picture of node `nodeId` of location file `fileName` on a worker, so that the game's start can

@@ -246,6 +246,22 @@ void PanoramaView::Draw() {
   }
 }
 
+bool PanoramaView::LookOfColumn(int32_t x, ColumnLook& look) const {
+  if (x < left_ || x >= right_ || picture_.Width() == 0) return false;
+  int32_t y = 0;
+  ScreenToImage(x, top_, look.pictureX, y);
+  if (DrawsInPerspective()) {
+    PrepareWarp();
+    const size_t i = static_cast<size_t>(x - left_);
+    look.rowBase = warpRows_.base[i] + 0x8000;  // the nearer row, as ScreenToImage rounds
+    look.rowStep = warpRows_.step[i];
+  } else {
+    look.rowBase = Trunc(sourceTop_) * 65536;
+    look.rowStep = 65536;
+  }
+  return true;
+}
+
 void PanoramaView::ScreenToImage(int32_t x, int32_t y, int32_t& pictureX, int32_t& pictureY) const {
   if (x < left_ || x > right_ || y < top_ || y > bottom_) {
     pictureX = pictureY = 0;

@@ -31,6 +31,16 @@ class PanoramaView {
   void StopTurn();
   void Draw();
   void ScreenToImage(int32_t x, int32_t y, int32_t& pictureX, int32_t& pictureY) const;
+  // Where screen column x looks, as ScreenToImage maps it: the picture column, and screen row y's picture row as
+  // (rowBase + (y - top) * rowStep) >> 16 before the picture's edges clamp it. False outside the view's columns.
+  struct ColumnLook {
+    int32_t pictureX = 0, rowBase = 0, rowStep = 0;
+  };
+  bool LookOfColumn(int32_t x, ColumnLook& look) const;
+  int32_t Left() const { return left_; }
+  int32_t Top() const { return top_; }
+  int32_t Right() const { return right_; }
+  int32_t Bottom() const { return bottom_; }
   // Perspective needs a picture wide enough for the view to span under 140 degrees; a narrower one stays flat.
   void SetProjection(Projection projection);
   Projection GetProjection() const { return projection_; }

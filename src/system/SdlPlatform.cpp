@@ -176,12 +176,14 @@ class SdlEventPump : public EventPump {
         case SDL_KEYUP:
           if (e.key.keysym.sym == SDLK_LEFT || e.key.keysym.sym == SDLK_RIGHT)
             PostMessage(&target, WM_KEYUP, e.key.keysym.sym == SDLK_LEFT ? VK_LEFT : VK_RIGHT, 0);
+          if (e.key.keysym.sym == SDLK_h) PostMessage(&target, WM_KEYUP, VK_H, 0);
           break;
         case SDL_WINDOWEVENT:
           if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
             // A key let go in another window is never heard: a held arrow must not turn the view for ever.
             PostMessage(&target, WM_KEYUP, VK_LEFT, 0);
             PostMessage(&target, WM_KEYUP, VK_RIGHT, 0);
+            PostMessage(&target, WM_KEYUP, VK_H, 0);
           }
           if (e.window.event == SDL_WINDOWEVENT_EXPOSED || e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
             mustRedraw = true;
@@ -209,6 +211,8 @@ class SdlEventPump : public EventPump {
         PostMessage(&target, WM_KEYDOWN, sym == SDLK_F5 ? VK_F5 : sym == SDLK_F11 ? VK_F11 : VK_F12, 0);
     } else if (sym == SDLK_LEFT || sym == SDLK_RIGHT) {
       if (key.repeat == 0) PostMessage(&target, WM_KEYDOWN, sym == SDLK_LEFT ? VK_LEFT : VK_RIGHT, 0);
+    } else if (sym == SDLK_h) {
+      if (key.repeat == 0) PostMessage(&target, WM_KEYDOWN, VK_H, 0);
     } else if (sym == SDLK_TAB) {
       PostMessage(&target, WM_KEYDOWN, VK_TAB | ((key.keysym.mod & KMOD_SHIFT) != 0 ? kShiftHeld : 0), 0);
     } else if (sym == SDLK_RETURN || sym == SDLK_KP_ENTER || sym == SDLK_SPACE || sym == SDLK_BACKSPACE) {

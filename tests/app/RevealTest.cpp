@@ -1,0 +1,112 @@
+// Holding H outlines exactly where a click reaches each hotspot or piece, flat and in perspective, across the seam.
+#include <array>
+
+#include "TestSupport.h"
+#include "app/Game.h"
+#include "doubles/HeadlessPlatform.h"
+
+namespace velmora {
+namespace {
+
+struct RevealWorld : test::DeviceFixture {
+  HeadlessPlatform platform;
+  test::TempDir dir;
+  test::ScopedCwd cwd{(test::WriteSmallWorld(dir.path), dir.path)};
+  std::unique_ptr<Game> game = std::make_unique<Game>(device.get(), nullptr, &platform);
+  uint32_t now = 1000;
+
+  void Frame() {
+    game->Update(now);
+    device->BeginScene();
+    game->Draw(now);
+    device->EndScene();
+    now += 16;
+  }
+  uint32_t Pixel(int32_t x, int32_t y) { return device->BackBuffer().Pixels().At(x, y) | 0xFF000000u; }
+  // What a click at (x, y) reaches: the hotspot's index, or -1.
+  int Reached(int32_t x, int32_t y) {
+    int32_t px = 0, py = 0;
+    game->GetLocation()->View()->ScreenToImage(x, y, px, py);
+    const auto& hotspots = game->GetLocation()->File()->CurrentNode()->Hotspots();
+    for (size_t i = 0; i < hotspots.size(); ++i) {
+      const HotspotRecord& r = *hotspots[i]->Record();
+      if (static_cast<int32_t>(r.Left) <= px && px <= static_cast<int32_t>(r.Right) &&
+          static_cast<int32_t>(r.Top) <= py && py <= static_cast<int32_t>(r.Bottom))
+        return static_cast<int>(i);
+    }
+    return -1;
+  }
+};
+
+constexpr int32_t kTop = screen::kMenuButtonSize, kBottom = screen::kBarTop;
+
+TEST(RevealTest, OutlinesFollowTheEdgesAClickFindsInBothViewsAndAcrossTheSeam) {
+  // View 40 puts the picture's seam inside the screen; 512 shows node 7's two hotspots side by side.
+  for (Projection projection : {Projection::Flat, Projection::Perspective})
+    for (uint32_t view : {512u, 40u}) {
+      SCOPED_TRACE(testing::Message() << (projection == Projection::Flat ? "flat " : "perspective ") << view);
+      RevealWorld w;
+      // Wide enough for the perspective view to warp it.
+      test::WriteDdsArgb((w.dir.path / "room.dds").string(), 4096, 900,
+                         [](uint32_t x, uint32_t y) { return 0xFF000000u | (x * 7 & 0xFF) << 8 | (y & 0xFF); });
+      w.game->SetProjection(projection);
+      w.game->Load(kStartFile, kStartNode, view);
+      w.Frame();
+      ASSERT_EQ(w.game->GetLocation()->View()->DrawsInPerspective(), projection == Projection::Perspective);
+      std::vector<uint32_t> plain(1024 * 768);
+      for (int32_t y = 0; y < 768; ++y)
+        for (int32_t x = 0; x < 1024; ++x) plain[y * 1024 + x] = w.Pixel(x, y);
+      w.game->OnKey(VK_H);
+      w.Frame();
+      const std::vector<Location::Outlined> outlined =
+          w.game->GetLocation()->DrawOutlines(Game::kRevealColour, nullptr);
+      ASSERT_FALSE(outlined.empty());
+      auto nearCursor = [&](int32_t x, int32_t y) {
+        for (const Location::Outlined& o : outlined)
+          if (x >= o.x - 40 && x < o.x + 40 && y >= o.y - 40 && y < o.y + 40) return true;
+        return false;
+      };
+      int edges = 0;
+      for (int32_t y = kTop; y < kBottom; ++y)
+        for (int32_t x = 0; x < 1024; ++x) {
+          const int k = w.Reached(x, y);
+          // Inside within two pixels of the edge: outlined; an outline pixel is always such a pixel.
+          bool edge = false;
+          for (int32_t d = 1; d <= 2 && k >= 0; ++d)
+            for (const std::array<int32_t, 2> n :
+                 {std::array<int32_t, 2>{x - d, y}, {x + d, y}, {x, y - d}, {x, y + d}})
+              if (n[0] >= 0 && n[0] < 1024 && n[1] >= kTop && n[1] < kBottom && w.Reached(n[0], n[1]) != k) edge = true;
+          if (nearCursor(x, y)) continue;
+          const bool lit = w.Pixel(x, y) == Game::kRevealColour;
+          if (edge) {
+            ++edges;
+            ASSERT_TRUE(lit) << x << "," << y;
+          } else if (lit) {
+            ASSERT_EQ(plain[y * 1024 + x], Game::kRevealColour) << x << "," << y;  // only the picture's own
+          }
+        }
+      EXPECT_GT(edges, 400);
+      // Each outlined place carries its cursor at its middle, where a click reaches it.
+      for (const Location::Outlined& o : outlined) {
+        EXPECT_EQ(w.Reached(o.x, o.y), o.index);
+        EXPECT_EQ(o.cursor, CursorForward);
+      }
+      // Let go, the frame is the view alone again; with the setting off, holding shows nothing.
+      w.game->OnKeyUp(VK_H);
+      w.Frame();
+      int differ = 0;
+      for (int32_t y = 0; y < 768; ++y)
+        for (int32_t x = 0; x < 1024; ++x) differ += w.Pixel(x, y) != plain[y * 1024 + x];
+      EXPECT_EQ(differ, 0);
+      w.game->SetRevealAllowed(false);
+      w.game->OnKey(VK_H);
+      w.Frame();
+      EXPECT_FALSE(w.game->RevealShown());
+      for (int32_t y = 0; y < 768; ++y)
+        for (int32_t x = 0; x < 1024; ++x) differ += w.Pixel(x, y) != plain[y * 1024 + x];
+      EXPECT_EQ(differ, 0);
+    }
+}
+
+}  // namespace
+}  // namespace velmora
