@@ -71,8 +71,8 @@ class Checker {
       NeedPicture(b.cold, "interface picture");
       NeedPicture(b.hot, "interface picture");
     }
-    for (const char* p :
-         {assets::kSavePanel, assets::kLoadPanel, assets::kExitPanel, assets::kAboutPanel, assets::kSlotMarker})
+    for (const char* p : {assets::kSavePanel, assets::kLoadPanel, assets::kExitPanel, assets::kAboutPanel,
+                          assets::kOptionsPanel, assets::kSlotMarker})
       NeedPicture(p, "interface picture");
     // The font: without it (or at another size) the game's messages are not shown.
     if (const Picture& font = PictureInfo(glyphs::kFontFile);

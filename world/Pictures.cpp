@@ -107,6 +107,14 @@ PixelBuffer MenuButtonPicture(const char* label, int icon, bool hot) {
       break;
     }
     case 2: DrawText(px, kSerifBoldFont, 26, "?", 32, 26, mark, true); break;
+    case 4: {  // three sliders
+      for (int i = 0; i < 3; ++i) {
+        const int y = 16 + i * 9, knob = i == 1 ? 38 : i == 0 ? 24 : 30;
+        FillRect(px, 16, y, 48, y + 2, mark);
+        FillRect(px, knob - 3, y - 3, knob + 3, y + 5, mark);
+      }
+      break;
+    }
     default: {  // a door ajar
       FillRect(px, 22, 12, 42, 41, mark);
       FillRect(px, 25, 15, 39, 41, face);
@@ -188,6 +196,31 @@ PixelBuffer AboutPanel() {
   return px;
 }
 
+PixelBuffer OptionsPanel() {
+  using namespace assets::options;
+  PixelBuffer px = Panel("Options");
+  DrawText(px, kSerifFont, 17, "Every change counts at once and is remembered.", 256, 128, kInk, true);
+  for (int r = 0; r < kRows; ++r) {
+    const float cy = static_cast<float>(kRowCentre[r]);
+    DrawText(px, kSerifBoldFont, 18, kLabels[r], static_cast<float>(kLabelLeft), cy - 12, kInk, false);
+    const float left = kValueLeft, right = kValueRight;
+    if (Stepped(r)) {
+      // - and + at the ends, the value between them
+      Plaque(px, left + kStep / 2.0f, cy, kStep / 2.0f - 2, static_cast<float>(kRowHalf), 6, Col(0xC9B48A), 3);
+      Plaque(px, right - kStep / 2.0f, cy, kStep / 2.0f - 2, static_cast<float>(kRowHalf), 6, Col(0xC9B48A), 3);
+      FillRect(px, static_cast<int>(left) + kStep + 4, static_cast<int>(cy) + kRowHalf - 4,
+               static_cast<int>(right) - kStep - 4, static_cast<int>(cy) + kRowHalf - 2, Col(0xB09A70));
+    } else {
+      Plaque(px, (left + right) / 2.0f, cy, (right - left) / 2.0f, static_cast<float>(kRowHalf), 8, Col(0xC9B48A), 3);
+    }
+  }
+  Plaque(px, (kBackLeft + kBackRight) / 2.0f, (kBackTop + kBackBottom) / 2.0f, (kBackRight - kBackLeft) / 2.0f,
+         (kBackBottom - kBackTop) / 2.0f, 10, Col(0x3E6A3A), 4);
+  DrawText(px, kSerifBoldFont, 22, "Back", (kBackLeft + kBackRight) / 2.0f, (kBackTop + kBackBottom) / 2.0f,
+           Col(0xF5E6C8), true);
+  return px;
+}
+
 PixelBuffer Stone(int w, int h, int cx, int cy, float r, Rgba c, const std::string& label, Rgba ink, int size) {
   PixelBuffer px = Canvas(static_cast<uint32_t>(w), static_cast<uint32_t>(h));
   PaintShape(
@@ -236,8 +269,8 @@ bool WriteInterfacePictures(const std::string& dir) {
   PixelBuffer font;
   ok &= FontPicture(font) && Save(dir, velmora::glyphs::kFontFile, font);
 
-  const char* labels[4] = {"OPEN", "SAVE", "ABOUT", "EXIT"};
-  for (int i = 0; i < 4; ++i) {
+  const char* labels[5] = {"OPEN", "SAVE", "ABOUT", "EXIT", "OPTIONS"};
+  for (int i = 0; i < 5; ++i) {
     ok &= Save(dir, assets::kMenuButtons[i].cold, MenuButtonPicture(labels[i], i, false));
     ok &= Save(dir, assets::kMenuButtons[i].hot, MenuButtonPicture(labels[i], i, true));
   }
@@ -249,6 +282,7 @@ bool WriteInterfacePictures(const std::string& dir) {
   ok &= png(assets::kLoadPanel, SlotPanel(false));
   ok &= png(assets::kExitPanel, ExitPanel());
   ok &= png(assets::kAboutPanel, AboutPanel());
+  ok &= png(assets::kOptionsPanel, OptionsPanel());
   {  // the marker of a usable slot: a gem beside its row
     PixelBuffer slot = Canvas(28, 60);
     PaintShape(

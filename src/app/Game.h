@@ -18,7 +18,7 @@
 
 namespace velmora {
 
-class Game : public ShellGame {
+class Game : public ShellGame, public OptionsTarget {
  public:
   Game(RenderDevice* device, Window* window, Platform* instance);
   ~Game() override;
@@ -31,6 +31,19 @@ class Game : public ShellGame {
   // Enter and Space click where the pointer is, Backspace takes the view's way back.
   void OnKey(uint64_t virtualKey) override;
   void OnKeyUp(uint64_t virtualKey) override;
+  // What the options change beyond the game itself: the window (the shell's, which remembers it) and where every
+  // other change is remembered.
+  struct ProgramHooks {
+    std::function<bool()> fullscreen;
+    std::function<void()> toggleFullscreen;
+    std::function<void(const char* key, const std::string& value)> remember;
+  };
+  void SetProgramHooks(ProgramHooks hooks) { hooks_ = std::move(hooks); }
+  OptionValues Options() const override;
+  void ApplyOptions(const OptionValues& values) override;
+  // A percentage of the system's pointer speed (kPointerSpeedMin to kPointerSpeedMax), applied where the mouse is read.
+  void SetPointerSpeed(int percent);
+
   // Holding H (or a gamepad's Y) outlines what can be clicked; the setting turns that off for purists.
   void SetRevealAllowed(bool allowed) { revealAllowed_ = allowed; }
   bool RevealAllowed() const { return revealAllowed_; }
@@ -76,6 +89,8 @@ class Game : public ShellGame {
   Projection projection_ = Projection::Flat;
   std::string saveFolder_;
   std::function<void(Projection)> projectionSwitched_;
+  ProgramHooks hooks_;
+  int pointerSpeed_ = 100;
   std::unique_ptr<PicturePrefetcher> startPrefetcher_;
   // Declared in the order they depend on each other, so they are destroyed in reverse: the location (which
   // borrows the flags, the device and the mouse's window) first, the open screen last.

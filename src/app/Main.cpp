@@ -2,6 +2,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -32,7 +33,8 @@ constexpr const char* kHelp =
     "  --record FILE             journal every input into FILE, for velmora-replay\n"
     "\n"
     "In the game: the arrows turn, Tab and Shift+Tab put the pointer on what can be used, Enter or Space clicks,\n"
-    "Backspace steps back. Escape quits, Alt+Enter or F11 switches full screen, F12 takes a screenshot, - and +\n"
+    "Backspace steps back, holding H outlines what can be clicked. The menu row's last button opens the options.\n"
+    "Escape quits, Alt+Enter or F11 switches full screen, F12 takes a screenshot, - and +\n"
     "change the volume. Settings live in $XDG_CONFIG_HOME/velmora/velmora.conf, saves in $XDG_DATA_HOME/velmora/.\n";
 
 bool EnvIs(const char* name, const char* value) {
@@ -91,6 +93,12 @@ bool ValidView(const std::string& v) { return v == "flat" || v == "perspective";
 bool ValidVolume(const std::string& v) {
   return !v.empty() && v.size() <= 3 && v.find_first_not_of("0123456789") == std::string::npos && std::stoi(v) <= 100;
 }
+bool ValidPointer(const std::string& v) {
+  if (v.empty() || v.size() > 3 || v.find_first_not_of("0123456789") != std::string::npos) return false;
+  const int n = std::stoi(v);
+  return n >= velmora::kPointerSpeedMin && n <= velmora::kPointerSpeedMax;
+}
+bool ValidReveal(const std::string& v) { return v == "on" || v == "off"; }
 
 }  // namespace
 
@@ -108,7 +116,9 @@ int main(int argc, char** argv) {
   const Settings settings = Settings::Load(settingsPath);
   // Destroyed after the shell (made before it): the last change reaches the disk before the game ends.
   SettingsKeeper keeper(settings, settingsPath);
-  auto remember = [&keeper](const char* key, const std::string& value) { keeper.Remember(key, value); };
+  std::function<void(const char*, const std::string&)> remember = [&keeper](const char* key, const std::string& value) {
+    keeper.Remember(key, value);
+  };
 
   // The command line wins over the environment, the environment over what was remembered.
   DisplayOptions display;
@@ -121,6 +131,8 @@ int main(int argc, char** argv) {
       Checked(settings, "view", "flat", ValidView, "flat or perspective") == "perspective" ? Projection::Perspective
                                                                                            : Projection::Flat);
   const int volume = std::stoi(Checked(settings, "volume", "100", ValidVolume, "a whole number from 0 to 100"));
+  const int pointer = std::stoi(Checked(settings, "pointer", "100", ValidPointer, "a whole number from 25 to 300"));
+  const bool reveal = Checked(settings, "reveal", "on", ValidReveal, "on or off") == "on";
   std::string record = options.record;
   if (const char* env = std::getenv("VELMORA_RECORD"); record.empty() && env != nullptr) record = env;
   std::error_code ec;
@@ -159,8 +171,16 @@ int main(int argc, char** argv) {
 
   // The start picture decodes on a second core while the window and renderer are made.
   std::unique_ptr<PicturePrefetcher> startPicture = PrefetchStartPicture(kStartFile, kStartNode);
+  Shell* shellMade = nullptr;  // the game's options reach the shell's window through it
   Shell shell(*platform, [&](RenderDevice& device, Window& window, Platform& p) -> std::unique_ptr<ShellGame> {
     auto game = std::make_unique<Game>(&device, &window, &p);
+    game->SetPointerSpeed(pointer);
+    game->SetRevealAllowed(reveal);
+    game->SetProgramHooks({[&shellMade] { return shellMade != nullptr && shellMade->Fullscreen(); },
+                           [&shellMade] {
+                             if (shellMade != nullptr) shellMade->ToggleFullscreen();
+                           },
+                           remember});
     game->SetStartPrefetcher(std::move(startPicture));
     game->SetProjection(projection);
     game->SetSaveFolder(folders.saves);
@@ -168,6 +188,7 @@ int main(int argc, char** argv) {
         [&remember](Projection now) { remember("view", now == Projection::Perspective ? "perspective" : "flat"); });
     return game;
   });
+  shellMade = &shell;
   PlayerKeys keys;
   // Where the system has a pictures folder of its own (Windows), screenshots go there; else beside the saves.
   const std::string pictures = velmora::os::UserPicturesFolder();

@@ -11,7 +11,7 @@
 namespace velmora {
 
 // The settings the game reads and writes; any other key in the file is the player's own and is kept.
-inline constexpr const char* kSettingKeys[] = {"window", "view", "volume"};
+inline constexpr const char* kSettingKeys[] = {"window", "view", "volume", "pointer", "reveal"};
 
 class Settings {
  public:

@@ -146,6 +146,8 @@ void Shell::ToggleFullscreen() {
   if (keys_.fullscreenChanged) keys_.fullscreenChanged(want);
 }
 
+bool Shell::Fullscreen() const { return native_ != nullptr && native_->Fullscreen(); }
+
 bool Shell::SaveScreenshot() {
   if (!device_ || frames_ == 0) return false;
   const PixelBuffer& frame = device_->BackBuffer().Pixels();

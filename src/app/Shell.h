@@ -69,6 +69,7 @@ class Shell {
   void SetPlayerKeys(PlayerKeys keys) { keys_ = std::move(keys); }
   // Alt+Enter and F11.
   void ToggleFullscreen();
+  bool Fullscreen() const;
   // F12: the frame as last shown, as a PNG with a time-stamped name in the screenshot folder, written on the
   // writer's thread; false when there is no frame yet or too many shots are still being written.
   bool SaveScreenshot();

@@ -39,6 +39,9 @@ class RecordingMouse : public MouseSource {
   HRESULT Acquire() override { return inner_ ? inner_->Acquire() : E_FAIL; }
   HRESULT Unacquire() override { return inner_ ? inner_->Unacquire() : E_FAIL; }
   HRESULT Poll() override { return inner_ ? inner_->Poll() : E_FAIL; }
+  void SetSpeed(int percent) override {
+    if (inner_) inner_->SetSpeed(percent);
+  }
   HRESULT GetDeviceState(MouseState& state) override {
     if (!inner_) return E_FAIL;
     const HRESULT hr = inner_->GetDeviceState(state);

@@ -21,6 +21,8 @@ class MouseSource {
   virtual HRESULT Unacquire() = 0;
   virtual HRESULT Poll() = 0;
   virtual HRESULT GetDeviceState(MouseState& state) = 0;
+  // The pointer's speed as a percentage of the system's, applied to the motion reported from now on.
+  virtual void SetSpeed(int) {}
 };
 
 }  // namespace velmora

@@ -145,12 +145,20 @@ class SdlMouse : public MouseSource {
       lastX_ = x;
       lastY_ = y;
     }
+    if (speed_ != 100) {
+      // Scaled with the remainder kept, so that slow motion still moves at low speeds.
+      restX_ += state.lX * speed_;
+      restY_ += state.lY * speed_;
+      state.lX = restX_ / 100, state.lY = restY_ / 100;
+      restX_ -= state.lX * 100, restY_ -= state.lY * 100;
+    }
     state.buttons[0] = ((buttons & SDL_BUTTON_LMASK) != 0 || latchedLeft_) ? 0x80 : 0;
     state.buttons[1] = (buttons & SDL_BUTTON_RMASK) != 0 ? 0x80 : 0;
     state.buttons[2] = (buttons & SDL_BUTTON_MMASK) != 0 ? 0x80 : 0;
     latchedLeft_ = false;
     return S_OK;
   }
+  void SetSpeed(int percent) override { speed_ = percent; }
   // A press seen in the event queue is reported by the next read, even if already released.
   void LatchLeftPress() { latchedLeft_ = true; }
 
@@ -159,6 +167,8 @@ class SdlMouse : public MouseSource {
   bool relative_ = false;
   bool latchedLeft_ = false;
   int lastX_ = 0, lastY_ = 0;
+  int speed_ = 100;
+  int32_t restX_ = 0, restY_ = 0;
 };
 
 class SdlEventPump : public EventPump {

@@ -15,19 +15,37 @@ inline constexpr CursorFile kCursorFiles[6] = {
     {"Cursor_Forward.dds", 0, 0}, {"Cursor_Peg.dds", 64, 64}, {"Cursor_Backwards.dds", 0, 0},
 };
 
-// The menu row's four buttons, left to right (open, save, about, exit): unlit and lit.
+// The menu row's buttons, left to right (open, save, about, exit, options): unlit and lit.
 struct ButtonFiles {
   const char *cold, *hot;
 };
-inline constexpr ButtonFiles kMenuButtons[4] = {{"Open_Main_cold.dds", "Open_Main_Hot.dds"},
+inline constexpr ButtonFiles kMenuButtons[5] = {{"Open_Main_cold.dds", "Open_Main_Hot.dds"},
                                                 {"Save_Main_Cold.dds", "Save_Main_Hot.dds"},
                                                 {"About_cold.dds", "About_hot.dds"},
-                                                {"Exit_Cold.dds", "Exit_Hot.dds"}};
+                                                {"Exit_Cold.dds", "Exit_Hot.dds"},
+                                                {"Options_Cold.dds", "Options_Hot.dds"}};
 
 inline constexpr const char* kSavePanel = "Save.loc";
 inline constexpr const char* kLoadPanel = "Load.loc";
 inline constexpr const char* kExitPanel = "exit.loc";
 inline constexpr const char* kAboutPanel = "about.loc";
 inline constexpr const char* kSlotMarker = "slot.dds";
+inline constexpr const char* kOptionsPanel = "options.loc";
+
+// The options panel's rows, in panel coordinates (the panel is drawn at screen (256, 128)): the generator paints the
+// labels and plaques, the game the values in its font and takes the clicks.
+namespace options {
+inline constexpr int kRows = 5;
+enum Row { Display = 0, View = 1, Volume = 2, PointerSpeed = 3, Reveal = 4 };
+inline constexpr const char* kLabels[kRows] = {"Display", "View", "Volume", "Pointer speed", "Hotspot reveal (H)"};
+inline constexpr int kRowCentre[kRows] = {170, 225, 280, 335, 390};
+inline constexpr int kRowHalf = 20;
+inline constexpr int kLabelLeft = 44;
+// A row's value plaque; stepped rows (volume, pointer speed) have - and + at its ends, kStep wide.
+inline constexpr int kValueLeft = 262, kValueRight = 468, kStep = 40;
+inline constexpr bool Stepped(int row) { return row == Volume || row == PointerSpeed; }
+// The plaque that closes the panel.
+inline constexpr int kBackLeft = 186, kBackRight = 326, kBackTop = 440, kBackBottom = 484;
+}  // namespace options
 
 }  // namespace velmora::assets

@@ -25,13 +25,14 @@ MainMenu::MainMenu(RenderDevice* device) : device_(device) {
                                            512.0f, b, 0.0f);
   sprite_ = std::make_unique<SpriteRenderer>(device);
   const auto& pictures = assets::kMenuButtons;
-  for (int i = 0; i < 4; ++i) {
+  for (int i = 0; i < 5; ++i) {
     std::unique_ptr<MenuButton> button;
     switch (i) {
       case 0: button = std::make_unique<OpenButton>(device); break;
       case 1: button = std::make_unique<SaveButton>(device); break;
       case 2: button = std::make_unique<AboutButton>(device); break;
-      default: button = std::make_unique<ExitButton>(device); break;
+      case 3: button = std::make_unique<ExitButton>(device); break;
+      default: button = std::make_unique<OptionsButton>(device); break;
     }
     button->SetPictures(pictures[i].cold, pictures[i].hot);
     button->SetPlace(screen::kMenuButtonSize * i, 0);

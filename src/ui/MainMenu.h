@@ -1,5 +1,5 @@
 #pragma once
-// The row of four picture buttons under a black cover that fades away when the pointer reaches the top.
+// The row of picture buttons under a black cover that fades away when the pointer reaches the top.
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -45,6 +45,11 @@ class AboutButton : public MenuButton {
 class ExitButton : public MenuButton {
   using MenuButton::MenuButton;
   ScreenKind Opens() const override { return ScreenKind::Exit; }
+};
+
+class OptionsButton : public MenuButton {
+  using MenuButton::MenuButton;
+  ScreenKind Opens() const override { return ScreenKind::Options; }
 };
 
 class MainMenu {

@@ -12,7 +12,25 @@ namespace velmora {
 class MouseDevice;
 class RenderDevice;
 
-enum class ScreenKind { About, Exit, Load, Save };
+enum class ScreenKind { About, Exit, Load, Save, Options };
+
+// What the options screen shows and changes; every change is applied at once by whoever holds them.
+struct OptionValues {
+  bool fullscreen = false;
+  bool perspective = false;
+  int volume = 100;        // percent, 0 to 100
+  int pointerSpeed = 100;  // percent of the system's own, kPointerSpeedMin to kPointerSpeedMax
+  bool reveal = true;      // holding H outlines what can be clicked
+  bool operator==(const OptionValues&) const = default;
+};
+inline constexpr int kPointerSpeedMin = 25, kPointerSpeedMax = 300, kPointerSpeedStep = 25;
+
+class OptionsTarget {
+ public:
+  virtual ~OptionsTarget() = default;
+  virtual OptionValues Options() const = 0;
+  virtual void ApplyOptions(const OptionValues& values) = 0;
+};
 
 struct ScreenResult {
   enum class Action { Close, LoadSlot, SaveSlot };
@@ -35,7 +53,8 @@ class Screen {
 
 // Null when the screen cannot be made.
 // `saveFolder` holds the save slots (empty: the working folder).
+// `options` is what the options screen changes (no options screen without it).
 std::unique_ptr<Screen> CreateScreen(ScreenKind kind, RenderDevice* device, Window* window,
-                                     const std::string& saveFolder = "");
+                                     const std::string& saveFolder = "", OptionsTarget* options = nullptr);
 
 }  // namespace velmora

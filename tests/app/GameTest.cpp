@@ -163,7 +163,7 @@ TEST(GameTest, MenuRowOpensScreensThatSaveAndLoad) {
   EXPECT_EQ(f.game->GetLocation()->File()->CurrentNode()->Record()->NodeID, 7u);
   EXPECT_EQ(f.game->Flags()->Find(9)->value, 0u);
 
-  click(257, 10);  // outside every zone
+  click(321, 10);  // outside every zone
   EXPECT_FALSE(f.game->ScreenOpen());
   click(150, 10);  // about
   EXPECT_TRUE(f.game->ScreenOpen());

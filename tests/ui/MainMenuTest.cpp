@@ -51,13 +51,13 @@ TEST(MainMenuTest, RevealHoverAndReturn) {
   EXPECT_EQ(f.menu->HotButton(), f.menu->ButtonAt(0, 0));
   f.MoveTo(64, 10);
   EXPECT_EQ(f.menu->HotButton(), f.menu->ButtonAt(64, 0));
-  f.MoveTo(300, 10);  // over no button: the last one stays hot
+  f.MoveTo(340, 10);  // over no button: the last one stays hot
   EXPECT_EQ(f.menu->HotButton(), f.menu->ButtonAt(64, 0));
   f.MoveTo(100, 10);
   f.Frame(16);
   EXPECT_EQ(f.Pixel(100, 10), 0xFFFFFFFFu);  // Save drawn hot
   EXPECT_EQ(f.Pixel(10, 10), 0xFF808080u);   // Open drawn cold
-  EXPECT_EQ(f.Pixel(300, 10), 0xFF000000u);  // the backdrop beyond the buttons
+  EXPECT_EQ(f.Pixel(340, 10), 0xFF000000u);  // the backdrop beyond the buttons
 
   f.MoveTo(100, 50);  // leaving clears the hot button at once; the cover takes its time
   EXPECT_EQ(f.menu->HotButton(), nullptr);
@@ -75,7 +75,9 @@ TEST(MainMenuTest, ButtonAtUsesSixtyFourPixelColumns) {
   MenuFixture f;
   EXPECT_EQ(f.menu->ButtonAt(63, 63), f.menu->ButtonAt(0, 0));
   EXPECT_EQ(f.menu->ButtonAt(255, 0), f.menu->ButtonAt(192, 0));
-  EXPECT_EQ(f.menu->ButtonAt(256, 0), nullptr);
+  EXPECT_EQ(f.menu->ButtonAt(256, 0), f.menu->ButtonAt(319, 63));  // the options, right of exit
+  EXPECT_NE(f.menu->ButtonAt(256, 0), f.menu->ButtonAt(255, 0));
+  EXPECT_EQ(f.menu->ButtonAt(320, 0), nullptr);
   EXPECT_EQ(f.menu->ButtonAt(10, 64), nullptr);
   EXPECT_EQ(f.menu->ButtonAt(10, -1), nullptr);
 }

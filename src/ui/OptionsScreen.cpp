@@ -1,0 +1,116 @@
+#include "ui/OptionsScreen.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <string_view>
+
+namespace velmora {
+
+using namespace assets::options;
+
+void OptionsScreen::Load() {
+  if (device_ == nullptr) return;
+  sprite_ = std::make_unique<SpriteRenderer>(device_);
+  panel_ = std::make_unique<SpriteTexture>(device_);
+  panel_->LoadFile(assets::kOptionsPanel);
+  font_ = std::make_unique<Font>(device_);
+}
+
+void OptionsScreen::RowPoint(int row, int step, int32_t& x, int32_t& y) {
+  y = kPanelY + kRowCentre[row];
+  x = kPanelX + (step < 0   ? kValueLeft + kStep / 2
+                 : step > 0 ? kValueRight - kStep / 2
+                            : (kValueLeft + kValueRight) / 2);
+}
+
+void OptionsScreen::BackPoint(int32_t& x, int32_t& y) {
+  x = kPanelX + (kBackLeft + kBackRight) / 2;
+  y = kPanelY + (kBackTop + kBackBottom) / 2;
+}
+
+bool OptionsScreen::RowAt(int32_t x, int32_t y, int& row, int& step) {
+  const int32_t px = x - kPanelX, py = y - kPanelY;
+  if (px < kValueLeft || px > kValueRight) return false;
+  for (int r = 0; r < kRows; ++r) {
+    if (py < kRowCentre[r] - kRowHalf || py > kRowCentre[r] + kRowHalf) continue;
+    row = r;
+    step = 0;
+    if (Stepped(r)) {
+      if (px < kValueLeft + kStep)
+        step = -1;
+      else if (px > kValueRight - kStep)
+        step = +1;
+      else
+        return false;  // the value itself
+    }
+    return true;
+  }
+  return false;
+}
+
+void OptionsScreen::Update(MouseDevice& mouse) {
+  pointerX_ = mouse.X(), pointerY_ = mouse.Y();
+  if (done_ || !mouse.NewPress()) return;
+  const int32_t x = mouse.X(), y = mouse.Y(), px = x - kPanelX, py = y - kPanelY;
+  if (px < 0 || px >= 512 || py < 0 || py >= 512 ||
+      (px >= kBackLeft && px <= kBackRight && py >= kBackTop && py <= kBackBottom)) {
+    done_ = true;
+    return;
+  }
+  int row = 0, step = 0;
+  if (!RowAt(x, y, row, step)) return;
+  OptionValues v = target_.Options();
+  switch (row) {
+    case Display: v.fullscreen = !v.fullscreen; break;
+    case View: v.perspective = !v.perspective; break;
+    case Volume: v.volume = std::clamp(v.volume + step * 10, 0, 100); break;
+    case PointerSpeed:
+      v.pointerSpeed = std::clamp(v.pointerSpeed + step * kPointerSpeedStep, kPointerSpeedMin, kPointerSpeedMax);
+      break;
+    default: v.reveal = !v.reveal; break;
+  }
+  target_.ApplyOptions(v);
+}
+
+void OptionsScreen::Draw() {
+  if (!sprite_ || !panel_ || device_ == nullptr) return;
+  panel_->SetPosition({static_cast<float>(kPanelX), static_cast<float>(kPanelY)});
+  sprite_->Draw(panel_.get());
+  if (!font_) return;
+  const OptionValues v = target_.Options();
+  int hotRow = -1, hotStep = 0;
+  if (!RowAt(pointerX_, pointerY_, hotRow, hotStep)) hotRow = -1;
+  char number[8];
+  for (int r = 0; r < kRows; ++r) {
+    std::string_view text;
+    switch (r) {
+      case Display: text = v.fullscreen ? "Full screen" : "Window"; break;
+      case View: text = v.perspective ? "Perspective" : "Flat"; break;
+      case Volume:
+      case PointerSpeed: {
+        const int n = std::snprintf(number, sizeof number, "%d%%", r == Volume ? v.volume : v.pointerSpeed);
+        text = std::string_view(number, static_cast<size_t>(std::max(n, 0)));
+        break;
+      }
+      default: text = v.reveal ? "On" : "Off"; break;
+    }
+    const int32_t y = kPanelY + kRowCentre[r] - glyphs::kCellHeight / 2;
+    const int32_t middle = kPanelX + (kValueLeft + kValueRight) / 2;
+    const bool hot = r == hotRow;
+    font_->Draw(text, middle - Font::Width(text) / 2, y, 255, hot && hotStep == 0 ? kHotInk : kInk);
+    if (Stepped(r)) {
+      font_->Draw("-", kPanelX + kValueLeft + kStep / 2 - glyphs::kCellWidth / 2, y, 255,
+                  hot && hotStep < 0 ? kHotInk : kInk);
+      font_->Draw("+", kPanelX + kValueRight - kStep / 2 - glyphs::kCellWidth / 2, y, 255,
+                  hot && hotStep > 0 ? kHotInk : kInk);
+    }
+  }
+}
+
+std::optional<ScreenResult> OptionsScreen::GetExitLink() {
+  if (!done_ || resultGiven_) return std::nullopt;
+  resultGiven_ = true;
+  return ScreenResult{};
+}
+
+}  // namespace velmora
