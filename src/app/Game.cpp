@@ -155,6 +155,10 @@ void Game::OnKey(uint64_t virtualKey) {
     return;
   }
   if (!mouse_) return;
+  if (virtualKey == VK_APPS) {
+    mouse_->Warp(screen::kMenuButtonSize / 2, screen::kMenuButtonSize / 2);  // onto the first button: the row shows
+    return;
+  }
   if (virtualKey == VK_RETURN || virtualKey == VK_SPACE) {
     mouse_->Click();  // wherever the pointer is: a hotspot, a piece, the menu row or a screen's button
     return;

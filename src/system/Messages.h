@@ -22,6 +22,7 @@ inline constexpr uint64_t VK_RETURN = 0x0D;
 inline constexpr uint64_t VK_SPACE = 0x20;
 inline constexpr uint64_t VK_LEFT = 0x25;
 inline constexpr uint64_t VK_RIGHT = 0x27;
+inline constexpr uint64_t VK_APPS = 0x5D;      // the menu key (a gamepad's Start): the pointer to the menu row
 inline constexpr uint64_t VK_H = 0x48;         // held: every clickable place of the view outlined
 inline constexpr uint64_t VK_ADD = 0x6B;       // the keypad's +
 inline constexpr uint64_t VK_SUBTRACT = 0x6D;  // the keypad's -

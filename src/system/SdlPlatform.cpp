@@ -1,6 +1,8 @@
 // The real platform: an SDL window, renderer, event queue and relative mouse.
 #include <SDL.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -145,6 +147,7 @@ class SdlMouse : public MouseSource {
       lastX_ = x;
       lastY_ = y;
     }
+    PadMotion(state);
     if (speed_ != 100) {
       // Scaled with the remainder kept, so that slow motion still moves at low speeds.
       restX_ += state.lX * speed_;
@@ -152,19 +155,82 @@ class SdlMouse : public MouseSource {
       state.lX = restX_ / 100, state.lY = restY_ / 100;
       restX_ -= state.lX * 100, restY_ -= state.lY * 100;
     }
-    state.buttons[0] = ((buttons & SDL_BUTTON_LMASK) != 0 || latchedLeft_) ? 0x80 : 0;
+    state.buttons[0] =
+        ((buttons & SDL_BUTTON_LMASK) != 0 || latchedLeft_ || PadHeld(SDL_CONTROLLER_BUTTON_A)) ? 0x80 : 0;
     state.buttons[1] = (buttons & SDL_BUTTON_RMASK) != 0 ? 0x80 : 0;
     state.buttons[2] = (buttons & SDL_BUTTON_MMASK) != 0 ? 0x80 : 0;
     latchedLeft_ = false;
     return S_OK;
   }
   void SetSpeed(int percent) override { speed_ = percent; }
+
+  // Gamepads, through SDL's game controller interface: the left stick moves the pointer, A is the left button.
+  void AddPad(int deviceIndex) {
+    if (SDL_GameController* pad = SDL_GameControllerOpen(deviceIndex)) {
+      for (SDL_GameController* p : pads_)
+        if (p == pad) {
+          SDL_GameControllerClose(pad);  // opened twice: SDL counts, we keep one
+          return;
+        }
+      pads_.push_back(pad);
+    }
+  }
+  void RemovePad(SDL_JoystickID id) {
+    for (size_t i = 0; i < pads_.size(); ++i)
+      if (SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(pads_[i])) == id) {
+        SDL_GameControllerClose(pads_[i]);
+        pads_.erase(pads_.begin() + static_cast<std::ptrdiff_t>(i));
+        return;
+      }
+  }
+  void ClosePads() {
+    for (SDL_GameController* p : pads_) SDL_GameControllerClose(p);
+    pads_.clear();
+  }
+  bool HasPad(SDL_JoystickID id) const {
+    for (SDL_GameController* p : pads_)
+      if (SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(p)) == id) return true;
+    return false;
+  }
   // A press seen in the event queue is reported by the next read, even if already released.
   void LatchLeftPress() { latchedLeft_ = true; }
 
  private:
   bool acquired_ = false;
   bool relative_ = false;
+  bool PadHeld(SDL_GameControllerButton button) const {
+    for (SDL_GameController* p : pads_)
+      if (SDL_GameControllerGetButton(p, button) != 0) return true;
+    return false;
+  }
+  // Past a dead zone the stick's push, squared for fine control near the middle, sets a speed that also grows over
+  // the first half second of a push (acceleration); whole pixels are reported and the rest carried.
+  void PadMotion(MouseState& state) {
+    constexpr float kDeadZone = 7000.0f, kFastest = 22.0f;  // pixels per read at full push, fully accelerated
+    float dx = 0, dy = 0;
+    for (SDL_GameController* p : pads_) {
+      dx += SDL_GameControllerGetAxis(p, SDL_CONTROLLER_AXIS_LEFTX);
+      dy += SDL_GameControllerGetAxis(p, SDL_CONTROLLER_AXIS_LEFTY);
+    }
+    const float length = std::sqrt(dx * dx + dy * dy);
+    if (length <= kDeadZone) {
+      padRamp_ = 0.0f;
+      padRestX_ = padRestY_ = 0.0f;
+      return;
+    }
+    const float push = std::min((length - kDeadZone) / (32767.0f - kDeadZone), 1.0f);
+    padRamp_ = std::min(padRamp_ + 1.0f / 30.0f, 1.0f);
+    const float speed = kFastest * push * push * (0.3f + 0.7f * padRamp_);
+    padRestX_ += dx / length * speed;
+    padRestY_ += dy / length * speed;
+    const float wholeX = std::trunc(padRestX_), wholeY = std::trunc(padRestY_);
+    padRestX_ -= wholeX, padRestY_ -= wholeY;
+    state.lX += static_cast<int32_t>(wholeX);
+    state.lY += static_cast<int32_t>(wholeY);
+  }
+
+  std::vector<SDL_GameController*> pads_;
+  float padRamp_ = 0.0f, padRestX_ = 0.0f, padRestY_ = 0.0f;
   bool latchedLeft_ = false;
   int lastX_ = 0, lastY_ = 0;
   int speed_ = 100;
@@ -189,12 +255,8 @@ class SdlEventPump : public EventPump {
           if (e.key.keysym.sym == SDLK_h) PostMessage(&target, WM_KEYUP, VK_H, 0);
           break;
         case SDL_WINDOWEVENT:
-          if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
-            // A key let go in another window is never heard: a held arrow must not turn the view for ever.
-            PostMessage(&target, WM_KEYUP, VK_LEFT, 0);
-            PostMessage(&target, WM_KEYUP, VK_RIGHT, 0);
-            PostMessage(&target, WM_KEYUP, VK_H, 0);
-          }
+          // A key let go in another window is never heard: a held arrow must not turn the view for ever.
+          if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) LetGo(target);
           if (e.window.event == SDL_WINDOWEVENT_EXPOSED || e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
             mustRedraw = true;
             PostMessage(&target, WM_PAINT, 0, 0);
@@ -203,12 +265,48 @@ class SdlEventPump : public EventPump {
         case SDL_MOUSEBUTTONDOWN:
           if (e.button.button == SDL_BUTTON_LEFT) mouse_.LatchLeftPress();
           break;
+        case SDL_CONTROLLERDEVICEADDED: mouse_.AddPad(e.cdevice.which); break;
+        case SDL_CONTROLLERDEVICEREMOVED:
+          mouse_.RemovePad(e.cdevice.which);
+          LetGo(target);  // a pad pulled out while a shoulder was held must not turn the view for ever
+          break;
+        case SDL_CONTROLLERBUTTONDOWN:
+        case SDL_CONTROLLERBUTTONUP:
+          if (mouse_.HasPad(e.cbutton.which)) PadButton(target, e.cbutton);
+          break;
         default: break;  // motion and the rest are read by polling, never queued
       }
     }
   }
 
  private:
+  static void LetGo(Window& target) {
+    PostMessage(&target, WM_KEYUP, VK_LEFT, 0);
+    PostMessage(&target, WM_KEYUP, VK_RIGHT, 0);
+    PostMessage(&target, WM_KEYUP, VK_H, 0);
+  }
+  // The pad's buttons become the keys that do the same: the shoulders turn as the arrows, Y holds the reveal as H,
+  // Start is the menu key, B steps back as Backspace. A is read as the mouse's button; a press is latched here.
+  void PadButton(Window& target, const SDL_ControllerButtonEvent& b) {
+    const bool down = b.state == SDL_PRESSED;
+    const uint32_t message = down ? WM_KEYDOWN : WM_KEYUP;
+    switch (b.button) {
+      case SDL_CONTROLLER_BUTTON_A:
+        if (down) mouse_.LatchLeftPress();
+        break;
+      case SDL_CONTROLLER_BUTTON_LEFTSHOULDER: PostMessage(&target, message, VK_LEFT, 0); break;
+      case SDL_CONTROLLER_BUTTON_RIGHTSHOULDER: PostMessage(&target, message, VK_RIGHT, 0); break;
+      case SDL_CONTROLLER_BUTTON_Y: PostMessage(&target, message, VK_H, 0); break;
+      case SDL_CONTROLLER_BUTTON_START:
+        if (down) PostMessage(&target, WM_KEYDOWN, VK_APPS, 0);
+        break;
+      case SDL_CONTROLLER_BUTTON_B:
+        if (down) PostMessage(&target, WM_KEYDOWN, VK_BACK, 0);
+        break;
+      default: break;
+    }
+  }
+
   void Key(Window& target, const SDL_KeyboardEvent& key) {
     const SDL_Keycode sym = key.keysym.sym;
     const bool alt = (key.keysym.mod & KMOD_ALT) != 0;
@@ -221,6 +319,8 @@ class SdlEventPump : public EventPump {
         PostMessage(&target, WM_KEYDOWN, sym == SDLK_F5 ? VK_F5 : sym == SDLK_F11 ? VK_F11 : VK_F12, 0);
     } else if (sym == SDLK_LEFT || sym == SDLK_RIGHT) {
       if (key.repeat == 0) PostMessage(&target, WM_KEYDOWN, sym == SDLK_LEFT ? VK_LEFT : VK_RIGHT, 0);
+    } else if (sym == SDLK_APPLICATION) {
+      if (key.repeat == 0) PostMessage(&target, WM_KEYDOWN, VK_APPS, 0);
     } else if (sym == SDLK_h) {
       if (key.repeat == 0) PostMessage(&target, WM_KEYDOWN, VK_H, 0);
     } else if (sym == SDLK_TAB) {
@@ -245,6 +345,7 @@ class SdlPlatform : public Platform {
   explicit SdlPlatform(const DisplayOptions& options) : options_(options), pump_(mouse_) {}
   ~SdlPlatform() override {
     audio_.reset();
+    mouse_.ClosePads();
     if (videoReady_) SDL_Quit();
   }
 
@@ -256,6 +357,8 @@ class SdlPlatform : public Platform {
         return nullptr;
       }
       videoReady_ = true;
+      // Gamepads are welcome, not needed: without the subsystem the game plays by mouse and keyboard.
+      if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0) Say("gamepads cannot be used: %s\n", SDL_GetError());
     }
     // SDL falls back to drivers that show nothing when there is no display: a game nobody can see must not run
     // for ever. Asked for by name (the tests, a player's choice), they are used.
