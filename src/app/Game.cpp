@@ -112,7 +112,10 @@ void Game::Draw(uint32_t now) {
   now_ = now;
   if (device_ == nullptr || !location_ || !menu_ || !bottomBar_) return;
   location_->Update(now);
-  if (RevealShown()) location_->DrawOutlines(kRevealColour, mouse_.get());
+  if (author_)
+    DrawAuthorOverlay();
+  else if (RevealShown())
+    location_->DrawOutlines(kRevealColour, mouse_.get());
   menu_->Draw(now);
   bottomBar_->Draw(now);
   if (screen_) {
@@ -152,6 +155,10 @@ void Game::OnKey(uint64_t virtualKey) {
   }
   if (virtualKey == VK_H) {
     revealHeld_ = true;
+    return;
+  }
+  if (virtualKey == VK_F9 && author_) {
+    ReloadLocation();
     return;
   }
   if (!mouse_) return;
@@ -197,6 +204,77 @@ void Game::TakeWayBack() {
       mouse_->Click();
       return;
     }
+}
+
+void Game::SetAuthorMode(WorldCheck check) {
+  author_ = true;
+  check_ = std::move(check);
+  if (device_ != nullptr && !authorFont_) authorFont_ = std::make_unique<Font>(device_);
+}
+
+void Game::ReloadLocation() {
+  const LocationFile* file = location_ ? location_->File() : nullptr;
+  if (file == nullptr || file->Header() == nullptr || file->CurrentNode() == nullptr || !location_->View()) return;
+  const std::string name = file->Header()->FileName;
+  const uint32_t node = file->CurrentNode()->Record()->NodeID;
+  const float position = location_->View()->Position();
+  location_->Load(name.c_str(), node, position >= 0.0f ? static_cast<uint32_t>(position) : 0);
+  labelledNode_ = nullptr;
+  findings_.clear();
+  if (check_)
+    for (const std::string& f : check_())
+      if (f.compare(0, name.size() + 1, name + ":") == 0) findings_.push_back(f);
+  Notify("Reloaded " + name + ": " +
+         (findings_.empty() ? std::string("no findings") : std::to_string(findings_.size()) + " findings"));
+}
+
+void Game::DrawAuthorOverlay() {
+  const LocationFile* file = location_->File();
+  const PanoramaView* view = location_->View();
+  if (file == nullptr || file->Header() == nullptr || file->CurrentNode() == nullptr || view == nullptr) return;
+  const NodeEntry* node = file->CurrentNode();
+  if (labelledNode_ != node) {  // made once per node, not per frame
+    labelledNode_ = node;
+    labels_.clear();
+    for (const auto& h : node->Hotspots()) {
+      const HotspotRecord& r = *h->Record();
+      auto target = [](const std::string& f, uint32_t n, uint32_t v) {
+        return (f.empty() ? "node " + std::to_string(n) : f + ":" + std::to_string(n)) + " @" + std::to_string(v);
+      };
+      std::string label = "-> " + target(r.PassFile, r.PassNode, r.PassView);
+      if (!h->Rules().empty()) label += " / else " + target(r.FailFile, r.FailNode, r.FailView);
+      labels_.push_back(std::move(label));
+    }
+  }
+  const std::vector<Location::Outlined>& outlined = location_->DrawOutlines(kAuthorColour, nullptr);
+  if (!authorFont_) return;
+  auto text = [this](std::string_view t, int32_t x, int32_t y, uint32_t ink) {
+    authorFont_->Draw(t, x + 1, y + 1, 255, 0x000000);  // a shadow, for any picture behind
+    authorFont_->Draw(t, x, y, 255, ink);
+  };
+  for (const Location::Outlined& o : outlined)
+    if (o.index >= 0 && static_cast<size_t>(o.index) < labels_.size()) {
+      const std::string& l = labels_[static_cast<size_t>(o.index)];
+      text(l, std::max(0, std::min(o.x - Font::Width(l) / 2, static_cast<int32_t>(screen::kWidth) - Font::Width(l))),
+           o.y - glyphs::kCellHeight / 2, kAuthorColour & 0xFFFFFF);
+    }
+  char line[160];
+  int32_t px = -1, py = -1;
+  if (mouse_ && mouse_->Y() >= screen::kViewTop && mouse_->Y() < screen::kViewBottom)
+    view->ScreenToImage(mouse_->X(), mouse_->Y(), px, py);
+  const int n =
+      std::snprintf(line, sizeof line, "%s  node %u  view %d  picture %d,%d", file->Header()->FileName.c_str(),
+                    node->Record()->NodeID, static_cast<int>(view->Position()), px, py);
+  text(std::string_view(line, static_cast<size_t>(std::clamp(n, 0, static_cast<int>(sizeof line) - 1))), 8,
+       kAuthorLineTop, 0xFFFFFF);
+  // The findings from the last F9, above the bar: as many as fit in a third of the view.
+  constexpr size_t kShown = 10;
+  const size_t shown = std::min(findings_.size(), kShown);
+  for (size_t i = 0; i < shown; ++i) {
+    const std::string& f = findings_[i];
+    const int32_t y = screen::kBarTop - static_cast<int32_t>((shown - i) * (glyphs::kCellHeight + 2)) - 4;
+    text(std::string_view(f).substr(0, static_cast<size_t>(screen::kWidth) / glyphs::kCellWidth - 1), 8, y, 0xFFB080);
+  }
 }
 
 OptionValues Game::Options() const {

@@ -4,8 +4,10 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "app/Shell.h"
+#include "graphics/Font.h"
 #include "graphics/ScreenQuad.h"
 #include "input/MouseDevice.h"
 #include "location/Location.h"
@@ -43,6 +45,18 @@ class Game : public ShellGame, public OptionsTarget {
   void ApplyOptions(const OptionValues& values) override;
   // A percentage of the system's pointer speed (kPointerSpeedMin to kPointerSpeedMax), applied where the mouse is read.
   void SetPointerSpeed(int percent);
+
+  // Author mode: an overlay names the location file, the node, the view's position and the picture point under the
+  // pointer, and outlines every hotspot with its target; F9 reloads the location file and what it names from disk,
+  // keeping node, view and flags, and shows the checker's findings for that file. `check` gives the findings for
+  // the world folder ("File.X: ...").
+  using WorldCheck = std::function<std::vector<std::string>()>;
+  void SetAuthorMode(WorldCheck check);
+  bool AuthorMode() const { return author_; }
+  void ReloadLocation();
+  const std::vector<std::string>& AuthorFindings() const { return findings_; }
+  static constexpr uint32_t kAuthorColour = 0xFF40E0FF;
+  static constexpr int32_t kAuthorLineTop = 80;  // just below the menu row's black band (rows 0 to 76)
 
   // Holding H (or a gamepad's Y) outlines what can be clicked; the setting turns that off for purists.
   void SetRevealAllowed(bool allowed) { revealAllowed_ = allowed; }
@@ -100,6 +114,13 @@ class Game : public ShellGame, public OptionsTarget {
   std::unique_ptr<Notice> notice_;
   uint32_t now_ = 0;  // the time of the frame last handed in
   bool revealHeld_ = false, revealAllowed_ = true;
+  void DrawAuthorOverlay();
+  bool author_ = false;
+  WorldCheck check_;
+  std::vector<std::string> findings_;
+  std::vector<std::string> labels_;  // per hotspot of labelledNode_, its target
+  const void* labelledNode_ = nullptr;
+  std::unique_ptr<Font> authorFont_;
   std::unique_ptr<MainMenu> menu_;
   std::unique_ptr<MouseDevice> mouse_;
   std::unique_ptr<InputSystem> input_;

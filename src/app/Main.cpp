@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "WorldCheck.h"
 #include "app/Folders.h"
 #include "app/Game.h"
 #include "app/Settings.h"
@@ -21,7 +22,7 @@ namespace {
 
 constexpr const char* kUsage =
     "usage: velmora [--windowed | --fullscreen] [--flat | --perspective] [--data DIR] [--saves DIR]\n"
-    "               [--no-credits] [--record FILE] [--version] [--help]\n";
+    "               [--no-credits] [--record FILE] [--author] [--version] [--help]\n";
 
 constexpr const char* kHelp =
     "\n"
@@ -31,6 +32,8 @@ constexpr const char* kHelp =
     "  --saves DIR               keep saved games and screenshots in DIR\n"
     "  --no-credits              no opening message and no message boxes (problems go to standard error only)\n"
     "  --record FILE             journal every input into FILE, for velmora-replay\n"
+    "  --author                  for content authors: an overlay names the place and outlines every hotspot with\n"
+    "                            its target; F9 reloads the location file from disk and shows the checker's findings\n"
     "\n"
     "In the game: the arrows turn, Tab and Shift+Tab put the pointer on what can be used, Enter or Space clicks,\n"
     "Backspace steps back, holding H outlines what can be clicked. The menu row's last button opens the options.\n"
@@ -47,6 +50,7 @@ struct Options {
   std::optional<velmora::Projection> projection;
   std::string data, saves, record;
   bool noCredits = false;
+  bool author = false;
 };
 
 // Nothing for a valid command line; otherwise the exit status.
@@ -64,6 +68,8 @@ std::optional<int> Parse(const std::vector<std::string>& argv, Options& o) {
       (a == "--data" ? o.data : a == "--saves" ? o.saves : o.record) = argv[++i];
     } else if (a == "--no-credits") {
       o.noCredits = true;
+    } else if (a == "--author") {
+      o.author = true;
     } else if (a == "--version") {
       std::printf("velmora %s\n", VELMORA_VERSION);
       return 0;
@@ -175,6 +181,7 @@ int main(int argc, char** argv) {
   Shell shell(*platform, [&](RenderDevice& device, Window& window, Platform& p) -> std::unique_ptr<ShellGame> {
     auto game = std::make_unique<Game>(&device, &window, &p);
     game->SetPointerSpeed(pointer);
+    if (options.author) game->SetAuthorMode([] { return CheckWorld(".").findings; });  // the game runs in its world
     game->SetRevealAllowed(reveal);
     game->SetProgramHooks({[&shellMade] { return shellMade != nullptr && shellMade->Fullscreen(); },
                            [&shellMade] {

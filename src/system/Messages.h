@@ -27,6 +27,7 @@ inline constexpr uint64_t VK_H = 0x48;         // held: every clickable place of
 inline constexpr uint64_t VK_ADD = 0x6B;       // the keypad's +
 inline constexpr uint64_t VK_SUBTRACT = 0x6D;  // the keypad's -
 inline constexpr uint64_t VK_F5 = 0x74;
+inline constexpr uint64_t VK_F9 = 0x78;
 inline constexpr uint64_t VK_F11 = 0x7A;
 inline constexpr uint64_t VK_F12 = 0x7B;
 // Added to a key's code when Shift was held (Shift+Tab goes backwards).

@@ -314,9 +314,14 @@ class SdlEventPump : public EventPump {
       if (key.repeat == 0) PostMessage(&target, WM_SYSKEYDOWN, VK_RETURN, 0);
     } else if (sym == SDLK_ESCAPE) {
       PostMessage(&target, WM_CHAR, 27, 0);
-    } else if (sym == SDLK_F5 || sym == SDLK_F11 || sym == SDLK_F12) {
+    } else if (sym == SDLK_F5 || sym == SDLK_F9 || sym == SDLK_F11 || sym == SDLK_F12) {
       if (key.repeat == 0)
-        PostMessage(&target, WM_KEYDOWN, sym == SDLK_F5 ? VK_F5 : sym == SDLK_F11 ? VK_F11 : VK_F12, 0);
+        PostMessage(&target, WM_KEYDOWN,
+                    sym == SDLK_F5    ? VK_F5
+                    : sym == SDLK_F9  ? VK_F9
+                    : sym == SDLK_F11 ? VK_F11
+                                      : VK_F12,
+                    0);
     } else if (sym == SDLK_LEFT || sym == SDLK_RIGHT) {
       if (key.repeat == 0) PostMessage(&target, WM_KEYDOWN, sym == SDLK_LEFT ? VK_LEFT : VK_RIGHT, 0);
     } else if (sym == SDLK_APPLICATION) {

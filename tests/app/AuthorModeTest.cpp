@@ -1,0 +1,93 @@
+// Author mode: the overlay over the view, and F9 reloading the location file from disk mid-play.
+#include <fstream>
+
+#include "TestSupport.h"
+#include "app/Game.h"
+#include "doubles/HeadlessPlatform.h"
+
+namespace velmora {
+namespace {
+
+struct AuthorWorld : test::DeviceFixture {
+  HeadlessPlatform platform;
+  test::TempDir dir;
+  test::ScopedCwd cwd{(test::WriteSmallWorld(dir.path), dir.path)};
+  std::unique_ptr<Game> game = std::make_unique<Game>(device.get(), nullptr, &platform);
+  uint32_t now = 1000;
+  int checks = 0;
+
+  AuthorWorld() {
+    // A font of solid blocks: text shows as bars of ink.
+    test::WriteDdsArgb(glyphs::kFontFile, glyphs::kPictureWidth, glyphs::kPictureHeight,
+                       [](uint32_t, uint32_t) { return 0xFFFFFFFFu; });
+    game->SetAuthorMode([this] {
+      ++checks;
+      return std::vector<std::string>{"AncientRoom.X: node 8: a finding", "Garden.X: node 1: another file's"};
+    });
+    game->Load(kStartFile, kStartNode, kStartView);
+    Frames(2);
+  }
+  void Frames(int n) {
+    for (int i = 0; i < n; ++i, now += 16) {
+      game->Update(now);
+      device->BeginScene();
+      game->Draw(now);
+      device->EndScene();
+    }
+  }
+  uint32_t Pixel(int32_t x, int32_t y) { return device->BackBuffer().Pixels().At(x, y) | 0xFF000000u; }
+  int Count(uint32_t colour, int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
+    int n = 0;
+    for (int32_t y = y0; y < y1; ++y)
+      for (int32_t x = x0; x < x1; ++x) n += Pixel(x, y) == colour;
+    return n;
+  }
+};
+
+TEST(AuthorModeTest, F9ReloadsTheChangedFileKeepingNodeViewAndFlagsAndShowsItsFindings) {
+  AuthorWorld w;
+  // The overlay: the info line in white below the menu band, every hotspot outlined.
+  EXPECT_GT(w.Count(0xFFFFFFFFu, 8, Game::kAuthorLineTop, 400, Game::kAuthorLineTop + 20), 2000);
+  EXPECT_GT(w.Count(Game::kAuthorColour, 0, screen::kViewTop, 1024, screen::kBarTop), 400);
+
+  w.game->GetLocation()->GoToNode(8, 700);
+  w.game->Flags()->Set(9, 4);
+  w.Frames(2);
+  const uint32_t before = w.Pixel(600, 400);
+  // The author moves node 8's way back and repaints the room.
+  {
+    std::ofstream x(w.dir.File("AncientRoom.X"));
+    x << "xof 0303txt 0032\n"
+      << LocationTemplatesText() << "LocationRecord { \"AncientRoom.X\"; \"\";\n"
+      << " NodeRecord { \"room.dds\"; 7; 0; }\n"
+      << " NodeRecord { \"room.dds\"; 8; 0;\n"
+      << "  HotspotRecord { 0; \"\"; \"\"; \"\"; 7; 100; \"\"; 0; 0; 0; 650; 760; 1000; 5; 0; 0; }\n"
+      << " }\n}\n";
+  }
+  test::WriteDdsArgb(w.dir.File("room.dds"), 2048, 770, [](uint32_t, uint32_t) { return 0xFF102030u; });
+  w.game->OnKey(VK_F9);
+  w.Frames(2);
+  const Location* location = w.game->GetLocation();
+  ASSERT_NE(location->File()->CurrentNode(), nullptr);
+  EXPECT_EQ(location->File()->CurrentNode()->Record()->NodeID, 8u);
+  EXPECT_EQ(location->View()->Position(), 700.0f);
+  EXPECT_EQ(w.game->Flags()->Find(9)->value, 4u);
+  EXPECT_EQ(location->File()->CurrentNode()->Hotspots()[0]->Record()->Right, 1000u);
+  EXPECT_EQ(location->File()->CurrentNode()->Hotspots()[0]->Record()->PassView, 100u);
+  EXPECT_NE(w.Pixel(600, 400), before);
+  EXPECT_EQ(w.Pixel(600, 690), 0xFF102030u);  // the new picture, clear of the overlay
+  // The checker ran once, and only this file's findings are kept and shown (in the findings' ink, above the bar).
+  EXPECT_EQ(w.checks, 1);
+  ASSERT_EQ(w.game->AuthorFindings().size(), 1u);
+  EXPECT_EQ(w.game->AuthorFindings()[0], "AncientRoom.X: node 8: a finding");
+  EXPECT_GT(w.Count(0xFFFFB080u, 8, screen::kBarTop - 30, 400, screen::kBarTop), 1000);
+  // Without author mode F9 does nothing.
+  AuthorWorld plain;
+  Game game(plain.device.get(), nullptr, &plain.platform);
+  game.Load(kStartFile, kStartNode, kStartView);
+  game.OnKey(VK_F9);
+  EXPECT_TRUE(game.AuthorFindings().empty());
+}
+
+}  // namespace
+}  // namespace velmora
