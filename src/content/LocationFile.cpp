@@ -14,6 +14,7 @@ const Guid LocationRecord = Make("EF7E3B04-E341-4AE8-B675-1F51BA772065");
 const Guid NodeRecord = Make("219C691A-B8A4-4242-9508-10CEC2282912");
 const Guid HotspotRecord = Make("8A9A1605-B656-416A-8A9D-F20589E126B8");
 const Guid FlagRuleRecord = Make("F9DE90C7-6821-4220-AF6A-36A6A559C22C");
+const Guid AnimationRecord = Make("3C5E8A21-7B44-4F0E-9A61-D2B7C4E85F13");
 }  // namespace guids
 
 namespace {
@@ -74,9 +75,19 @@ void LocationFile::ReadNode(const XData& data) {
   if (!BlockReader(data).String(record.Panorama).Dword(record.NodeID).Dword(record.Type).Ok()) return;
   nodeRecords_.push_back(std::move(record));
   auto node = std::make_unique<NodeEntry>(&nodeRecords_.back());
-  for (const XChild& child : data.children)
+  for (const XChild& child : data.children) {
     if (child.data && child.data->type == guids::HotspotRecord)
       if (auto h = ReadHotspot(*child.data)) node->AddHotspot(std::move(h));
+    if (child.data && child.data->type == guids::AnimationRecord) {
+      AnimationRecord a;
+      BlockReader reader(*child.data);
+      reader.String(a.Frames).Dword(a.Left).Dword(a.Top).Dword(a.Width).Dword(a.Height).Dword(a.Count);
+      reader.Dword(a.Columns).Dword(a.Rate).Dword(a.Loops).Dword(a.Flag).Dword(a.Value);
+      if (!reader.Ok()) continue;
+      animationRecords_.push_back(std::move(a));
+      node->AddAnimation(&animationRecords_.back());
+    }
+  }
   nodes_.push_back(std::move(node));
 }
 
@@ -151,6 +162,21 @@ template HotspotRecord {
 template FlagRuleRecord {
  <F9DE90C7-6821-4220-AF6A-36A6A559C22C>
  DWORD Kind;
+ DWORD Flag;
+ DWORD Value;
+}
+
+template AnimationRecord {
+ <3C5E8A21-7B44-4F0E-9A61-D2B7C4E85F13>
+ STRING Frames;
+ DWORD Left;
+ DWORD Top;
+ DWORD Width;
+ DWORD Height;
+ DWORD Count;
+ DWORD Columns;
+ DWORD Rate;
+ DWORD Loops;
  DWORD Flag;
  DWORD Value;
 }

@@ -1,5 +1,5 @@
 #pragma once
-// A location file read into its four-level tree: location, nodes, hotspots, flag rules.
+// A location file read into its four-level tree: location, nodes, hotspots, flag rules (and a node's animations).
 // Records are plain structs filled once at load and owned by the file; entries point at them.
 #include <cstdint>
 #include <deque>
@@ -33,6 +33,17 @@ struct HotspotRecord {
   uint32_t Cursor = 0, PassDelay = 0, FailDelay = 0;
 };
 
+// A small looping picture painted into a node's picture: flames, water, a flickering lamp. Frame k of `Count` lies in
+// the picture `Frames` at column k % Columns, row k / Columns, each Width x Height; it is painted at (Left, Top) of the
+// node's picture, `Rate` frames a second from the arrival at the node, looping or stopping on the last frame. With
+// `Flag` non-zero it shows only while that flag holds `Value`.
+struct AnimationRecord {
+  std::string Frames;
+  uint32_t Left = 0, Top = 0, Width = 0, Height = 0;
+  uint32_t Count = 0, Columns = 0, Rate = 0, Loops = 0;
+  uint32_t Flag = 0, Value = 0;
+};
+
 struct FlagRuleRecord {
   uint32_t Kind = 0, Flag = 0, Value = 0;
 };
@@ -59,14 +70,17 @@ class NodeEntry {
   const NodeRecord* Record() const { return record_; }
   const std::vector<std::unique_ptr<HotspotEntry>>& Hotspots() const { return hotspots_; }
   void AddHotspot(std::unique_ptr<HotspotEntry> h) { hotspots_.push_back(std::move(h)); }
+  const std::vector<const AnimationRecord*>& Animations() const { return animations_; }
+  void AddAnimation(const AnimationRecord* a) { animations_.push_back(a); }
 
  private:
   const NodeRecord* record_;
+  std::vector<const AnimationRecord*> animations_;
   std::vector<std::unique_ptr<HotspotEntry>> hotspots_;
 };
 
 namespace guids {
-extern const Guid LocationRecord, NodeRecord, HotspotRecord, FlagRuleRecord;
+extern const Guid LocationRecord, NodeRecord, HotspotRecord, FlagRuleRecord, AnimationRecord;
 }
 
 class LocationFile {
@@ -88,6 +102,7 @@ class LocationFile {
   std::deque<NodeRecord> nodeRecords_;
   std::deque<HotspotRecord> hotspotRecords_;
   std::deque<FlagRuleRecord> ruleRecords_;
+  std::deque<AnimationRecord> animationRecords_;
   const LocationRecord* header_ = nullptr;
   std::vector<std::unique_ptr<NodeEntry>> nodes_;
   NodeEntry* current_ = nullptr;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <climits>
 #include <cstdint>
+#include <cstring>
 
 #include "graphics/Blend.h"
 #include "puzzles/BoardLayouts.h"
@@ -25,6 +26,7 @@ Location::~Location() {
 void Location::Clear() {
   // Borrowers first: the puzzle holds the view and the sounds.
   puzzle_.reset();
+  animations_.clear();
   sounds_.reset();  // every sound of the old location stops, the ambient one too
   view_.reset();
   file_.reset();
@@ -86,6 +88,7 @@ void Location::GoToNode(uint32_t nodeId, uint32_t viewPosition) {
     view_->SetPosition(static_cast<float>(viewPosition));
     view_->SetProjection(ProjectionFor(*node));
     view_->LendWarpHelper(warpHelper_.get());
+    LoadAnimations(*node);
     PrefetchNeighbours(*node);
   }
   if (NodeEntry* current = file_->CurrentNode()) {
@@ -99,6 +102,79 @@ void Location::GoToNode(uint32_t nodeId, uint32_t viewPosition) {
       };
     puzzle_ = CreatePuzzle(current->Record()->Type, device_, std::move(toPicture), sounds_.get(), flags_);
     if (puzzle_) puzzle_->Load(now_);
+  }
+}
+
+void Location::LoadAnimations(const NodeEntry& node) {
+  animations_.clear();
+  arrivalPending_ = true;
+  PixelBuffer* picture = view_ ? view_->PicturePixels() : nullptr;
+  if (picture == nullptr) return;
+  for (const AnimationRecord* r : node.Animations()) {
+    // What the checker names is skipped here, so a faulty animation never paints outside its place.
+    const uint64_t right = uint64_t{r->Left} + r->Width, bottom = uint64_t{r->Top} + r->Height;
+    const uint32_t frameRows = r->Columns == 0 ? 0 : (r->Count + r->Columns - 1) / r->Columns;
+    if (r->Count == 0 || r->Columns == 0 || r->Rate == 0 || r->Rate > 60 || r->Width == 0 || r->Height == 0 ||
+        right > picture->Width() || bottom > picture->Height() || !NameStaysInFolderOrSay(r->Frames, "animation"))
+      continue;
+    auto a = std::make_unique<Animation>(device_);
+    if (!a->frames.LoadFile(r->Frames.c_str()) || uint64_t{a->frames.Width()} < uint64_t{r->Columns} * r->Width ||
+        uint64_t{a->frames.GetSurface()->Height()} < uint64_t{frameRows} * r->Height) {
+      ReportUnreadableOnce("animation", r->Frames);
+      continue;
+    }
+    a->record = r;
+    a->background = PixelBuffer(r->Width, r->Height);
+    for (uint32_t y = 0; y < r->Height; ++y)
+      std::memcpy(a->background.Row(y), picture->Row(r->Top + y) + r->Left, size_t{r->Width} * 4);
+    animations_.push_back(std::move(a));
+  }
+}
+
+void Location::Animate() {
+  PixelBuffer* picture = view_ ? view_->PicturePixels() : nullptr;
+  if (picture == nullptr || animations_.empty()) return;
+  if (arrivalPending_) {  // the first frame drawn at the node shows each animation's first frame
+    arrivalPending_ = false;
+    arrival_ = now_;
+  }
+  for (const auto& a : animations_) {
+    const AnimationRecord& r = *a->record;
+    const GameFlag* flag = r.Flag != 0 && flags_ ? flags_->Find(r.Flag) : nullptr;
+    int32_t frame = -1;
+    if (r.Flag == 0 || (flag != nullptr && flag->value == r.Value)) {
+      const uint64_t step = uint64_t{now_ - arrival_} * r.Rate / 1000;
+      frame = static_cast<int32_t>(r.Loops != 0 ? step % r.Count : std::min<uint64_t>(step, r.Count - 1));
+    }
+    // Out of sight it waits: painted once it comes into view.
+    if (frame == a->shown ||
+        !view_->ShowsColumns(static_cast<int32_t>(r.Left), static_cast<int32_t>(r.Left + r.Width) - 1))
+      continue;
+    a->shown = frame;
+    const PixelBuffer& frames = a->frames.GetSurface()->Pixels();
+    const uint32_t fx = frame < 0 ? 0 : static_cast<uint32_t>(frame) % r.Columns * r.Width;
+    const uint32_t fy = frame < 0 ? 0 : static_cast<uint32_t>(frame) / r.Columns * r.Height;
+    for (uint32_t y = 0; y < r.Height; ++y) {
+      uint32_t* out = picture->Row(r.Top + y) + r.Left;
+      const uint32_t* under = a->background.Row(y);
+      if (frame < 0) {
+        std::memcpy(out, under, size_t{r.Width} * 4);
+        continue;
+      }
+      const uint32_t* over = frames.Row(fy + y) + fx;
+      for (uint32_t x = 0; x < r.Width; ++x) {
+        // The frame over the picture as it came, by the frame's alpha.
+        const uint32_t o = over[x], u = under[x], alpha = o >> 24;
+        uint32_t mixed = 0xFF000000u;
+        for (int shift = 0; shift < 24; shift += 8) {
+          const uint32_t c = ((o >> shift & 0xFF) * alpha + (u >> shift & 0xFF) * (255 - alpha) + 127) / 255;
+          mixed |= c << shift;
+        }
+        out[x] = mixed;
+      }
+    }
+    view_->PictureChanged(static_cast<int32_t>(r.Left), static_cast<int32_t>(r.Top),
+                          static_cast<int32_t>(r.Left + r.Width) - 1, static_cast<int32_t>(r.Top + r.Height) - 1);
   }
 }
 
@@ -120,6 +196,7 @@ void Location::PrefetchNeighbours(const NodeEntry& node) {
 void Location::Update(uint32_t now) {
   now_ = now;
   if (sounds_) sounds_->HandleEvents();
+  Animate();
   if (view_) view_->Draw();
   switch (state_) {
     case LocationState::Idle:

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "content/LocationFile.h"
+#include "graphics/Pictures.h"
 #include "graphics/ScreenQuad.h"
 #include "input/MouseDevice.h"
 #include "panorama/Outline.h"
@@ -113,6 +114,19 @@ class Location {
   Projection projection_ = Projection::Flat;
   uint32_t now_ = 0;                // the time of the frame last handed in
   bool stillSinceArrival_ = false;  // the pointer has not moved since the last arrival at a node
+  // A node's animations, painted into its picture before the view draws it.
+  struct Animation {
+    explicit Animation(RenderDevice* device) : frames(device) {}
+    const AnimationRecord* record = nullptr;
+    SurfaceImage frames;
+    PixelBuffer background;  // the node's picture under the animation, as it came
+    int32_t shown = -1;      // the frame painted now; -1 for the background
+  };
+  void LoadAnimations(const NodeEntry& node);
+  void Animate();
+  std::vector<std::unique_ptr<Animation>> animations_;
+  uint32_t arrival_ = 0;  // the first frame drawn at the current node: its animations start there
+  bool arrivalPending_ = false;
   Outlines outlines_;
   std::vector<Outlined> outlined_;
   struct OutlineKey {

@@ -164,11 +164,31 @@ void PanoramaView::DrawWarped() {
   // A view that has not moved shows what it showed: a still frame costs a copy. Turning frames warp straight to the
   // screen; the second frame at one place keeps its warp.
   if (warpedValid_ && warpedPosition_ == position_) {
+    if (dirtyTop_ <= dirtyBottom_) {
+      // Part of the picture changed under a still view: only the rows that show it are warped again, on this thread.
+      const int32_t from = std::max(dirtyTop_, yStart - top_), to = std::min(dirtyBottom_ + 1, yEnd - top_);
+      dirtyTop_ = 0, dirtyBottom_ = -1;
+      if (from < to) {
+        const warp::Frame again{&warpRows_,
+                                &warpColumns_,
+                                src.Data(),
+                                src.Pitch(),
+                                static_cast<int32_t>(src.Height()),
+                                warped_.Row(static_cast<uint32_t>(from)),
+                                from,
+                                warped_.Pitch(),
+                                xEnd};
+        bands_.Reset(from, to);
+        bands_.Open();
+        warp::DrawBands(again, bands_, warp::End::Top, blended_.Data());
+      }
+    }
     for (int32_t y = yStart; y < yEnd; ++y)
       std::memcpy(dst.Row(static_cast<uint32_t>(y)) + left_, warped_.Row(static_cast<uint32_t>(y - top_)), rowBytes);
     return;
   }
   const bool keep = warpedPosition_ == position_;
+  dirtyTop_ = 0, dirtyBottom_ = -1;  // drawn whole
   const int32_t columns = right_ - left_;
   static const int cores = static_cast<int>(std::thread::hardware_concurrency());  // asked once: it reads a file
   const int threads = warpThreads_ > 0 ? warpThreads_ : std::min(cores, 2);
@@ -244,6 +264,36 @@ void PanoramaView::Draw() {
     const int32_t b = Trunc(static_cast<float>(a) + h);
     CopyColumns(a, b, Trunc(left + h - static_cast<float>(b - a)));
   }
+}
+
+void PanoramaView::PictureChanged(int32_t left, int32_t top, int32_t right, int32_t bottom) {
+  if (!DrawsInPerspective() || !warpedValid_ || warpedPosition_ != position_) return;  // the next draw reads it all
+  const int32_t columns = right_ - left_, rows = bottom_ - top_;
+  for (int32_t i = 0; i < columns && i < static_cast<int32_t>(warpColumns_.x0.size()); ++i) {
+    const size_t k = static_cast<size_t>(i);
+    const int32_t x0 = warpColumns_.x0[k], x1 = warpColumns_.x1[k];
+    if ((x0 < left || x0 > right) && (x1 < left || x1 > right)) continue;
+    // Each screen row blends two picture rows: any row from top - 1 to bottom reaches the change.
+    const int64_t base = warpRows_.base[k], step = warpRows_.step[k];
+    if (step <= 0) continue;
+    const int64_t first = (static_cast<int64_t>(top - 1) * 65536 - base) / step - 1;
+    const int64_t last = (static_cast<int64_t>(bottom + 1) * 65536 - base) / step + 1;
+    const int32_t y0 = static_cast<int32_t>(std::clamp<int64_t>(first, 0, rows - 1));
+    const int32_t y1 = static_cast<int32_t>(std::clamp<int64_t>(last, 0, rows - 1));
+    if (dirtyTop_ > dirtyBottom_) {
+      dirtyTop_ = y0, dirtyBottom_ = y1;
+    } else {
+      dirtyTop_ = std::min(dirtyTop_, y0), dirtyBottom_ = std::max(dirtyBottom_, y1);
+    }
+  }
+}
+
+bool PanoramaView::ShowsColumns(int32_t left, int32_t right) const {
+  ColumnLook first, last;
+  if (!LookOfColumn(left_, first) || !LookOfColumn(right_ - 1, last)) return false;
+  // The view's columns run from the first to the last, across the seam when the last is left of the first.
+  if (first.pictureX <= last.pictureX) return right >= first.pictureX && left <= last.pictureX;
+  return right >= first.pictureX || left <= last.pictureX;
 }
 
 bool PanoramaView::LookOfColumn(int32_t x, ColumnLook& look) const {

@@ -58,6 +58,13 @@ class PanoramaView {
   void LendWarpHelper(Worker* helper) { lentHelper_ = helper; }
 
   const SurfaceImage& Picture() const { return picture_; }
+  // The picture's pixels, to paint into (a node's animations); null before a picture is loaded. Each change is told
+  // with PictureChanged (inclusive picture columns and rows), so that a kept perspective warp redraws the rows that
+  // show it, and only those.
+  PixelBuffer* PicturePixels() { return picture_.GetSurface() ? &picture_.GetSurface()->Pixels() : nullptr; }
+  void PictureChanged(int32_t left, int32_t top, int32_t right, int32_t bottom);
+  // Whether some picture column from `left` to `right` shows in the view now.
+  bool ShowsColumns(int32_t left, int32_t right) const;
 
  private:
   float W() const { return static_cast<float>(picture_.Width()); }
@@ -91,8 +98,9 @@ class PanoramaView {
   PixelBuffer warped_;            // the last warp, shown again while the view stays where it is
   float warpedPosition_ = -1.0f;  // where the last warp looked
   bool warpedValid_ = false;
-  int warpThreads_ = 0;  // 0: as many as help (two where the machine has two cores)
-  warp::Bands bands_;    // the rows of a warp, shared out between this thread and the helper
+  int32_t dirtyTop_ = 0, dirtyBottom_ = -1;  // view rows of the kept warp to draw again (none when empty)
+  int warpThreads_ = 0;                      // 0: as many as help (two where the machine has two cores)
+  warp::Bands bands_;                        // the rows of a warp, shared out between this thread and the helper
   std::unique_ptr<Worker> helper_;
   Worker* lentHelper_ = nullptr;
 };
