@@ -202,6 +202,30 @@ class Checker {
         for (const std::string& problem : BoardProblems(layout::BoardOf(n.Type)))
           Find(std::string(where).append(": ") + problem);
       CheckPuzzle(name, f, n, where);
+      int animation = 0;
+      for (const AnimationRecord* a : node->Animations()) {
+        const std::string aw = where + ": animation " + std::to_string(++animation);
+        if (a->Rate == 0 || a->Rate > 60)
+          Find(aw + ": its rate of " + std::to_string(a->Rate) + " frames a second is not 1 to 60");
+        if (a->Count == 0 || a->Columns == 0 || a->Width == 0 || a->Height == 0)
+          Find(aw + ": it has no frames (count, columns, width and height must not be 0)");
+        if (pano.readable && (uint64_t{a->Left} + a->Width > pano.width || uint64_t{a->Top} + a->Height > pano.height))
+          Find(aw + ": its rectangle leaves the " + std::to_string(pano.width) + " x " + std::to_string(pano.height) +
+               " picture");
+        if (!InFolder(a->Frames, "picture", aw)) continue;
+        const Picture& frames = PictureInfo(a->Frames);
+        if (!frames.readable) {
+          Find(aw + ": picture \"" + a->Frames + "\" is missing or unreadable");
+          continue;
+        }
+        if (a->Columns == 0) continue;
+        const uint64_t wide = uint64_t{a->Columns} * a->Width,
+                       tall = uint64_t{(a->Count + a->Columns - 1) / a->Columns} * a->Height;
+        if (frames.width < wide || frames.height < tall)
+          Find(aw + ": picture \"" + a->Frames + "\" is " + std::to_string(frames.width) + " x " +
+               std::to_string(frames.height) + "; its frames need " + std::to_string(wide) + " x " +
+               std::to_string(tall));
+      }
       int index = 0;
       for (const auto& h : node->Hotspots()) {
         const HotspotRecord& r = *h->Record();

@@ -20,6 +20,12 @@ std::string Hotspot(const std::string& passFile, int passNode, int passView, int
          rules + "  }\n";
 }
 
+// Two frames of 40 x 40 side by side, painted at (left, 100).
+std::string Animation(const std::string& frames, int left = 0, int rate = 8) {
+  return "  AnimationRecord { \"" + frames + "\"; " + std::to_string(left) + "; 100; 40; 40; 2; 2; " +
+         std::to_string(rate) + "; 1; 0; 0; }\n";
+}
+
 void WriteGarden(const test::TempDir& dir, const std::string& ambient, const std::string& nodes) {
   std::ofstream(dir.File("Garden.X")) << Decl() << "LocationRecord { \"Garden.X\"; \"" << ambient << "\";\n"
                                       << nodes << "}\n";
@@ -119,6 +125,35 @@ TEST(CheckTest, NamesEachWayAWorldCanTrapItsPlayer) {
        "spans 68 degrees here and 180 there"},
       {"perspective past the last row", [](const test::TempDir& d) { WritePlain(d, "garden.dds", 5400, 819); },
        "Garden.X: node 1: picture \"garden.dds\" is 819 rows tall; the perspective view reads 820"},
+      {"animation frames missing",
+       [](const test::TempDir& d) {
+         WriteGarden(d, "", " NodeRecord { \"garden.dds\"; 1; 0;\n" + Animation("fire.dds") + " }\n");
+       },
+       "Garden.X: node 1: animation 1: picture \"fire.dds\" is missing or unreadable"},
+      {"animation frames too small",
+       [](const test::TempDir& d) {
+         WritePlain(d, "fire.dds", 79, 40);  // two frames of 40 x 40 side by side need 80
+         WriteGarden(d, "", " NodeRecord { \"garden.dds\"; 1; 0;\n" + Animation("fire.dds") + " }\n");
+       },
+       "animation 1: picture \"fire.dds\" is 79 x 40; its frames need 80 x 40"},
+      {"animation outside its picture",
+       [](const test::TempDir& d) {
+         WritePlain(d, "fire.dds", 80, 40);
+         WriteGarden(d, "", " NodeRecord { \"garden.dds\"; 1; 0;\n" + Animation("fire.dds", 2010) + " }\n");
+       },
+       "animation 1: its rectangle leaves the 2048 x 770 picture"},
+      {"animation rate",
+       [](const test::TempDir& d) {
+         WritePlain(d, "fire.dds", 80, 40);
+         WriteGarden(d, "", " NodeRecord { \"garden.dds\"; 1; 0;\n" + Animation("fire.dds", 0, 61) + " }\n");
+       },
+       "animation 1: its rate of 61 frames a second is not 1 to 60"},
+      {"animation at rate 0",
+       [](const test::TempDir& d) {
+         WritePlain(d, "fire.dds", 80, 40);
+         WriteGarden(d, "", " NodeRecord { \"garden.dds\"; 1; 0;\n" + Animation("fire.dds", 0, 0) + " }\n");
+       },
+       "animation 1: its rate of 0 frames a second is not 1 to 60"},
   };
   auto findings = [](const test::TempDir& d) { return CheckWorld(d.path.string()).findings; };
   auto has = [](const std::vector<std::string>& all, const std::string& part) {
