@@ -118,7 +118,7 @@ bool AncientRoom(Builder& b) {
   const Camera passage = Around({0, 1.6f, 9.0f}, 1019), passageEnd = PassageEndCamera();
 
   {  // 7: the middle of the chamber, where the player wakes facing the door
-    NodePlan n{"chamber_7.jpg", 7, NodeType::Panorama, {}};
+    NodePlan n{"chamber_7.jpg", 7, NodeType::Panorama, {}, {}};
     AddHotspots(n, middle, kKeypad, Go(1, Facing(atDoor, 0)));
     AddHotspots(n, middle, kDoor, Go(1, Facing(atDoor, 0)));
     AddHotspots(n, middle, kTablet, Go(5, 512));
@@ -127,7 +127,7 @@ bool AncientRoom(Builder& b) {
     loc.nodes.push_back(n);
   }
   {  // 1: before the door, keypad at hand
-    NodePlan n{"chamber_1.jpg", 1, NodeType::Panorama, {}};
+    NodePlan n{"chamber_1.jpg", 1, NodeType::Panorama, {}, {}};
     AddHotspots(n, atDoor, kKeypad, Go(2, 512, ""));
     HotspotPlan door = Go(3, 1019, "creak.wav");
     door.passDelay = 1200;  // the old door takes a moment
@@ -149,19 +149,19 @@ bool AncientRoom(Builder& b) {
   }
   {  // 5: close to the tablet
     Camera cam{{3.25f, 1.85f, 0}, kPi / 2, 2048, 512, true, 56.0f, -0.02f};
-    NodePlan n{"chamber_5_tablet.jpg", 5, NodeType::Fixed, {}};
+    NodePlan n{"chamber_5_tablet.jpg", 5, NodeType::Fixed, {}, {}};
     AddBottomBand(n, Go(7, Facing(middle, kPi / 2)));
     ok &= b.Picture(n.panorama, chamber, cam);
     loc.nodes.push_back(n);
   }
   {  // 2: the keypad
-    NodePlan n{"chamber_2_keypad.jpg", 2, NodeType::Dial, {}};
+    NodePlan n{"chamber_2_keypad.jpg", 2, NodeType::Dial, {}, {}};
     AddBottomBand(n, Go(1, Facing(atDoor, 0), ""));
     ok &= b.SaveJpg(n.panorama, DialBoard());
     loc.nodes.push_back(n);
   }
   {  // 4: the peg board
-    NodePlan n{"chamber_4_pegs.jpg", 4, NodeType::Pegs, {}};
+    NodePlan n{"chamber_4_pegs.jpg", 4, NodeType::Pegs, {}, {}};
     HotspotPlan back = Go(7, Facing(middle, -kPi / 2), "");
     back.cursor = kBackwards;
     AddBottomBand(n, back, 716);                                        // the lowest holes take clicks down to row 714
@@ -175,7 +175,7 @@ bool AncientRoom(Builder& b) {
   const Scene corridor = CorridorScene();
   const Box3 opening{{-1.2f, 0, 16.2f}, {1.2f, 3.0f, 16.4f}};
   {  // 3: beyond the door, a passage towards daylight
-    NodePlan n{"passage_3.jpg", 3, NodeType::Panorama, {}};
+    NodePlan n{"passage_3.jpg", 3, NodeType::Panorama, {}, {}};
     // The passage's end comes in two copies: one leads into the hall of no fire or one, the other into the hall of
     // two or three (a hotspot tells two cases apart, so four take two steps).
     HotspotPlan on = Go(kPassageEndLate, Facing(passageEnd, 0));
@@ -190,7 +190,7 @@ bool AncientRoom(Builder& b) {
   }
   const Camera hall = HallEntranceCamera();
   for (const uint32_t id : {kPassageEnd, kPassageEndLate}) {  // 8, 9: the end of the passage, the hall's light ahead
-    NodePlan n{"passage_8.jpg", id, NodeType::Panorama, {}};
+    NodePlan n{"passage_8.jpg", id, NodeType::Panorama, {}, {}};
     const int early = id == kPassageEnd ? 0 : 2;
     HotspotPlan into = Fade(HallFile(early + 1).c_str(), 1, Facing(hall, 0));
     into.failFile = HallFile(early);

@@ -91,7 +91,7 @@ bool Sanctum(Builder& b) {
   // Beside the fountain the player faces between it and the plaque, both in view.
   const float besideView = 0.5f * (towards(besideAt, fountainCentre) + towards(besideAt, plaqueCentre));
   {
-    NodePlan n{"sanctum_1.jpg", 1, NodeType::Panorama, {}};
+    NodePlan n{"sanctum_1.jpg", 1, NodeType::Panorama, {}, {}};
     AddHotspots(n, gate, kFountain, Go(6, Facing(fountain, besideView)));
     // Back through the gate into the hall: the hall of three fires, or after beginning again the cold one.
     HotspotPlan hall = Fade(HallFile(3).c_str(), 6, Facing(HallMiddleCamera(), kPi), "creak.wav");
@@ -103,14 +103,14 @@ bool Sanctum(Builder& b) {
     loc.nodes.push_back(n);
   }
   {  // 6: beside the fountain, the plaque ahead across the grass
-    NodePlan n{"sanctum_6.jpg", 6, NodeType::Panorama, {}};
+    NodePlan n{"sanctum_6.jpg", 6, NodeType::Panorama, {}, {}};
     AddHotspots(n, fountain, kPlaque, Go(2, Facing(plaque, towards(plaqueAt, plaqueCentre))));
     AddBackArea(n, fountain, towards(besideAt, gateAt), 25, Go(1, Facing(gate, kPi)));
     ok &= b.Picture(n.panorama, yard, fountain);
     loc.nodes.push_back(n);
   }
   {
-    NodePlan n{"sanctum_2.jpg", 2, NodeType::Panorama, {}};
+    NodePlan n{"sanctum_2.jpg", 2, NodeType::Panorama, {}, {}};
     AddHotspots(n, plaque, kPlaque, Go(3, 512, ""));
     AddBackArea(n, plaque, towards(plaqueAt, besideAt), 25, Go(6, Facing(fountain, towards(plaqueAt, besideAt))));
     ok &= b.Picture(n.panorama, yard, plaque);
@@ -119,7 +119,7 @@ bool Sanctum(Builder& b) {
   {
     // Far enough back that the whole plaque, with a little wall around it, fills the close-up.
     Camera cam{{0, 1.55f, 8.4f}, 0, 2048, 512, true, 60.0f, 0.0f};
-    NodePlan n{"sanctum_3_plaque.jpg", 3, NodeType::Fixed, {}};
+    NodePlan n{"sanctum_3_plaque.jpg", 3, NodeType::Fixed, {}, {}};
     AddBottomBand(n, Go(2, 512, ""));
     HotspotPlan read = Go(4, 512, "");  // the plaque itself: the ending
     read.left = 60, read.top = 120, read.right = 964, read.bottom = 640;
@@ -128,7 +128,7 @@ bool Sanctum(Builder& b) {
     loc.nodes.push_back(n);
   }
   {  // 4: the ending, with the credits; begin again sets the story's flags back while still in this file
-    NodePlan n{"sanctum_4_ending.jpg", 4, NodeType::Fixed, {}};
+    NodePlan n{"sanctum_4_ending.jpg", 4, NodeType::Fixed, {}, {}};
     HotspotPlan again = Go(5, 512, "");
     again.left = kBeginAgainButton.left, again.top = kBeginAgainButton.top;
     again.right = kBeginAgainButton.right, again.bottom = kBeginAgainButton.bottom;
@@ -140,7 +140,7 @@ bool Sanctum(Builder& b) {
     loc.nodes.push_back(n);
   }
   {  // 5: a new morning; the click leads back to where the story starts
-    NodePlan n{"sanctum_5_again.jpg", 5, NodeType::Fixed, {}};
+    NodePlan n{"sanctum_5_again.jpg", 5, NodeType::Fixed, {}, {}};
     HotspotPlan wake = Fade("AncientRoom.X", 7, 512, "footsteps.wav");
     wake.left = 0, wake.top = 70, wake.right = 1023, wake.bottom = kBackBandTop - 1;
     n.hotspots.push_back(wake);

@@ -18,6 +18,8 @@ bool WriteLocationFile(const std::string& dir, const LocationPlan& plan) {
   const auto* node = registry.Find("NodeRecord");
   const auto* hotspot = registry.Find("HotspotRecord");
   const auto* rule = registry.Find("FlagRuleRecord");
+  const auto* animation = registry.Find("AnimationRecord");
+  bool animated = false;  // a file without animations declares no template for them, as before
   auto root = velmora::MakeXData(*location, "", {XString(plan.fileName), XString(plan.ambientSound)});
   for (const NodePlan& n : plan.nodes) {
     velmora::XChild nodeChild;
@@ -39,10 +41,21 @@ bool WriteLocationFile(const std::string& dir, const LocationPlan& plan) {
       }
       nodeChild.data->children.push_back(std::move(hotChild));
     }
+    for (const AnimationPlan& a : n.animations) {
+      velmora::XChild child;
+      child.data = velmora::MakeXData(
+          *animation, "",
+          {XString(a.frames), XDWord(static_cast<uint32_t>(a.left)), XDWord(static_cast<uint32_t>(a.top)),
+           XDWord(static_cast<uint32_t>(a.width)), XDWord(static_cast<uint32_t>(a.height)), XDWord(a.count),
+           XDWord(a.columns), XDWord(a.rate), XDWord(a.loops), XDWord(a.flag), XDWord(a.value)});
+      nodeChild.data->children.push_back(std::move(child));
+      animated = true;
+    }
     root->children.push_back(std::move(nodeChild));
   }
   velmora::XTextWriter writer;
   for (const auto* t : {location, node, hotspot, rule}) writer.AddTemplate(*t);
+  if (animated) writer.AddTemplate(*animation);
   writer.AddObject(*root);
   std::string text;
   if (!writer.WriteToString(text)) return false;

@@ -26,11 +26,19 @@ struct HotspotPlan {
   std::vector<FlagRule> rules;
 };
 
+// A looping animation painted into the node's picture (see velmora::AnimationRecord).
+struct AnimationPlan {
+  std::string frames;
+  int left = 0, top = 0, width = 0, height = 0;
+  uint32_t count = 0, columns = 0, rate = 0, loops = 1, flag = 0, value = 0;
+};
+
 struct NodePlan {
   std::string panorama;
   uint32_t id = 0;
   NodeType type = NodeType::Panorama;
   std::vector<HotspotPlan> hotspots;
+  std::vector<AnimationPlan> animations;
 };
 
 struct LocationPlan {

@@ -25,6 +25,55 @@ constexpr Box3 kCounterPanel{{-7.99f, 1.0f, 5.0f}, {-7.8f, 2.6f, 6.8f}};
 constexpr Box3 kNumberPanel{{7.8f, 1.0f, 5.0f}, {7.99f, 2.6f, 6.8f}};
 constexpr Box3 kMemoryPanel{{7.8f, 1.0f, 14.0f}, {7.99f, 2.6f, 15.8f}};
 
+// A brazier's flames, the box the animated fire is painted over (a little larger than the rendered tongues, which
+// it covers).
+Box3 FlameBox(int k) {
+  const V3 c = kBrazier[k];
+  return {{c.x - 0.4f, 1.15f, c.z - 0.4f}, {c.x + 0.4f, 2.05f, c.z + 0.4f}};
+}
+
+constexpr uint32_t kFlameFrames = 8, kFlameRate = 10;
+
+// Frames of a fire w x h, side by side: tongues that lick up and sway, seamless from the last frame to the first
+// (the noise is sampled around a circle as the frames go by). Transparent where no flame is.
+PixelBuffer FlameFrames(int w, int h, int seed) {
+  PixelBuffer px = Canvas(static_cast<uint32_t>(w) * kFlameFrames, static_cast<uint32_t>(h));
+  for (uint32_t f = 0; f < kFlameFrames; ++f) {
+    const float turn = 6.2831853f * static_cast<float>(f) / kFlameFrames;
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x) {
+        const float u = (x + 0.5f) / w * 2 - 1, v = 1 - (y + 0.5f) / h;  // v: 0 at the bowl, 1 at the top
+        const V3 p{u * 1.6f + 0.7f * std::cos(turn) + seed, v * 2.2f, 0.7f * std::sin(turn) + seed * 0.37f};
+        const float n = Fbm(p, 3),
+                    sway = (Fbm({v * 1.5f + std::cos(turn), std::sin(turn), seed + 4.0f}, 2) - 0.5f) * 0.5f;
+        const float width = 0.95f * std::pow(std::max(0.0f, 1 - v), 0.6f) * (0.75f + 0.5f * n);
+        const float d = std::fabs(u - sway * v) / std::max(width, 1e-3f);  // 0 in the middle, 1 at the edge
+        if (d >= 1 || v > 0.98f) continue;
+        const float heat = std::clamp((1 - d) * (1.15f - v) * (0.8f + 0.4f * n), 0.0f, 1.0f);
+        const float r = 1.0f, g = std::clamp(0.25f + 0.85f * heat, 0.0f, 1.0f),
+                    b = std::clamp(heat * heat * 0.7f, 0.0f, 1.0f);
+        const float a = std::clamp((1 - d) * 3.0f, 0.0f, 1.0f) * std::clamp((1 - v) * 4.0f, 0.0f, 1.0f);
+        px.Row(static_cast<uint32_t>(y))[f * static_cast<uint32_t>(w) + static_cast<uint32_t>(x)] =
+            static_cast<uint32_t>(a * 255 + 0.5f) << 24 | static_cast<uint32_t>(r * 255) << 16 |
+            static_cast<uint32_t>(g * 255) << 8 | static_cast<uint32_t>(b * 255);
+      }
+  }
+  return px;
+}
+
+// Brazier k's fire, animated where `cam` sees it, written once under `name`; nothing when it shows too small or
+// across the picture's seam.
+bool AddFlames(Builder& b, NodePlan& node, const Camera& cam, int k, const std::string& name) {
+  const Box3 box = FlameBox(k);
+  const std::vector<PictureRect> rects = ProjectBox(cam, box.min, box.max);
+  if (rects.size() != 1) return true;
+  const PictureRect r = rects[0];
+  const int w = r.right - r.left + 1, h = r.bottom - r.top + 1;
+  if (w < 6 || h < 8) return true;
+  node.animations.push_back({name, r.left, r.top, w, h, kFlameFrames, kFlameFrames, kFlameRate, 1, 0, 0});
+  return WriteDds(b.Dir() + "/" + name, FlameFrames(w, h, k));
+}
+
 Box3 BrazierBox(int k) {
   const V3 c = kBrazier[k];
   return {{c.x - 0.5f, 0, c.z - 0.5f}, {c.x + 0.5f, 1.35f, c.z + 0.5f}};
@@ -155,18 +204,19 @@ bool HallWithFires(Builder& b, const HallDecals& decals, int lit) {
   const uint32_t fixedView = Facing(middle, 0);  // 5300: where the boards and the braziers lead back to
 
   {  // 1: the entrance from the passage
-    NodePlan n{LitName("hall_1", lit), 1, NodeType::Panorama, {}};
+    NodePlan n{LitName("hall_1", lit), 1, NodeType::Panorama, {}, {}};
     AddHotspots(n, entrance, kCounterPanel, Go(14, 512, ""));
     AddHotspots(n, entrance, kNumberPanel, Go(15, 512, ""));
     HotspotPlan back = Fade("AncientRoom.X", lit >= 2 ? kPassageEndLate : kPassageEnd, Facing(PassageEndCamera(), kPi));
     back.cursor = kBackwards;
     AddHotspots(n, entrance, {{-1.3f, 0, 0}, {1.3f, 3.2f, 0.2f}}, back);
     AddHotspots(n, entrance, {{-2.5f, 0, 9.0f}, {2.5f, 2.2f, 14.0f}}, Go(6, fixedView));
+    for (int k = 0; k < lit; ++k) ok &= AddFlames(b, n, entrance, k, "fire_hall_1_" + std::to_string(k + 1) + ".dds");
     ok &= b.Picture(n.panorama, scene, entrance);
     loc.nodes.push_back(n);
   }
   {  // 6: the middle of the hall, facing the fires; every puzzle returns here
-    NodePlan n{LitName("hall_6", lit), 6, NodeType::Panorama, {}};
+    NodePlan n{LitName("hall_6", lit), 6, NodeType::Panorama, {}, {}};
     for (int k = 0; k < 3; ++k) {
       // A lit fire's close-up, or the cold one: only the next fire can be cold and kindled in this file.
       const uint32_t litNode = 21 + static_cast<uint32_t>(k), coldNode = 11 + static_cast<uint32_t>(k);
@@ -188,6 +238,7 @@ bool HallWithFires(Builder& b, const HallDecals& decals, int lit) {
     AddHotspots(n, middle, kCounterPanel, Go(14, 512, ""));
     AddHotspots(n, middle, kNumberPanel, Go(15, 512, ""));
     AddBackArea(n, middle, kPi, 33, Go(1, Facing(entrance, kPi)));
+    for (int k = 0; k < lit; ++k) ok &= AddFlames(b, n, middle, k, "fire_hall_6_" + std::to_string(k + 1) + ".dds");
     ok &= b.Picture(n.panorama, scene, middle);
     loc.nodes.push_back(n);
   }
@@ -198,7 +249,7 @@ bool HallWithFires(Builder& b, const HallDecals& decals, int lit) {
     Camera cam{{c.x, 1.95f, c.z - 1.7f}, 0, 2048, 512, true, 56.0f, -0.32f};
     const uint32_t coldId = 11u + static_cast<uint32_t>(k), litId = 21u + static_cast<uint32_t>(k);
     if (k >= lit) {
-      NodePlan coldNode{"hall_brazier_" + std::to_string(k + 1) + "_cold.jpg", coldId, NodeType::Fixed, {}};
+      NodePlan coldNode{"hall_brazier_" + std::to_string(k + 1) + "_cold.jpg", coldId, NodeType::Fixed, {}, {}};
       AddBottomBand(coldNode, Go(6, fixedView, ""));  // first: the way back wins over the brazier along the bottom
       // Only the next fire can be kindled here; a later one answers a click with the same cold sound.
       HotspotPlan kindle = Go(k == lit ? litId : coldId, 512, "kindle.wav");
@@ -217,7 +268,7 @@ bool HallWithFires(Builder& b, const HallDecals& decals, int lit) {
       loc.nodes.push_back(coldNode);
     }
     if (k <= lit) {
-      NodePlan litNode{"hall_brazier_" + std::to_string(k + 1) + "_lit.jpg", litId, NodeType::Fixed, {}};
+      NodePlan litNode{"hall_brazier_" + std::to_string(k + 1) + "_lit.jpg", litId, NodeType::Fixed, {}, {}};
       if (k == lit) {
         // Just kindled: back into the hall that shows it.
         HotspotPlan back = Fade(HallFile(lit + 1).c_str(), 6, fixedView, "");
@@ -227,13 +278,14 @@ bool HallWithFires(Builder& b, const HallDecals& decals, int lit) {
       } else {
         AddBottomBand(litNode, Go(6, fixedView, ""));
       }
+      ok &= AddFlames(b, litNode, cam, k, "fire_brazier_" + std::to_string(k + 1) + ".dds");
       if (k == lit) ok &= b.Picture(litNode.panorama, HallScene(decals, 1 << k), cam);
       loc.nodes.push_back(litNode);
     }
   }
   {  // 24: the great door with its three seals
     Camera cam{{0, 2.3f, 19.8f}, 0, 2048, 512, true, 64.0f, 0.16f};
-    NodePlan n{LitName("hall_door", lit), 24, NodeType::Fixed, {}};
+    NodePlan n{LitName("hall_door", lit), 24, NodeType::Fixed, {}, {}};
     AddBottomBand(n, Go(6, fixedView, ""));
     ok &= b.Picture(n.panorama, scene, cam);
     loc.nodes.push_back(n);
@@ -247,7 +299,7 @@ bool HallWithFires(Builder& b, const HallDecals& decals, int lit) {
                         {15, NodeType::Numbers, "hall_numbers.jpg", NumberBoard},
                         {16, NodeType::MemorySquares, "hall_memory.jpg", MemoryBoard}};
   for (const PuzzleNode& p : puzzles) {
-    NodePlan n{p.picture, p.id, p.type, {}};
+    NodePlan n{p.picture, p.id, p.type, {}, {}};
     if (p.type == NodeType::Numbers) {
       // A finished game ends with a press anywhere on the board, and hotspots are tested first: the way back is
       // its own labelled button beside the board, never a band around it.
