@@ -14,6 +14,7 @@
 #include "graphics/Pictures.h"
 #include "graphics/ScreenQuad.h"
 #include "location/Location.h"
+#include "state/GameFlags.h"
 #include "media/Picture.h"
 #include "panorama/Outline.h"
 #include "panorama/PanoramaView.h"
@@ -197,6 +198,45 @@ void BM_OutlinesMade(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_OutlinesMade)->Unit(benchmark::kMicrosecond);
+
+// A still view of a location's node with a fire of 8 frames of 60 x 90 on screen, a new frame every frame (60 a
+// second: the dearest an animation can be), against the same node without it; arg 0: flat or perspective, arg 1:
+// animated. Through the location, as the game draws it.
+void BM_StillFrameAnimated(benchmark::State& state) {
+  MakeFiles();
+  static bool written = false;
+  if (!written) {
+    written = true;
+    PixelBuffer fire(480, 90);
+    for (uint32_t y = 0; y < 90; ++y)
+      for (uint32_t x = 0; x < 480; ++x) fire.Row(y)[x] = (x % 60 + y) % 7 ? 0xC0F08020u : 0x00000000u;
+    SavePng((kDir / "fire.png").c_str(), fire.Data(), 480, 90, fire.Pitch());
+    std::ofstream((kDir / "bench.X").string())
+        << "xof 0303txt 0032\n"
+        << LocationTemplatesText() << "LocationRecord { \"bench.X\"; \"\";\n"
+        << " NodeRecord { \"pano.jpg\"; 1; 0;\n  AnimationRecord { \"fire.png\"; 5850; 400; 60; 90; 8; 8; 60; 1; 0; 0; }\n }\n"
+        << " NodeRecord { \"pano.jpg\"; 2; 0; }\n}\n";
+  }
+  const std::filesystem::path before = std::filesystem::current_path();
+  std::filesystem::current_path(kDir);
+  RenderDevice device(std::make_unique<NullPresenter>());
+  GameFlags flags;
+  Location location(&device, &flags, nullptr);
+  location.SetProjection(state.range(0) != 0 ? Projection::Perspective : Projection::Flat);
+  location.Load("bench.X", state.range(1) != 0 ? 1 : 2, 5800);
+  std::filesystem::current_path(before);
+  if (location.View() == nullptr) state.SkipWithError("bench.X did not load");
+  uint32_t now = 1000;
+  for (auto _ : state) {
+    device.Clear(0xFF0000FF);
+    device.BeginScene();
+    location.Update(now += 16);
+    device.EndScene();
+    device.Present();
+    benchmark::DoNotOptimize(device.BackBuffer().Pixels().Data());
+  }
+}
+BENCHMARK(BM_StillFrameAnimated)->ArgsProduct({{0, 1}, {0, 1}})->Unit(benchmark::kMicrosecond);
 
 void BM_MemcpyFrame(benchmark::State& state) {
   PixelBuffer a(1024, 768), b(1024, 768);
