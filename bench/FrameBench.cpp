@@ -14,10 +14,10 @@
 #include "graphics/Pictures.h"
 #include "graphics/ScreenQuad.h"
 #include "location/Location.h"
-#include "state/GameFlags.h"
 #include "media/Picture.h"
 #include "panorama/Outline.h"
 #include "panorama/PanoramaView.h"
+#include "state/GameFlags.h"
 #include "system/Files.h"
 
 using namespace velmora;
@@ -157,17 +157,23 @@ BENCHMARK(BM_PerspectiveStill)->Unit(benchmark::kMicrosecond);
 // A still view with the hotspot reveal held (four places outlined) against the same view without it; arg 0: flat or
 // perspective, arg 1: reveal. The outlines are made when the view moves and drawn every frame, as the game does; a
 // turning frame makes them again (BM_OutlinesMade).
-void BM_StillFrameReveal(benchmark::State& state) {
+// The panorama at 5800 (across the seam), and four places around it to outline.
+const PictureBox kOutlined[] = {
+    {5500, 200, 5700, 500}, {5900, 100, 5990, 700}, {0, 300, 200, 400}, {300, 600, 420, 800}};
+void OpenPanorama(benchmark::State& state, PanoramaView& view, Projection projection) {
   MakeFiles();
-  RenderDevice device(std::make_unique<NullPresenter>());
-  PanoramaView view(&device, 1024, 700, 0, 50);
   if (!view.LoadImage((kDir / "pano.jpg").c_str())) state.SkipWithError("pano.jpg did not load");
   view.SetPosition(5800);
-  view.SetProjection(state.range(0) != 0 ? Projection::Perspective : Projection::Flat);
-  const PictureBox boxes[] = {{5500, 200, 5700, 500}, {5900, 100, 5990, 700}, {0, 300, 200, 400}, {300, 600, 420, 800}};
+  view.SetProjection(projection);
+}
+
+void BM_StillFrameReveal(benchmark::State& state) {
+  RenderDevice device(std::make_unique<NullPresenter>());
+  PanoramaView view(&device, 1024, 700, 0, 50);
+  OpenPanorama(state, view, state.range(0) != 0 ? Projection::Perspective : Projection::Flat);
   Outlines outlines;
   int32_t cx = 0, cy = 0;
-  for (const PictureBox& b : boxes) outlines.Add(view, b, 50, 750, cx, cy);
+  for (const PictureBox& b : kOutlined) outlines.Add(view, b, 50, 750, cx, cy);
   const bool reveal = state.range(1) != 0;
   for (auto _ : state) {
     device.Clear(0xFF0000FF);
@@ -182,18 +188,14 @@ void BM_StillFrameReveal(benchmark::State& state) {
 BENCHMARK(BM_StillFrameReveal)->ArgsProduct({{0, 1}, {0, 1}})->Unit(benchmark::kMicrosecond);
 
 void BM_OutlinesMade(benchmark::State& state) {
-  MakeFiles();
   RenderDevice device(std::make_unique<NullPresenter>());
   PanoramaView view(&device, 1024, 700, 0, 50);
-  if (!view.LoadImage((kDir / "pano.jpg").c_str())) state.SkipWithError("pano.jpg did not load");
-  view.SetPosition(5800);
-  view.SetProjection(Projection::Perspective);
-  const PictureBox boxes[] = {{5500, 200, 5700, 500}, {5900, 100, 5990, 700}, {0, 300, 200, 400}, {300, 600, 420, 800}};
+  OpenPanorama(state, view, Projection::Perspective);
   Outlines outlines;
   int32_t cx = 0, cy = 0;
   for (auto _ : state) {
     outlines.Clear();
-    for (const PictureBox& b : boxes) outlines.Add(view, b, 50, 750, cx, cy);
+    for (const PictureBox& b : kOutlined) outlines.Add(view, b, 50, 750, cx, cy);
     benchmark::DoNotOptimize(cx);
   }
 }
@@ -211,11 +213,11 @@ void BM_StillFrameAnimated(benchmark::State& state) {
     for (uint32_t y = 0; y < 90; ++y)
       for (uint32_t x = 0; x < 480; ++x) fire.Row(y)[x] = (x % 60 + y) % 7 ? 0xC0F08020u : 0x00000000u;
     SavePng((kDir / "fire.png").c_str(), fire.Data(), 480, 90, fire.Pitch());
-    std::ofstream((kDir / "bench.X").string())
-        << "xof 0303txt 0032\n"
-        << LocationTemplatesText() << "LocationRecord { \"bench.X\"; \"\";\n"
-        << " NodeRecord { \"pano.jpg\"; 1; 0;\n  AnimationRecord { \"fire.png\"; 5850; 400; 60; 90; 8; 8; 60; 1; 0; 0; }\n }\n"
-        << " NodeRecord { \"pano.jpg\"; 2; 0; }\n}\n";
+    std::ofstream((kDir / "bench.X").string()) << "xof 0303txt 0032\n"
+                                               << LocationTemplatesText() << "LocationRecord { \"bench.X\"; \"\";\n"
+                                               << " NodeRecord { \"pano.jpg\"; 1; 0;\n  AnimationRecord { "
+                                                  "\"fire.png\"; 5850; 400; 60; 90; 8; 8; 60; 1; 0; 0; }\n }\n"
+                                               << " NodeRecord { \"pano.jpg\"; 2; 0; }\n}\n";
   }
   const std::filesystem::path before = std::filesystem::current_path();
   std::filesystem::current_path(kDir);

@@ -91,6 +91,21 @@ void Outlines::Group(int32_t width, int32_t height) const {
           pixels_[next[static_cast<size_t>(y)]++] = static_cast<uint16_t>(s.x | (s.rim ? kRim : 0));
   for (size_t y = rowStart_.size() - 1; y > 0; --y) rowStart_[y] = rowStart_[y - 1];
   rowStart_[0] = 0;
+  // Neighbouring pixels of a row become runs, drawn as fills: the long top and bottom edges cost little.
+  runs_.clear();
+  runStart_.assign(rowStart_.size(), 0);
+  for (size_t y = 0; y + 1 < rowStart_.size(); ++y) {
+    runStart_[y] = static_cast<uint32_t>(runs_.size());
+    for (uint32_t i = rowStart_[y]; i < rowStart_[y + 1]; ++i) {
+      const uint16_t x = pixels_[i] & ~kRim;
+      const bool rim = (pixels_[i] & kRim) != 0;
+      if (runs_.size() > runStart_[y] && runs_.back().rim == rim && runs_.back().x + runs_.back().length == x)
+        ++runs_.back().length;
+      else
+        runs_.push_back({x, 1, rim});
+    }
+  }
+  runStart_.back() = static_cast<uint32_t>(runs_.size());
   grouped_ = true;
 }
 
@@ -98,12 +113,12 @@ void Outlines::Draw(PixelBuffer& target, uint32_t colour) const {
   const int32_t w = static_cast<int32_t>(target.Width()), h = static_cast<int32_t>(target.Height());
   if (!grouped_ || rowStart_.size() != static_cast<size_t>(h) + 1) Group(w, h);
   for (int32_t y = 0; y < h; ++y) {
-    const uint32_t begin = rowStart_[static_cast<size_t>(y)], end = rowStart_[static_cast<size_t>(y) + 1];
+    const uint32_t begin = runStart_[static_cast<size_t>(y)], end = runStart_[static_cast<size_t>(y) + 1];
     if (begin == end) continue;
     uint32_t* row = target.Row(static_cast<uint32_t>(y));
     for (uint32_t i = begin; i < end; ++i) {
-      const uint16_t p = pixels_[i];
-      row[p & ~kRim] = (p & kRim) != 0 ? 0xFF000000u : colour;
+      const Run& r = runs_[i];
+      std::fill_n(row + r.x, r.length, r.rim ? 0xFF000000u : colour);
     }
   }
 }

@@ -19,6 +19,8 @@ class Outlines {
     spans_.reserve(16384);
     pixels_.reserve(65536);
     rowStart_.reserve(4097);
+    runs_.reserve(32768);
+    runStart_.reserve(4097);
   }
   void Clear() {
     spans_.clear();
@@ -44,6 +46,12 @@ class Outlines {
   std::vector<Span> spans_;
   mutable std::vector<uint16_t> pixels_;  // per pixel its column, with kRim set for a rim pixel
   mutable std::vector<uint32_t> rowStart_;
+  struct Run {
+    uint16_t x, length;
+    bool rim;
+  };
+  mutable std::vector<Run> runs_;
+  mutable std::vector<uint32_t> runStart_;  // per row, its first run
   mutable bool grouped_ = false;
   static constexpr uint16_t kRim = 0x8000;
 };

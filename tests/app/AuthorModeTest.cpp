@@ -1,25 +1,17 @@
 // Author mode: the overlay over the view, and F9 reloading the location file from disk mid-play.
 #include <fstream>
 
+#include "GameWorld.h"
 #include "TestSupport.h"
-#include "app/Game.h"
-#include "doubles/HeadlessPlatform.h"
 
 namespace velmora {
 namespace {
 
-struct AuthorWorld : test::DeviceFixture {
-  HeadlessPlatform platform;
-  test::TempDir dir;
-  test::ScopedCwd cwd{(test::WriteSmallWorld(dir.path), dir.path)};
-  std::unique_ptr<Game> game = std::make_unique<Game>(device.get(), nullptr, &platform);
-  uint32_t now = 1000;
+struct AuthorWorld : test::GameWorld {
   int checks = 0;
 
   AuthorWorld() {
-    // A font of solid blocks: text shows as bars of ink.
-    test::WriteDdsArgb(glyphs::kFontFile, glyphs::kPictureWidth, glyphs::kPictureHeight,
-                       [](uint32_t, uint32_t) { return 0xFFFFFFFFu; });
+    WriteBlockFont();
     game->SetAuthorMode([this] {
       ++checks;
       return std::vector<std::string>{"AncientRoom.X: node 8: a finding", "Garden.X: node 1: another file's"};
@@ -27,15 +19,6 @@ struct AuthorWorld : test::DeviceFixture {
     game->Load(kStartFile, kStartNode, kStartView);
     Frames(2);
   }
-  void Frames(int n) {
-    for (int i = 0; i < n; ++i, now += 16) {
-      game->Update(now);
-      device->BeginScene();
-      game->Draw(now);
-      device->EndScene();
-    }
-  }
-  uint32_t Pixel(int32_t x, int32_t y) { return device->BackBuffer().Pixels().At(x, y) | 0xFF000000u; }
   int Count(uint32_t colour, int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
     int n = 0;
     for (int32_t y = y0; y < y1; ++y)

@@ -2,42 +2,16 @@
 // Backspace goes back.
 #include <sstream>
 
+#include "GameWorld.h"
 #include "ReplayRunner.h"
 #include "TestSupport.h"
-#include "app/Game.h"
-#include "doubles/HeadlessPlatform.h"
 
 namespace velmora {
 namespace {
 
-struct KeyboardWorld : test::DeviceFixture {
-  HeadlessPlatform platform;
-  test::TempDir dir;
-  test::ScopedCwd cwd{(test::WriteSmallWorld(dir.path), dir.path)};
-  std::unique_ptr<Game> game = std::make_unique<Game>(device.get(), nullptr, &platform);
-  uint32_t now = 1000;
-
-  void Frames(int n) {
-    for (int i = 0; i < n; ++i, now += 16) {
-      game->Update(now);
-      device->BeginScene();
-      game->Draw(now);
-      device->EndScene();
-    }
-  }
+struct KeyboardWorld : test::GameWorld {
   // The hotspot of the current node whose rectangle holds the pointer's picture point; -1 for none.
-  int HotspotUnderPointer() {
-    int32_t px = 0, py = 0;
-    game->GetLocation()->View()->ScreenToImage(game->Mouse()->X(), game->Mouse()->Y(), px, py);
-    const auto& hotspots = game->GetLocation()->File()->CurrentNode()->Hotspots();
-    for (size_t i = 0; i < hotspots.size(); ++i) {
-      const HotspotRecord& r = *hotspots[i]->Record();
-      if (static_cast<int32_t>(r.Left) <= px && px <= static_cast<int32_t>(r.Right) &&
-          static_cast<int32_t>(r.Top) <= py && py <= static_cast<int32_t>(r.Bottom))
-        return static_cast<int>(i);
-    }
-    return -1;
-  }
+  int HotspotUnderPointer() { return HotspotAt(game->Mouse()->X(), game->Mouse()->Y()); }
 };
 
 // Node 7 offers two hotspots at view 512: the way to node 8 (left) and the garden's door (right of it).

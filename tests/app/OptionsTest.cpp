@@ -5,10 +5,10 @@
 #include <fstream>
 #include <sstream>
 
+#include "GameWorld.h"
 #include "TestSupport.h"
 #include "app/Game.h"
 #include "app/Settings.h"
-#include "doubles/HeadlessPlatform.h"
 #include "ui/OptionsScreen.h"
 
 namespace velmora {
@@ -20,19 +20,13 @@ constexpr uint32_t kPanel = 0xFF806040u;
 
 // The small world with a panel of one colour and a font whose every glyph is a solid block: a value shows as a bar of
 // ink exactly as wide as its text.
-struct OptionsWorld : test::DeviceFixture {
-  HeadlessPlatform platform;
-  test::TempDir dir;
-  test::ScopedCwd cwd{(test::WriteSmallWorld(dir.path), dir.path)};
-  std::unique_ptr<Game> game = std::make_unique<Game>(device.get(), nullptr, &platform);
+struct OptionsWorld : test::GameWorld {
   bool fullscreen = false;
   std::string settingsPath = dir.File("velmora.conf");
   SettingsKeeper keeper{Settings::Load(settingsPath), settingsPath};
-  uint32_t now = 1000;
 
   OptionsWorld() {
-    test::WriteDdsArgb(glyphs::kFontFile, glyphs::kPictureWidth, glyphs::kPictureHeight,
-                       [](uint32_t, uint32_t) { return 0xFFFFFFFFu; });
+    WriteBlockFont();
     test::WriteDdsArgb(assets::kOptionsPanel, 512, 512, [](uint32_t, uint32_t) { return kPanel; });
     game->SetProgramHooks({[this] { return fullscreen; }, [this] { fullscreen = !fullscreen; },
                            [this](const char* key, const std::string& value) { keeper.Remember(key, value); }});
@@ -40,14 +34,6 @@ struct OptionsWorld : test::DeviceFixture {
         [this](Projection p) { keeper.Remember("view", p == Projection::Perspective ? "perspective" : "flat"); });
     game->Load(kStartFile, kStartNode, kStartView);
     Frames(2);
-  }
-  void Frames(int n) {
-    for (int i = 0; i < n; ++i, now += 16) {
-      game->Update(now);
-      device->BeginScene();
-      game->Draw(now);
-      device->EndScene();
-    }
   }
   void ClickAt(int32_t x, int32_t y) {
     game->Mouse()->Warp(x, y);
@@ -60,7 +46,6 @@ struct OptionsWorld : test::DeviceFixture {
     OptionsScreen::RowPoint(row, step, x, y);
     ClickAt(x, y);
   }
-  uint32_t Pixel(int32_t x, int32_t y) { return device->BackBuffer().Pixels().At(x, y) | 0xFF000000u; }
   // The width of `ink` across the middle of a row's value plaque (from its first pixel to its last), which must be
   // centred in it.
   int32_t InkWidth(int row, uint32_t ink) {

@@ -1,41 +1,16 @@
 // Holding H outlines exactly where a click reaches each hotspot or piece, flat and in perspective, across the seam.
 #include <array>
 
+#include "GameWorld.h"
 #include "TestSupport.h"
-#include "app/Game.h"
-#include "doubles/HeadlessPlatform.h"
 
 namespace velmora {
 namespace {
 
-struct RevealWorld : test::DeviceFixture {
-  HeadlessPlatform platform;
-  test::TempDir dir;
-  test::ScopedCwd cwd{(test::WriteSmallWorld(dir.path), dir.path)};
-  std::unique_ptr<Game> game = std::make_unique<Game>(device.get(), nullptr, &platform);
-  uint32_t now = 1000;
-
-  void Frame() {
-    game->Update(now);
-    device->BeginScene();
-    game->Draw(now);
-    device->EndScene();
-    now += 16;
-  }
-  uint32_t Pixel(int32_t x, int32_t y) { return device->BackBuffer().Pixels().At(x, y) | 0xFF000000u; }
+struct RevealWorld : test::GameWorld {
+  void Frame() { Frames(1); }
   // What a click at (x, y) reaches: the hotspot's index, or -1.
-  int Reached(int32_t x, int32_t y) {
-    int32_t px = 0, py = 0;
-    game->GetLocation()->View()->ScreenToImage(x, y, px, py);
-    const auto& hotspots = game->GetLocation()->File()->CurrentNode()->Hotspots();
-    for (size_t i = 0; i < hotspots.size(); ++i) {
-      const HotspotRecord& r = *hotspots[i]->Record();
-      if (static_cast<int32_t>(r.Left) <= px && px <= static_cast<int32_t>(r.Right) &&
-          static_cast<int32_t>(r.Top) <= py && py <= static_cast<int32_t>(r.Bottom))
-        return static_cast<int>(i);
-    }
-    return -1;
-  }
+  int Reached(int32_t x, int32_t y) { return HotspotAt(x, y); }
 };
 
 constexpr int32_t kTop = screen::kMenuButtonSize, kBottom = screen::kBarTop;
