@@ -1,6 +1,7 @@
 #pragma once
 // The game on the small world, drawn into memory frame by frame at times the test chooses.
 #include <memory>
+#include <vector>
 
 #include "TestSupport.h"
 #include "app/Game.h"
@@ -39,6 +40,15 @@ struct GameWorld : DeviceFixture {
     return -1;
   }
   uint32_t Pixel(int32_t x, int32_t y) { return device->BackBuffer().Pixels().At(x, y) | 0xFF000000u; }
+  // The whole frame, row by row, opaque.
+  std::vector<uint32_t> Snapshot() {
+    const PixelBuffer& px = device->BackBuffer().Pixels();
+    std::vector<uint32_t> out;
+    out.reserve(size_t{px.Width()} * px.Height());
+    for (uint32_t y = 0; y < px.Height(); ++y)
+      for (uint32_t x = 0; x < px.Width(); ++x) out.push_back(px.At(x, y) | 0xFF000000u);
+    return out;
+  }
   // A font whose every glyph is a solid block: a line of text shows as a bar of ink exactly as wide as the text.
   void WriteBlockFont() {
     WriteDdsArgb(glyphs::kFontFile, glyphs::kPictureWidth, glyphs::kPictureHeight,

@@ -28,9 +28,7 @@ TEST(RevealTest, OutlinesFollowTheEdgesAClickFindsInBothViewsAndAcrossTheSeam) {
       w.game->Load(kStartFile, kStartNode, view);
       w.Frame();
       ASSERT_EQ(w.game->GetLocation()->View()->DrawsInPerspective(), projection == Projection::Perspective);
-      std::vector<uint32_t> plain(1024 * 768);
-      for (int32_t y = 0; y < 768; ++y)
-        for (int32_t x = 0; x < 1024; ++x) plain[y * 1024 + x] = w.Pixel(x, y);
+      const std::vector<uint32_t> plain = w.Snapshot();
       w.game->OnKey(VK_H);
       w.Frame();
       const std::vector<Location::Outlined> outlined =
@@ -41,18 +39,24 @@ TEST(RevealTest, OutlinesFollowTheEdgesAClickFindsInBothViewsAndAcrossTheSeam) {
           if (x >= o.x - 40 && x < o.x + 40 && y >= o.y - 40 && y < o.y + 40) return true;
         return false;
       };
+      // What a click reaches at each pixel of the view, asked once.
+      std::vector<int> reached(static_cast<size_t>(1024 * (kBottom - kTop)));
+      for (int32_t y = kTop; y < kBottom; ++y)
+        for (int32_t x = 0; x < 1024; ++x) reached[static_cast<size_t>((y - kTop) * 1024 + x)] = w.Reached(x, y);
+      auto at = [&](int32_t x, int32_t y) { return reached[static_cast<size_t>((y - kTop) * 1024 + x)]; };
+      const std::vector<uint32_t> shown = w.Snapshot();
       int edges = 0;
       for (int32_t y = kTop; y < kBottom; ++y)
         for (int32_t x = 0; x < 1024; ++x) {
-          const int k = w.Reached(x, y);
+          const int k = at(x, y);
           // Inside within two pixels of the edge: outlined; an outline pixel is always such a pixel.
           bool edge = false;
           for (int32_t d = 1; d <= 2 && k >= 0; ++d)
             for (const std::array<int32_t, 2> n :
                  {std::array<int32_t, 2>{x - d, y}, {x + d, y}, {x, y - d}, {x, y + d}})
-              if (n[0] >= 0 && n[0] < 1024 && n[1] >= kTop && n[1] < kBottom && w.Reached(n[0], n[1]) != k) edge = true;
+              if (n[0] >= 0 && n[0] < 1024 && n[1] >= kTop && n[1] < kBottom && at(n[0], n[1]) != k) edge = true;
           if (nearCursor(x, y)) continue;
-          const bool lit = w.Pixel(x, y) == Game::kRevealColour;
+          const bool lit = shown[static_cast<size_t>(y * 1024 + x)] == Game::kRevealColour;
           if (edge) {
             ++edges;
             ASSERT_TRUE(lit) << x << "," << y;
@@ -69,17 +73,12 @@ TEST(RevealTest, OutlinesFollowTheEdgesAClickFindsInBothViewsAndAcrossTheSeam) {
       // Let go, the frame is the view alone again; with the setting off, holding shows nothing.
       w.game->OnKeyUp(VK_H);
       w.Frame();
-      int differ = 0;
-      for (int32_t y = 0; y < 768; ++y)
-        for (int32_t x = 0; x < 1024; ++x) differ += w.Pixel(x, y) != plain[y * 1024 + x];
-      EXPECT_EQ(differ, 0);
+      EXPECT_TRUE(w.Snapshot() == plain);
       w.game->SetRevealAllowed(false);
       w.game->OnKey(VK_H);
       w.Frame();
       EXPECT_FALSE(w.game->RevealShown());
-      for (int32_t y = 0; y < 768; ++y)
-        for (int32_t x = 0; x < 1024; ++x) differ += w.Pixel(x, y) != plain[y * 1024 + x];
-      EXPECT_EQ(differ, 0);
+      EXPECT_TRUE(w.Snapshot() == plain);
     }
 }
 
