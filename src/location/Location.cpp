@@ -7,6 +7,7 @@
 
 #include "graphics/Blend.h"
 #include "puzzles/BoardLayouts.h"
+#include "renderer/BlendKernels.h"
 #include "system/Diagnostics.h"
 #include "system/Files.h"
 #include "system/Screen.h"
@@ -155,23 +156,10 @@ void Location::Animate() {
     const uint32_t fx = frame < 0 ? 0 : static_cast<uint32_t>(frame) % r.Columns * r.Width;
     const uint32_t fy = frame < 0 ? 0 : static_cast<uint32_t>(frame) / r.Columns * r.Height;
     for (uint32_t y = 0; y < r.Height; ++y) {
+      // The frame over the picture as it came, by the frame's alpha (or the picture alone while the flag says no).
       uint32_t* out = picture->Row(r.Top + y) + r.Left;
-      const uint32_t* under = a->background.Row(y);
-      if (frame < 0) {
-        std::memcpy(out, under, size_t{r.Width} * 4);
-        continue;
-      }
-      const uint32_t* over = frames.Row(fy + y) + fx;
-      for (uint32_t x = 0; x < r.Width; ++x) {
-        // The frame over the picture as it came, by the frame's alpha.
-        const uint32_t o = over[x], u = under[x], alpha = o >> 24;
-        uint32_t mixed = 0xFF000000u;
-        for (int shift = 0; shift < 24; shift += 8) {
-          const uint32_t c = ((o >> shift & 0xFF) * alpha + (u >> shift & 0xFF) * (255 - alpha) + 127) / 255;
-          mixed |= c << shift;
-        }
-        out[x] = mixed;
-      }
+      std::memcpy(out, a->background.Row(y), size_t{r.Width} * 4);
+      if (frame >= 0) blend::OverSpan(out, frames.Row(fy + y) + fx, static_cast<int>(r.Width));
     }
     view_->PictureChanged(static_cast<int32_t>(r.Left), static_cast<int32_t>(r.Top),
                           static_cast<int32_t>(r.Left + r.Width) - 1, static_cast<int32_t>(r.Top + r.Height) - 1);

@@ -176,28 +176,28 @@ class SdlMouse : public MouseSource {
     }
   }
   void RemovePad(SDL_JoystickID id) {
-    for (size_t i = 0; i < pads_.size(); ++i)
-      if (SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(pads_[i])) == id) {
-        SDL_GameControllerClose(pads_[i]);
-        pads_.erase(pads_.begin() + static_cast<std::ptrdiff_t>(i));
-        return;
-      }
+    if (const int i = PadIndex(id); i >= 0) {
+      SDL_GameControllerClose(pads_[static_cast<size_t>(i)]);
+      pads_.erase(pads_.begin() + i);
+    }
   }
   void ClosePads() {
     for (SDL_GameController* p : pads_) SDL_GameControllerClose(p);
     pads_.clear();
   }
-  bool HasPad(SDL_JoystickID id) const {
-    for (SDL_GameController* p : pads_)
-      if (SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(p)) == id) return true;
-    return false;
-  }
+  bool HasPad(SDL_JoystickID id) const { return PadIndex(id) >= 0; }
+
   // A press seen in the event queue is reported by the next read, even if already released.
   void LatchLeftPress() { latchedLeft_ = true; }
 
  private:
   bool acquired_ = false;
   bool relative_ = false;
+  int PadIndex(SDL_JoystickID id) const {
+    for (size_t i = 0; i < pads_.size(); ++i)
+      if (SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(pads_[i])) == id) return static_cast<int>(i);
+    return -1;
+  }
   bool PadHeld(SDL_GameControllerButton button) const {
     for (SDL_GameController* p : pads_)
       if (SDL_GameControllerGetButton(p, button) != 0) return true;
