@@ -168,24 +168,64 @@ void OpenPanorama(benchmark::State& state, PanoramaView& view, Projection projec
 }
 
 void BM_StillFrameReveal(benchmark::State& state) {
-  RenderDevice device(std::make_unique<NullPresenter>());
-  PanoramaView view(&device, 1024, 700, 0, 50);
-  OpenPanorama(state, view, state.range(0) != 0 ? Projection::Perspective : Projection::Flat);
-  Outlines outlines;
-  int32_t cx = 0, cy = 0;
-  for (const PictureBox& b : kOutlined) outlines.Add(view, b, 50, 750, cx, cy);
-  const bool reveal = state.range(1) != 0;
+  // One view per projection, shared by the runs with and without the reveal: buffers placed elsewhere in memory
+  // (huge pages or not) differ by more than the reveal costs.
+  struct Shown {
+    RenderDevice device{std::make_unique<NullPresenter>()};
+    PanoramaView view{&device, 1024, 700, 0, 50};
+    Outlines outlines;
+  };
+  static std::unique_ptr<Shown> shown[2];
+  const int perspective = state.range(0) != 0 ? 1 : 0;
+  if (!shown[perspective]) {
+    shown[perspective] = std::make_unique<Shown>();
+    Shown& s = *shown[perspective];
+    OpenPanorama(state, s.view, perspective ? Projection::Perspective : Projection::Flat);
+    int32_t cx = 0, cy = 0;
+    for (const PictureBox& b : kOutlined) s.outlines.Add(s.view, b, 50, 750, cx, cy);
+    s.outlines.SetColour(0xFFFFE08A);
+  }
+  RenderDevice& device = shown[perspective]->device;
+  PanoramaView& view = shown[perspective]->view;
+  const Outlines* reveal = state.range(1) != 0 ? &shown[perspective]->outlines : nullptr;
   for (auto _ : state) {
     device.Clear(0xFF0000FF);
     device.BeginScene();
-    view.Draw();
-    if (reveal) outlines.Draw(device.BackBuffer().Pixels(), 0xFFFFE08A);
+    view.Draw(reveal);  // as the game draws it: the view paints them as it draws
     device.EndScene();
     device.Present();
     benchmark::DoNotOptimize(device.BackBuffer().Pixels().Data());
   }
 }
 BENCHMARK(BM_StillFrameReveal)->ArgsProduct({{0, 1}, {0, 1}})->Unit(benchmark::kMicrosecond);
+
+// A frame warped anew in perspective (on the game's two threads) with the reveal made again, against one without: as
+// the frame on which a turning view comes to rest (the game hides the outlines while it turns) or a node's first.
+void BM_NewViewReveal(benchmark::State& state) {
+  RenderDevice device(std::make_unique<NullPresenter>());
+  PanoramaView view(&device, 1024, 700, 0, 50);
+  OpenPanorama(state, view, Projection::Perspective);
+  Outlines outlines;
+  outlines.SetColour(0xFFFFE08A);
+  const bool reveal = state.range(0) != 0;
+  float position = 5800;
+  int32_t cx = 0, cy = 0;
+  for (auto _ : state) {
+    position = position == 5800 ? 5801 : 5800;
+    view.SetPosition(position);
+    device.Clear(0xFF0000FF);
+    device.BeginScene();
+    if (reveal) {
+      outlines.Clear();
+      for (const PictureBox& b : kOutlined) outlines.Add(view, b, 50, 750, cx, cy);
+    }
+    view.Draw(reveal ? &outlines : nullptr);
+    device.EndScene();
+    device.Present();
+    benchmark::DoNotOptimize(device.BackBuffer().Pixels().Data());
+  }
+}
+BENCHMARK(BM_NewViewReveal)->Arg(0)->Arg(1)->UseRealTime()->Unit(benchmark::kMicrosecond);
 
 void BM_OutlinesMade(benchmark::State& state) {
   RenderDevice device(std::make_unique<NullPresenter>());

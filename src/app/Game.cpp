@@ -111,11 +111,12 @@ void Game::MenuRowTest() {
 void Game::Draw(uint32_t now) {
   now_ = now;
   if (device_ == nullptr || !location_ || !menu_ || !bottomBar_) return;
-  location_->Update(now);
   if (author_)
-    DrawAuthorOverlay();
+    location_->RequestOutlines(kAuthorColour, nullptr);
   else if (RevealShown())
-    location_->DrawOutlines(kRevealColour, mouse_.get());
+    location_->RequestOutlines(kRevealColour, mouse_.get());
+  location_->Update(now);
+  if (author_) DrawAuthorOverlay();
   menu_->Draw(now);
   bottomBar_->Draw(now);
   if (screen_) {
@@ -246,7 +247,7 @@ void Game::DrawAuthorOverlay() {
       labels_.push_back(std::move(label));
     }
   }
-  const std::vector<Location::Outlined>& outlined = location_->DrawOutlines(kAuthorColour, nullptr);
+  const std::vector<Location::Outlined>& outlined = location_->LastOutlined();
   if (!authorFont_) return;
   auto text = [this](std::string_view t, int32_t x, int32_t y, uint32_t ink) {
     authorFont_->Draw(t, x + 1, y + 1, 255, 0x000000);  // a shadow, for any picture behind

@@ -185,16 +185,23 @@ void Location::Update(uint32_t now) {
   now_ = now;
   if (sounds_) sounds_->HandleEvents();
   Animate();
-  if (view_) view_->Draw();
+  // Outlines go over everything the location draws: painted by the view as it draws its rows, or after a puzzle.
+  const bool outline = outlineWanted_ && PrepareOutlines();
+  outlineWanted_ = false;
+  if (view_) view_->Draw(outline && !puzzle_ ? &outlines_ : nullptr);
   switch (state_) {
     case LocationState::Idle:
       if (puzzle_) {
         if (const std::optional<PuzzleExit> exit = puzzle_->GetExitLink()) {
           GoToNode(exit->node, exit->view);  // destroys the puzzle
+          outlined_.clear();
+          outlineKey_ = {};
         } else {
           puzzle_->Draw(now_);
+          if (outline) outlines_.Draw(device_->BackBuffer().Pixels(), outlineColour_);
         }
       }
+      if (outline && !outlined_.empty()) DrawOutlineCursors();
       break;
     case LocationState::Fading: FadeStep(); break;
     case LocationState::Waiting:
@@ -312,11 +319,14 @@ std::vector<Location::KeyTarget> Location::KeyTargets() const {
   return seen;
 }
 
-const std::vector<Location::Outlined>& Location::DrawOutlines(uint32_t colour, const MouseDevice* mouse) {
+bool Location::PrepareOutlines() {
   const NodeEntry* node = file_ ? file_->CurrentNode() : nullptr;
-  if (node == nullptr || !view_ || state_ != LocationState::Idle || device_ == nullptr) {
+  // Not while the view turns: they would be made again every frame, and they show where to click, which one does
+  // at rest.
+  if (node == nullptr || !view_ || view_->IsTurning() || state_ != LocationState::Idle || device_ == nullptr) {
     outlined_.clear();
-    return outlined_;
+    outlineKey_ = {};  // made again when the view shows once more
+    return false;
   }
   const OutlineKey key{node, view_->Position(), view_->DrawsInPerspective(), puzzle_ != nullptr};
   if (!(key == outlineKey_)) {
@@ -349,16 +359,18 @@ const std::vector<Location::Outlined>& Location::DrawOutlines(uint32_t colour, c
       }
     }
   }
-  outlines_.Draw(device_->BackBuffer().Pixels(), colour);
-  if (mouse != nullptr) {
-    BlendOver(*device_);
-    for (const Outlined& o : outlined_)
-      if (const CursorEntry* c = mouse->CursorPicture(o.cursor); c != nullptr && c->GetSurface() != nullptr)
-        device_->DrawTexture(*c->GetSurface(), nullptr, static_cast<float>(o.x - static_cast<int32_t>(c->hotspotX)),
-                             static_cast<float>(o.y - static_cast<int32_t>(c->hotspotY)), 0xFFFFFFFFu);
-    BlendOff(*device_);
-  }
-  return outlined_;
+  outlines_.SetColour(outlineColour_);
+  return true;
+}
+
+void Location::DrawOutlineCursors() {
+  if (outlineCursors_ == nullptr) return;
+  BlendOver(*device_);
+  for (const Outlined& o : outlined_)
+    if (const CursorEntry* c = outlineCursors_->CursorPicture(o.cursor); c != nullptr && c->GetSurface() != nullptr)
+      device_->DrawTexture(*c->GetSurface(), nullptr, static_cast<float>(o.x - static_cast<int32_t>(c->hotspotX)),
+                           static_cast<float>(o.y - static_cast<int32_t>(c->hotspotY)), 0xFFFFFFFFu);
+  BlendOff(*device_);
 }
 
 void Location::HandleHotspots(MouseDevice& mouse) {

@@ -52,15 +52,21 @@ class Location {
   };
   std::vector<KeyTarget> KeyTargets() const;
 
-  // Outlines each thing a click reaches in the view (hotspots, then the puzzle's pieces) over the frame just drawn,
-  // with the cursor it shows at its middle when `mouse` is given; made again only when the view has moved. What was
-  // outlined, in that order (hotspot index, or -1 - piece for a piece); nothing while a move is under way.
+  // Outlines each thing a click reaches in the view (hotspots, then the puzzle's pieces) over the next frame Update
+  // draws, with the cursor it shows at its middle when `mouse` is given; made again only when the view has moved.
   struct Outlined {
     int32_t x = 0, y = 0;  // the middle of what shows
     int32_t cursor = 0;
     int32_t index = 0;
   };
-  const std::vector<Outlined>& DrawOutlines(uint32_t colour, const MouseDevice* mouse);
+  void RequestOutlines(uint32_t colour, const MouseDevice* mouse) {
+    outlineColour_ = colour;
+    outlineCursors_ = mouse;
+    outlineWanted_ = true;
+  }
+  // What the last frame outlined, in that order (hotspot index, or -1 - piece for a piece); nothing while a move is
+  // under way.
+  const std::vector<Outlined>& LastOutlined() const { return outlined_; }
 
   LocationFile* File() const { return file_.get(); }
   PanoramaView* View() const { return view_.get(); }
@@ -135,6 +141,11 @@ class Location {
     bool perspective = false, puzzle = false;
     bool operator==(const OutlineKey&) const = default;
   } outlineKey_;
+  bool outlineWanted_ = false;
+  uint32_t outlineColour_ = 0;
+  const MouseDevice* outlineCursors_ = nullptr;
+  bool PrepareOutlines();  // false when nothing is to be outlined now
+  void DrawOutlineCursors();
   int heldTurn_ = 0;            // an arrow key held: -1 left, +1 right
   bool heldTurnEnded_ = false;  // let go since the last frame: the pointer's own cursor comes back
 };

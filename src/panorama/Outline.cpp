@@ -14,11 +14,18 @@ bool Outlines::Add(const PanoramaView& view, const PictureBox& box, int32_t clip
                    int32_t& centreX, int32_t& centreY) {
   const int32_t top = std::max(view.Top(), clipTop), bottom = std::min(view.Bottom(), clipBottom) - 1;
   const int32_t lastRow = static_cast<int32_t>(view.Picture().Height()) - 1;
+  if (!looked_) {
+    const size_t columns = static_cast<size_t>(std::max(view.Right(), 0));
+    looks_.resize(columns);
+    looksOk_.resize(columns);
+    for (size_t x = 0; x < columns; ++x) looksOk_[x] = view.LookOfColumn(static_cast<int32_t>(x), looks_[x]);
+    looked_ = true;
+  }
   // Per column, the rows that map into the box (the rows beyond the picture's edges map to its edge rows).
   auto rows = [&](int32_t x, int32_t& y0, int32_t& y1) {
-    PanoramaView::ColumnLook look;
-    if (!view.LookOfColumn(x, look) || look.pictureX < box.left || look.pictureX > box.right || look.rowStep <= 0)
-      return false;
+    if (x < 0 || static_cast<size_t>(x) >= looks_.size() || !looksOk_[static_cast<size_t>(x)]) return false;
+    const PanoramaView::ColumnLook& look = looks_[static_cast<size_t>(x)];
+    if (look.pictureX < box.left || look.pictureX > box.right || look.rowStep <= 0) return false;
     const int64_t base = look.rowBase, step = look.rowStep;
     const int64_t need = static_cast<int64_t>(box.top) * 65536 - base;
     const int64_t limit = static_cast<int64_t>(box.bottom + 1) * 65536 - base;
@@ -32,31 +39,35 @@ bool Outlines::Add(const PanoramaView& view, const PictureBox& box, int32_t clip
   };
   constexpr int32_t t = kThickness;
   static_assert(t == 2, "the ends of a run are two columns wide");
+  ++version_;
   int64_t sumX = 0, sumY = 0, count = 0;
-  int32_t prev0 = 0, prev1 = 0, cur0 = 0, cur1 = 0, next0 = 0, next1 = 0;
-  bool prevIn = false, curIn = false;
   const int32_t first = std::max(view.Left(), 0), last = view.Right() - 1;
-  bool nextIn = rows(first, next0, next1);
+  if (first > last) return false;
+  // Each column's rows once, two columns beyond each end: a column's edge depends on its neighbours two away.
+  columns_.resize(static_cast<size_t>(last - first + 5));
+  for (int32_t x = first - 2; x <= last + 2; ++x) {
+    Column& c = columns_[static_cast<size_t>(x - first + 2)];
+    c.in = x >= first && x <= last && rows(x, c.y0, c.y1);
+  }
+  auto at = [&](int32_t x) -> const Column& { return columns_[static_cast<size_t>(x - first + 2)]; };
   for (int32_t x = first; x <= last; ++x) {
-    prevIn = curIn, prev0 = cur0, prev1 = cur1;
-    curIn = nextIn, cur0 = next0, cur1 = next1;
-    nextIn = x < last && rows(x + 1, next0, next1);
-    if (!curIn) continue;
+    const Column &prev = at(x - 1), &cur = at(x), &next = at(x + 1);
+    if (!cur.in) continue;
+    const int32_t cur0 = cur.y0, cur1 = cur.y1;
     sumX += x, sumY += (cur0 + cur1) / 2, ++count;
     // Near the ends of a run the whole column is edge; elsewhere its top and bottom, reaching to the neighbours'
     // so that a slanting edge stays joined.
-    int32_t a = 0, b = 0;
-    const bool edge = !prevIn || !nextIn || !rows(x - 2, a, b) || !rows(x + 2, a, b);
+    const bool edge = !prev.in || !next.in || !at(x - 2).in || !at(x + 2).in;
     Push(x, cur0 - 1, cur0 - 1, true);
     Push(x, cur1 + 1, cur1 + 1, true);
-    if (!prevIn) Push(x - 1, cur0 - 1, cur1 + 1, true);
-    if (!nextIn) Push(x + 1, cur0 - 1, cur1 + 1, true);
+    if (!prev.in) Push(x - 1, cur0 - 1, cur1 + 1, true);
+    if (!next.in) Push(x + 1, cur0 - 1, cur1 + 1, true);
     if (edge) {
       Push(x, cur0, cur1, false);
       continue;
     }
-    const int32_t reachTop = std::max({cur0 + t - 1, prev0, next0}),
-                  reachBottom = std::min({cur1 - t + 1, prev1, next1});
+    const int32_t reachTop = std::max({cur0 + t - 1, prev.y0, next.y0}),
+                  reachBottom = std::min({cur1 - t + 1, prev.y1, next.y1});
     if (reachTop >= reachBottom) {
       Push(x, cur0, cur1, false);
     } else {
@@ -91,36 +102,26 @@ void Outlines::Group(int32_t width, int32_t height) const {
           pixels_[next[static_cast<size_t>(y)]++] = static_cast<uint16_t>(s.x | (s.rim ? kRim : 0));
   for (size_t y = rowStart_.size() - 1; y > 0; --y) rowStart_[y] = rowStart_[y - 1];
   rowStart_[0] = 0;
-  // Neighbouring pixels of a row become runs, drawn as fills: the long top and bottom edges cost little.
-  runs_.clear();
-  runStart_.assign(rowStart_.size(), 0);
-  for (size_t y = 0; y + 1 < rowStart_.size(); ++y) {
-    runStart_[y] = static_cast<uint32_t>(runs_.size());
-    for (uint32_t i = rowStart_[y]; i < rowStart_[y + 1]; ++i) {
-      const uint16_t x = pixels_[i] & ~kRim;
-      const bool rim = (pixels_[i] & kRim) != 0;
-      if (runs_.size() > runStart_[y] && runs_.back().rim == rim && runs_.back().x + runs_.back().length == x)
-        ++runs_.back().length;
-      else
-        runs_.push_back({x, 1, rim});
-    }
-  }
-  runStart_.back() = static_cast<uint32_t>(runs_.size());
   grouped_ = true;
 }
 
-void Outlines::Draw(PixelBuffer& target, uint32_t colour) const {
-  const int32_t w = static_cast<int32_t>(target.Width()), h = static_cast<int32_t>(target.Height());
-  if (!grouped_ || rowStart_.size() != static_cast<size_t>(h) + 1) Group(w, h);
-  for (int32_t y = 0; y < h; ++y) {
-    const uint32_t begin = runStart_[static_cast<size_t>(y)], end = runStart_[static_cast<size_t>(y) + 1];
-    if (begin == end) continue;
-    uint32_t* row = target.Row(static_cast<uint32_t>(y));
-    for (uint32_t i = begin; i < end; ++i) {
-      const Run& r = runs_[i];
-      std::fill_n(row + r.x, r.length, r.rim ? 0xFF000000u : colour);
-    }
+void Outlines::PaintRow(int32_t y, uint32_t* row, int32_t x0, int32_t x1) const {
+  if (!grouped_) Group(static_cast<int32_t>(screen::kWidth), static_cast<int32_t>(screen::kHeight));
+  if (y < 0 || y >= static_cast<int32_t>(screen::kHeight)) return;
+  const uint32_t begin = rowStart_[static_cast<size_t>(y)], end = rowStart_[static_cast<size_t>(y) + 1];
+  const uint32_t width = static_cast<uint32_t>(x1 - x0);
+  // Pixel by pixel without a branch on what it is: a row holds a few edges two pixels wide and their rims.
+  for (uint32_t i = begin; i < end; ++i) {
+    const uint16_t p = pixels_[i];
+    const uint32_t x = static_cast<uint32_t>((p & ~kRim) - x0);
+    if (x < width) row[x] = (p & kRim) ? 0xFF000000u : colour_;
   }
+}
+
+void Outlines::Draw(PixelBuffer& target, uint32_t colour) {
+  SetColour(colour);
+  const int32_t w = std::min(static_cast<int32_t>(target.Width()), static_cast<int32_t>(screen::kWidth));
+  for (uint32_t y = 0; y < target.Height(); ++y) PaintRow(static_cast<int32_t>(y), target.Row(y), 0, w);
 }
 
 }  // namespace velmora

@@ -12,26 +12,38 @@ struct PictureBox {
   int32_t left = 0, top = 0, right = 0, bottom = 0;  // inclusive, in picture pixels
 };
 
-class Outlines {
+class Outlines : public PanoramaView::Overlay {
  public:
   static constexpr int32_t kThickness = 2;
   Outlines() {
     spans_.reserve(16384);
     pixels_.reserve(65536);
     rowStart_.reserve(4097);
-    runs_.reserve(32768);
-    runStart_.reserve(4097);
+    looks_.reserve(4096);
+    looksOk_.reserve(4096);
+    columns_.reserve(4096);
   }
+  // Before outlining a view that has moved.
   void Clear() {
     spans_.clear();
     grouped_ = false;
+    looked_ = false;
+    ++version_;
   }
   // Adds the outline of `box` where it shows between screen rows `clipTop` and `clipBottom` (exclusive). False when
   // it does not show; else (centreX, centreY) is a point inside it, the middle of what shows.
   bool Add(const PanoramaView& view, const PictureBox& box, int32_t clipTop, int32_t clipBottom, int32_t& centreX,
            int32_t& centreY);
   // Paints the outlines over `target` (a 32-bit frame) in `colour`, each with a dark rim outside for contrast.
-  void Draw(PixelBuffer& target, uint32_t colour) const;
+  void Draw(PixelBuffer& target, uint32_t colour);
+  // As the view's overlay: in the colour last set.
+  void SetColour(uint32_t colour) {
+    if (colour != colour_) ++version_;
+    colour_ = colour;
+  }
+  void PaintRow(int32_t y, uint32_t* row, int32_t x0, int32_t x1) const override;
+  uint64_t Version() const override { return version_; }
+
   bool Empty() const { return spans_.empty(); }
 
  private:
@@ -44,15 +56,20 @@ class Outlines {
   // written pixel by pixel touched a page per pixel.
   void Group(int32_t width, int32_t height) const;
   std::vector<Span> spans_;
+  // Where each screen column looks, asked of the view once per making, not once per box.
+  std::vector<PanoramaView::ColumnLook> looks_;
+  std::vector<uint8_t> looksOk_;
+  bool looked_ = false;
+  struct Column {
+    bool in = false;
+    int32_t y0 = 0, y1 = 0;
+  };
+  std::vector<Column> columns_;           // one box's columns, as Add walks them
   mutable std::vector<uint16_t> pixels_;  // per pixel its column, with kRim set for a rim pixel
   mutable std::vector<uint32_t> rowStart_;
-  struct Run {
-    uint16_t x, length;
-    bool rim;
-  };
-  mutable std::vector<Run> runs_;
-  mutable std::vector<uint32_t> runStart_;  // per row, its first run
   mutable bool grouped_ = false;
+  uint32_t colour_ = 0;
+  uint64_t version_ = 0;
   static constexpr uint16_t kRim = 0x8000;
 };
 

@@ -103,6 +103,7 @@ void PanoramaView::CopyColumns(int32_t from, int32_t to, int32_t x) {
 
 void PanoramaView::ForgetWarp() {
   warpedValid_ = false;
+  overlaidBy_ = nullptr;
   warpedPosition_ = -1.0f;  // no position: the next warp is a new one
 }
 
@@ -153,7 +154,7 @@ void PanoramaView::WarpPoint(int32_t x, int32_t y, float& pictureX, int32_t& row
   rowFixed = warpRows_.base[i] + (y - top_) * warpRows_.step[i];
 }
 
-void PanoramaView::DrawWarped() {
+void PanoramaView::DrawWarped(const Overlay* overlay) {
   PrepareWarp();
   const PixelBuffer& src = picture_.GetSurface()->Pixels();
   const int32_t yStart = std::max(top_, 0), yEnd = std::min(bottom_, static_cast<int32_t>(RenderDevice::kHeight));
@@ -164,6 +165,7 @@ void PanoramaView::DrawWarped() {
   // A view that has not moved shows what it showed: a still frame costs a copy. Turning frames warp straight to the
   // screen; the second frame at one place keeps its warp.
   if (warpedValid_ && warpedPosition_ == position_) {
+    if (overlaidBy_ && (overlay != overlaidBy_ || overlay->Version() != overlaidVersion_)) Uncover();
     if (dirtyTop_ <= dirtyBottom_) {
       // Part of the picture changed under a still view: only the rows that show it are warped again, on this thread.
       const int32_t from = std::max(dirtyTop_, yStart - top_), to = std::min(dirtyBottom_ + 1, yEnd - top_);
@@ -181,7 +183,14 @@ void PanoramaView::DrawWarped() {
         bands_.Reset(from, to);
         bands_.Open();
         warp::DrawBands(again, bands_, warp::End::Top, blended_.Data());
+        if (overlaidBy_) CoverRows(*overlay, from, to);
       }
+    }
+    if (overlay && !overlaidBy_) {
+      covered_.clear();
+      coveredRow_.assign(warped_.Height() + 1, 0);
+      CoverRows(*overlay, yStart - top_, yEnd - top_);
+      overlaidBy_ = overlay, overlaidVersion_ = overlay->Version();
     }
     for (int32_t y = yStart; y < yEnd; ++y)
       std::memcpy(dst.Row(static_cast<uint32_t>(y)) + left_, warped_.Row(static_cast<uint32_t>(y - top_)), rowBytes);
@@ -227,6 +236,7 @@ void PanoramaView::DrawWarped() {
   if (helper) helper->Wait();
   warpedPosition_ = position_;
   warpedValid_ = false;
+  overlaidBy_ = nullptr;
   if (keep) {
     const int32_t rows = bottom_ - top_;
     if (warped_.Width() != static_cast<uint32_t>(columns) || warped_.Height() != static_cast<uint32_t>(rows))
@@ -235,12 +245,60 @@ void PanoramaView::DrawWarped() {
       std::memcpy(warped_.Row(static_cast<uint32_t>(y - top_)), dst.Row(static_cast<uint32_t>(y)) + left_, rowBytes);
     warpedValid_ = true;
   }
+  if (overlay) PaintOverlay(*overlay, dst, 0, 0, yStart, yEnd);  // over the frame, never into the kept warp
 }
 
-void PanoramaView::Draw() {
+void PanoramaView::CoverRows(const Overlay& overlay, int32_t from, int32_t to) {
+  const uint32_t columns = warped_.Width();
+  rowBefore_.resize(columns);
+  fresh_.clear();
+  freshCount_.clear();
+  const int32_t x0 = std::max(left_, 0), x1 = std::min(right_, left_ + static_cast<int32_t>(columns));
+  for (int32_t r = from; r < to; ++r) {
+    uint32_t* row = warped_.Row(static_cast<uint32_t>(r));
+    std::memcpy(rowBefore_.data(), row, columns * sizeof(uint32_t));
+    if (x0 < x1) overlay.PaintRow(r + top_, row + (x0 - left_), x0, x1);
+    const size_t before = fresh_.size();
+    for (uint32_t x = 0; x < columns; ++x)
+      if (row[x] != rowBefore_[x]) fresh_.push_back({x, rowBefore_[x]});
+    freshCount_.push_back(static_cast<uint32_t>(fresh_.size() - before));
+  }
+  // In place of what the rows held before (nothing, or what a warp drawn again has just replaced).
+  const uint32_t begin = coveredRow_[static_cast<size_t>(from)], end = coveredRow_[static_cast<size_t>(to)];
+  covered_.erase(covered_.begin() + begin, covered_.begin() + end);
+  covered_.insert(covered_.begin() + begin, fresh_.begin(), fresh_.end());
+  uint32_t at = begin;
+  for (int32_t r = from; r < to; ++r) {
+    coveredRow_[static_cast<size_t>(r)] = at;
+    at += freshCount_[static_cast<size_t>(r - from)];
+  }
+  for (size_t r = static_cast<size_t>(to); r < coveredRow_.size(); ++r) coveredRow_[r] = coveredRow_[r] - end + at;
+}
+
+void PanoramaView::Uncover() {
+  for (size_t r = 0; r + 1 < coveredRow_.size(); ++r) {
+    uint32_t* row = warped_.Row(static_cast<uint32_t>(r));
+    for (uint32_t i = coveredRow_[r]; i < coveredRow_[r + 1]; ++i) row[covered_[i].x] = covered_[i].pixel;
+  }
+  covered_.clear();
+  coveredRow_.clear();
+  overlaidBy_ = nullptr;
+}
+
+void PanoramaView::PaintOverlay(const Overlay& overlay, PixelBuffer& rows, int32_t firstRow, int32_t firstColumn,
+                                int32_t y0, int32_t y1) const {
+  const int32_t x0 = std::max({left_, firstColumn, 0}),
+                x1 = std::min(right_, firstColumn + static_cast<int32_t>(rows.Width()));
+  y0 = std::max(y0, firstRow), y1 = std::min(y1, firstRow + static_cast<int32_t>(rows.Height()));
+  if (x0 >= x1) return;
+  for (int32_t y = y0; y < y1; ++y)
+    overlay.PaintRow(y, rows.Row(static_cast<uint32_t>(y - firstRow)) + (x0 - firstColumn), x0, x1);
+}
+
+void PanoramaView::Draw(const Overlay* overlay) {
   if (picture_.GetSurface() == nullptr) return;
   if (DrawsInPerspective()) {
-    DrawWarped();
+    DrawWarped(overlay);
     return;
   }
   const float p = position_, h = H(), w = W(), left = static_cast<float>(left_);
@@ -264,6 +322,7 @@ void PanoramaView::Draw() {
     const int32_t b = Trunc(static_cast<float>(a) + h);
     CopyColumns(a, b, Trunc(left + h - static_cast<float>(b - a)));
   }
+  if (overlay) PaintOverlay(*overlay, device_->BackBuffer().Pixels(), 0, 0, top_, bottom_);
 }
 
 void PanoramaView::PictureChanged(int32_t left, int32_t top, int32_t right, int32_t bottom) {

@@ -29,7 +29,20 @@ class PanoramaView {
   // Started by the first call, moved on by each later one; `now` is the frame's time.
   void Turn(float from, float to, int32_t durationMs, int32_t direction, uint32_t now);
   void StopTurn();
-  void Draw();
+  // Painted over the view as it draws (the hotspot reveal's outlines). A still perspective view keeps its warp with
+  // the overlay on it, so that a still frame still costs one copy: painting over a frame just copied meets rows
+  // long gone from the cache.
+  class Overlay {
+   public:
+    // Paints frame row y, whose pixel for screen column x0 is row[0], from column x0 to x1 (exclusive).
+    virtual void PaintRow(int32_t y, uint32_t* row, int32_t x0, int32_t x1) const = 0;
+    // Changes whenever what it paints changes.
+    virtual uint64_t Version() const = 0;
+
+   protected:
+    ~Overlay() = default;
+  };
+  void Draw(const Overlay* overlay = nullptr);
   void ScreenToImage(int32_t x, int32_t y, int32_t& pictureX, int32_t& pictureY) const;
   // Where screen column x looks, as ScreenToImage maps it: the picture column, and screen row y's picture row as
   // (rowBase + (y - top) * rowStep) >> 16 before the picture's edges clamp it. False outside the view's columns.
@@ -71,7 +84,7 @@ class PanoramaView {
   float H() const { return static_cast<float>(right_ - left_) / 2.0f; }
   void CopyColumns(int32_t from, int32_t to, int32_t x);
   void PrepareWarp() const;
-  void DrawWarped();
+  void DrawWarped(const Overlay* overlay);
   void ForgetWarp();
   // Where screen pixel (x, y) of the view looks in the picture, before wrapping and clamping (the row in 16.16).
   void WarpPoint(int32_t x, int32_t y, float& pictureX, int32_t& rowFixed) const;
@@ -99,8 +112,23 @@ class PanoramaView {
   float warpedPosition_ = -1.0f;  // where the last warp looked
   bool warpedValid_ = false;
   int32_t dirtyTop_ = 0, dirtyBottom_ = -1;  // view rows of the kept warp to draw again (none when empty)
-  int warpThreads_ = 0;                      // 0: as many as help (two where the machine has two cores)
-  warp::Bands bands_;                        // the rows of a warp, shared out between this thread and the helper
+  // An overlay on a still perspective view is painted into the kept warp itself, so that the frame stays one copy
+  // of the same buffer; the pixels it covered are kept, by row, to put back.
+  const Overlay* overlaidBy_ = nullptr;  // none: the kept warp is the view alone
+  uint64_t overlaidVersion_ = 0;
+  struct Covered {
+    uint32_t x, pixel;
+  };
+  std::vector<Covered> covered_, fresh_;
+  std::vector<uint32_t> coveredRow_, freshCount_;  // per kept row, its first entry (one more at the end); counts
+  std::vector<uint32_t> rowBefore_;
+  void CoverRows(const Overlay& overlay, int32_t from, int32_t to);  // kept rows [from, to), holding no overlay
+  void Uncover();
+  // Over screen rows [y0, y1) of `rows`, whose row 0 and column 0 are screen row firstRow and column firstColumn.
+  void PaintOverlay(const Overlay& overlay, PixelBuffer& rows, int32_t firstRow, int32_t firstColumn, int32_t y0,
+                    int32_t y1) const;
+  int warpThreads_ = 0;  // 0: as many as help (two where the machine has two cores)
+  warp::Bands bands_;    // the rows of a warp, shared out between this thread and the helper
   std::unique_ptr<Worker> helper_;
   Worker* lentHelper_ = nullptr;
 };

@@ -1,4 +1,5 @@
 // Holding H outlines exactly where a click reaches each hotspot or piece, flat and in perspective, across the seam.
+#include <algorithm>
 #include <array>
 
 #include "GameWorld.h"
@@ -30,9 +31,8 @@ TEST(RevealTest, OutlinesFollowTheEdgesAClickFindsInBothViewsAndAcrossTheSeam) {
       ASSERT_EQ(w.game->GetLocation()->View()->DrawsInPerspective(), projection == Projection::Perspective);
       const std::vector<uint32_t> plain = w.Snapshot();
       w.game->OnKey(VK_H);
-      w.Frame();
-      const std::vector<Location::Outlined> outlined =
-          w.game->GetLocation()->DrawOutlines(Game::kRevealColour, nullptr);
+      w.Frames(3);  // the first frame at a place warps, the second keeps its warp, the third shows what was kept
+      const std::vector<Location::Outlined> outlined = w.game->GetLocation()->LastOutlined();
       ASSERT_FALSE(outlined.empty());
       auto nearCursor = [&](int32_t x, int32_t y) {
         for (const Location::Outlined& o : outlined)
@@ -80,6 +80,30 @@ TEST(RevealTest, OutlinesFollowTheEdgesAClickFindsInBothViewsAndAcrossTheSeam) {
       EXPECT_FALSE(w.game->RevealShown());
       EXPECT_TRUE(w.Snapshot() == plain);
     }
+}
+
+TEST(RevealTest, HiddenWhileTheViewTurnsAndBackWhereItComesToRest) {
+  RevealWorld w;
+  test::WriteDdsArgb((w.dir.path / "room.dds").string(), 4096, 900,
+                     [](uint32_t x, uint32_t y) { return 0xFF000000u | (x * 7 & 0xFF) << 8 | (y & 0xFF); });
+  w.game->SetProjection(Projection::Perspective);
+  w.game->Load(kStartFile, kStartNode, 512);
+  w.game->OnKey(VK_H);
+  auto lit = [&] {
+    const std::vector<uint32_t> f = w.Snapshot();
+    return std::count(f.begin(), f.end(), Game::kRevealColour);
+  };
+  w.Frames(3);
+  EXPECT_GT(lit(), 400);
+  w.game->OnKey(VK_RIGHT);
+  w.Frames(3);
+  ASSERT_TRUE(w.game->GetLocation()->View()->IsTurning());
+  EXPECT_EQ(lit(), 0);
+  EXPECT_TRUE(w.game->GetLocation()->LastOutlined().empty());
+  w.game->OnKeyUp(VK_RIGHT);
+  w.Frames(1);
+  EXPECT_GT(lit(), 400);  // at once, where the view now is
+  EXPECT_NE(w.game->GetLocation()->View()->Position(), 512.0f);
 }
 
 }  // namespace

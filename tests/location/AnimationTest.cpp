@@ -1,5 +1,6 @@
 // A node's animations are painted into its picture: the same in the flat and the perspective view, across the seam,
 // from the game's clock, and behind a flag test where the file asks for one.
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 
@@ -14,7 +15,7 @@ constexpr uint32_t kRed = 0xFFE02010u, kGreen = 0xFF10C040u, kBlue = 0xFF2040E0u
 
 // Node 7 of the small world in a picture wide enough for the perspective view, with a two-frame animation (red, then
 // green, two a second, looping) at columns 100..139, rows 400..439, and a blue one at columns 200..239 shown only
-// while flag 9 holds 4.
+// while flag 9 holds 4; a hotspot round the first (columns 60..180, rows 300..500) for the reveal.
 struct AnimatedWorld : test::DeviceFixture {
   test::ManualClock clock{5};  // far from the game's times: an animation that read it would show the wrong frame
   HeadlessPlatform platform;
@@ -28,12 +29,14 @@ struct AnimatedWorld : test::DeviceFixture {
                        [](uint32_t x, uint32_t y) { return 0xFF000000u | (x & 0xFF) << 8 | (y & 0xFF); });
     test::WriteDdsArgb("flame.dds", 80, 40, [](uint32_t x, uint32_t) { return x < 40 ? kRed : kGreen; });
     test::WriteDdsArgb("glow.dds", 40, 40, [](uint32_t, uint32_t) { return kBlue; });
-    std::ofstream("AncientRoom.X") << "xof 0303txt 0032\n"
-                                   << LocationTemplatesText() << "LocationRecord { \"AncientRoom.X\"; \"\";\n"
-                                   << " NodeRecord { \"room.dds\"; 7; 0;\n"
-                                   << "  AnimationRecord { \"flame.dds\"; 100; 400; 40; 40; 2; 2; 2; 1; 0; 0; }\n"
-                                   << "  AnimationRecord { \"glow.dds\"; 200; 400; 40; 40; 1; 1; 1; 1; 9; 4; }\n"
-                                   << " }\n}\n";
+    std::ofstream("AncientRoom.X")
+        << "xof 0303txt 0032\n"
+        << LocationTemplatesText() << "LocationRecord { \"AncientRoom.X\"; \"\";\n"
+        << " NodeRecord { \"room.dds\"; 7; 0;\n"
+        << "  HotspotRecord { 0; \"\"; \"\"; \"\"; 8; 1000; \"\"; 0; 0; 60; 300; 500; 180; 3; 0; 0; }\n"
+        << "  AnimationRecord { \"flame.dds\"; 100; 400; 40; 40; 2; 2; 2; 1; 0; 0; }\n"
+        << "  AnimationRecord { \"glow.dds\"; 200; 400; 40; 40; 1; 1; 1; 1; 9; 4; }\n"
+        << " }\n}\n";
     game->SetProjection(projection);
     game->Load(kStartFile, kStartNode, view);
     Frame(0);  // arriving at 1000
@@ -105,6 +108,44 @@ TEST(AnimationTest, TheSameTimesGiveTheSameFrames) {
     else
       EXPECT_TRUE(frame == first);
   }
+}
+
+// A still perspective view keeps its warp with the reveal's outlines painted into it; an animation changing under
+// them warps some rows again. The outlines must stay where they were and, let go, leave the view exactly as it is.
+TEST(AnimationTest, TheRevealStaysOverAChangingAnimationAndLeavesNothingBehind) {
+  AnimatedWorld shown(Projection::Perspective, 300), plain(Projection::Perspective, 300);
+  shown.game->OnKey(VK_H);
+  auto both = [&](uint32_t step) {
+    shown.Frame(step);
+    plain.Frame(step);
+  };
+  auto frame = [](AnimatedWorld& w) {
+    const PixelBuffer& px = w.device->BackBuffer().Pixels();
+    return std::vector<uint32_t>(px.Data(), px.Data() + px.Pitch() * px.Height());
+  };
+  auto differing = [&] {
+    const std::vector<uint32_t> a = frame(shown), b = frame(plain);
+    std::vector<size_t> at;
+    for (size_t i = 0; i < a.size(); ++i)
+      if (a[i] != b[i]) at.push_back(i);
+    return at;
+  };
+  both(16), both(16), both(16);  // at rest: the outlines are kept with the warp
+  const std::vector<size_t> outlined = differing();
+  const size_t pitch = shown.device->BackBuffer().Pixels().Pitch();
+  ASSERT_TRUE(std::any_of(outlined.begin(), outlined.end(), [&](size_t i) {
+    return i / pitch >= 380 && i / pitch < 460;  // some of them in the rows the animation warps again
+  }));
+  for (uint32_t step : {452u, 16u, 500u, 16u, 500u}) {  // green, red, green again
+    both(step);
+    EXPECT_EQ(differing(), outlined) << "after " << step;
+  }
+  EXPECT_EQ(plain.Shown(120, 420), kGreen);
+  shown.game->OnKeyUp(VK_H);
+  both(16);
+  EXPECT_TRUE(frame(shown) == frame(plain));
+  both(500);  // red, without outlines
+  EXPECT_TRUE(frame(shown) == frame(plain));
 }
 
 }  // namespace
