@@ -168,9 +168,12 @@ void PanoramaView::DrawWarped(const Overlay* overlay) {
     if (overlaidBy_ && (overlay != overlaidBy_ || overlay->Version() != overlaidVersion_)) Uncover();
     if (dirtyTop_ <= dirtyBottom_) {
       // Part of the picture changed under a still view: only the rows that show it are warped again, on this thread.
+      // Only the columns that show it, too: a warped pixel reads no screen column but its own.
       const int32_t from = std::max(dirtyTop_, yStart - top_), to = std::min(dirtyBottom_ + 1, yEnd - top_);
+      const int32_t firstColumn = dirtyLeft_, endColumn = std::min(dirtyRight_ + 1, xEnd);
       dirtyTop_ = 0, dirtyBottom_ = -1;
-      if (from < to) {
+      if (from < to && firstColumn < endColumn) {
+        if (overlaidBy_) UncoverRows(from, to);  // the rows' other columns keep what they show
         const warp::Frame again{&warpRows_,
                                 &warpColumns_,
                                 src.Data(),
@@ -179,7 +182,9 @@ void PanoramaView::DrawWarped(const Overlay* overlay) {
                                 warped_.Row(static_cast<uint32_t>(from)),
                                 from,
                                 warped_.Pitch(),
-                                xEnd};
+                                xEnd,
+                                firstColumn,
+                                endColumn};
         bands_.Reset(from, to);
         bands_.Open();
         warp::DrawBands(again, bands_, warp::End::Top, blended_.Data());
@@ -263,7 +268,7 @@ void PanoramaView::CoverRows(const Overlay& overlay, int32_t from, int32_t to) {
       if (row[x] != rowBefore_[x]) fresh_.push_back({x, rowBefore_[x]});
     freshCount_.push_back(static_cast<uint32_t>(fresh_.size() - before));
   }
-  // In place of what the rows held before (nothing, or what a warp drawn again has just replaced).
+  // In place of what the rows held before (nothing: never painted, or put back before part of them was warped again).
   const uint32_t begin = coveredRow_[static_cast<size_t>(from)], end = coveredRow_[static_cast<size_t>(to)];
   covered_.erase(covered_.begin() + begin, covered_.begin() + end);
   covered_.insert(covered_.begin() + begin, fresh_.begin(), fresh_.end());
@@ -275,11 +280,15 @@ void PanoramaView::CoverRows(const Overlay& overlay, int32_t from, int32_t to) {
   for (size_t r = static_cast<size_t>(to); r < coveredRow_.size(); ++r) coveredRow_[r] = coveredRow_[r] - end + at;
 }
 
-void PanoramaView::Uncover() {
-  for (size_t r = 0; r + 1 < coveredRow_.size(); ++r) {
+void PanoramaView::UncoverRows(int32_t from, int32_t to) {
+  for (size_t r = static_cast<size_t>(from); r < static_cast<size_t>(to) && r + 1 < coveredRow_.size(); ++r) {
     uint32_t* row = warped_.Row(static_cast<uint32_t>(r));
     for (uint32_t i = coveredRow_[r]; i < coveredRow_[r + 1]; ++i) row[covered_[i].x] = covered_[i].pixel;
   }
+}
+
+void PanoramaView::Uncover() {
+  UncoverRows(0, static_cast<int32_t>(coveredRow_.size()));
   covered_.clear();
   coveredRow_.clear();
   overlaidBy_ = nullptr;
@@ -335,14 +344,17 @@ void PanoramaView::PictureChanged(int32_t left, int32_t top, int32_t right, int3
     // Each screen row blends two picture rows: any row from top - 1 to bottom reaches the change.
     const int64_t base = warpRows_.base[k], step = warpRows_.step[k];
     if (step <= 0) continue;
-    const int64_t first = (static_cast<int64_t>(top - 1) * 65536 - base) / step - 1;
-    const int64_t last = (static_cast<int64_t>(bottom + 1) * 65536 - base) / step + 1;
+    // Rows past the picture's edges show its edge rows: a change there reaches to the view's end.
+    const int32_t lastRow = static_cast<int32_t>(picture_.Height()) - 1;
+    const int64_t first = top <= 0 ? 0 : (static_cast<int64_t>(top - 1) * 65536 - base) / step - 1;
+    const int64_t last = bottom >= lastRow ? rows - 1 : (static_cast<int64_t>(bottom + 1) * 65536 - base) / step + 1;
     const int32_t y0 = static_cast<int32_t>(std::clamp<int64_t>(first, 0, rows - 1));
     const int32_t y1 = static_cast<int32_t>(std::clamp<int64_t>(last, 0, rows - 1));
     if (dirtyTop_ > dirtyBottom_) {
-      dirtyTop_ = y0, dirtyBottom_ = y1;
+      dirtyTop_ = y0, dirtyBottom_ = y1, dirtyLeft_ = dirtyRight_ = i;
     } else {
       dirtyTop_ = std::min(dirtyTop_, y0), dirtyBottom_ = std::max(dirtyBottom_, y1);
+      dirtyLeft_ = std::min(dirtyLeft_, i), dirtyRight_ = std::max(dirtyRight_, i);
     }
   }
 }

@@ -112,6 +112,7 @@ class PanoramaView {
   float warpedPosition_ = -1.0f;  // where the last warp looked
   bool warpedValid_ = false;
   int32_t dirtyTop_ = 0, dirtyBottom_ = -1;  // view rows of the kept warp to draw again (none when empty)
+  int32_t dirtyLeft_ = 0, dirtyRight_ = -1;  // and its columns
   // An overlay on a still perspective view is painted into the kept warp itself, so that the frame stays one copy
   // of the same buffer; the pixels it covered are kept, by row, to put back.
   const Overlay* overlaidBy_ = nullptr;  // none: the kept warp is the view alone
@@ -123,6 +124,7 @@ class PanoramaView {
   std::vector<uint32_t> coveredRow_, freshCount_;  // per kept row, its first entry (one more at the end); counts
   std::vector<uint32_t> rowBefore_;
   void CoverRows(const Overlay& overlay, int32_t from, int32_t to);  // kept rows [from, to), holding no overlay
+  void UncoverRows(int32_t from, int32_t to);  // puts back what the overlay covers in kept rows [from, to)
   void Uncover();
   // Over screen rows [y0, y1) of `rows`, whose row 0 and column 0 are screen row firstRow and column firstColumn.
   void PaintOverlay(const Overlay& overlay, PixelBuffer& rows, int32_t firstRow, int32_t firstColumn, int32_t y0,

@@ -70,16 +70,20 @@ inline size_t RingOffset(const Rows& r, int32_t row) {
   return static_cast<size_t>(row & (r.ringRows - 1)) * static_cast<size_t>(r.columns);
 }
 
-// One blended row: `out[i]` mixes the picture row's columns x0 and x1 of screen column i. The picture row
+// One blended row: `out[i]` mixes the picture row's columns x0 and x1 of screen column i, for i from `first` to n
+// (columns before `first`, back to a multiple of sixteen, may be written too, with the same values). The picture row
 // `aheadRows` further on (negative: further up) is asked for meanwhile, as the next to be read.
-void BlendAcross(const Columns& c, const uint32_t* pictureRow, uint32_t* out, int32_t n, int32_t aheadRows = 2);
+void BlendAcross(const Columns& c, const uint32_t* pictureRow, uint32_t* out, int32_t first, int32_t n,
+                 int32_t aheadRows = 2);
 // Two rows at once: the same pixels, with each group's tables read once.
 void BlendAcross2(const Columns& c, const uint32_t* rowA, const uint32_t* rowB, uint32_t* outA, uint32_t* outB,
-                  int32_t n, int32_t aheadRows = 2);
+                  int32_t first, int32_t n, int32_t aheadRows = 2);
 // Four rows at once (`aheadRows` as for one row: four further on are the next to be read).
-void BlendAcross4(const Columns& c, const uint32_t* const* rows, uint32_t* const* outs, int32_t n, int32_t aheadRows);
-// One screen row `y` of the view from the blended rows (`blended` is the ring: Rows::ringRows rows of `columns`).
-void BlendDown(const Rows& r, const uint32_t* blended, int32_t y, uint32_t* out, int32_t n);
+void BlendAcross4(const Columns& c, const uint32_t* const* rows, uint32_t* const* outs, int32_t first, int32_t n,
+                  int32_t aheadRows);
+// One screen row `y` of the view from the blended rows (`blended` is the ring: Rows::ringRows rows of `columns`),
+// columns `first` to n as above.
+void BlendDown(const Rows& r, const uint32_t* blended, int32_t y, uint32_t* out, int32_t first, int32_t n);
 
 // Screen rows taken in bands from either end: one thread draws from the top down, another from the bottom up, and
 // they meet wherever the slower one has got to. Each thread's bands follow one another, so its ring of blended rows
@@ -112,6 +116,8 @@ struct Frame {
   int32_t viewRow = 0;
   size_t viewPitch = 0;
   int32_t drawnColumns = 0;  // screen columns drawn from the left: the view's width, or less where the screen ends
+  // A part of the view drawn again: its columns [firstColumn, endColumn); an endColumn of -1 draws to the end.
+  int32_t firstColumn = 0, endColumn = -1;
 };
 enum class End { Top, Bottom };
 // Draws bands taken from `end` until none are left, blending the picture rows they need into `ring`.

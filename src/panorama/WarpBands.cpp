@@ -13,6 +13,7 @@ namespace {
 void MakeBlended(const Frame& f, uint32_t* ring, int32_t from, int32_t to, End end) {
   const int32_t ahead = end == End::Top ? 2 : -2;  // per pair of rows made together: where the next ones lie
   const Rows& r = *f.rows;
+  const int32_t n = f.endColumn < 0 ? r.columns : std::min(f.endColumn, r.columns);
   const int32_t lastRow = f.pictureRows - 1;
   const auto pictureRow = [&](int32_t k) {
     return f.picture + static_cast<size_t>(std::min(r.firstRow + k, lastRow)) * f.picturePitch;
@@ -22,12 +23,12 @@ void MakeBlended(const Frame& f, uint32_t* ring, int32_t from, int32_t to, End e
     const uint32_t* rows[4] = {pictureRow(k), pictureRow(k + 1), pictureRow(k + 2), pictureRow(k + 3)};
     uint32_t* outs[4] = {ring + RingOffset(r, k), ring + RingOffset(r, k + 1), ring + RingOffset(r, k + 2),
                          ring + RingOffset(r, k + 3)};
-    BlendAcross4(*f.columns, rows, outs, r.columns, ahead * 2);
+    BlendAcross4(*f.columns, rows, outs, f.firstColumn, n, ahead * 2);
   }
   for (; k + 1 < to; k += 2)
     BlendAcross2(*f.columns, pictureRow(k), pictureRow(k + 1), ring + RingOffset(r, k), ring + RingOffset(r, k + 1),
-                 r.columns, ahead);
-  if (k < to) BlendAcross(*f.columns, pictureRow(k), ring + RingOffset(r, k), r.columns, ahead);
+                 f.firstColumn, n, ahead);
+  if (k < to) BlendAcross(*f.columns, pictureRow(k), ring + RingOffset(r, k), f.firstColumn, n, ahead);
 }
 
 }  // namespace
@@ -62,8 +63,9 @@ bool Bands::TakeBottom(int32_t& from, int32_t& to) { return Take(uint64_t{1} << 
 
 void DrawBands(const Frame& f, Bands& bands, End end, uint32_t* ring) {
   const Rows& r = *f.rows;
+  const int32_t n = f.endColumn < 0 ? f.drawnColumns : std::min(f.endColumn, f.drawnColumns);
   const auto draw = [&](int32_t y) {
-    BlendDown(r, ring, y, f.view + static_cast<size_t>(y - f.viewRow) * f.viewPitch, f.drawnColumns);
+    BlendDown(r, ring, y, f.view + static_cast<size_t>(y - f.viewRow) * f.viewPitch, f.firstColumn, n);
   };
   int32_t from = 0, to = 0;
   if (end == End::Top) {

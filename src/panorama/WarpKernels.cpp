@@ -75,8 +75,8 @@ __attribute__((target("avx2"))) inline __m256i RowWeights8(__m256i sy) {
   return _mm256_or_si256(f9, _mm256_slli_epi32(f9, 16));
 }
 
-__attribute__((target("avx2"))) void AcrossAvx2(const Columns& c, const uint32_t* row, uint32_t* out, int32_t n,
-                                                int32_t aheadRows) {
+__attribute__((target("avx2"))) void AcrossAvx2(const Columns& c, const uint32_t* row, uint32_t* out, int32_t first,
+                                                int32_t n, int32_t aheadRows) {
   const intptr_t ahead = AheadBytes(c, aheadRows);
   constexpr int32_t kGroup = kAvx2Lanes;
   const int32_t groups = n / kGroup;
@@ -84,7 +84,7 @@ __attribute__((target("avx2"))) void AcrossAvx2(const Columns& c, const uint32_t
   // The table's fields in locals: the stores to `out` could alias them as far as the compiler knows.
   const int32_t *starts = c.groupStart.data(), *indices = c.groupIndex.data();
   const uint32_t* weights = c.groupWeights.data();
-  for (int32_t g = 0; g < groups; ++g) {
+  for (int32_t g = first / kGroup; g < groups; ++g) {
     const int32_t start = starts[g];
     if (start < 0) {
       AcrossPlain(c, row, out, g * kGroup, (g + 1) * kGroup);
@@ -104,13 +104,13 @@ __attribute__((target("avx2"))) void AcrossAvx2(const Columns& c, const uint32_t
   }
   // GCC leaves the upper halves dirty on the way out, which slows the SSE code that runs next.
   _mm256_zeroupper();
-  AcrossPlain(c, row, out, groups * kGroup, n);
+  AcrossPlain(c, row, out, std::max(groups * kGroup, first), n);
 }
 
 // `Reach`: on this row no group's pixels start more than this many blended rows past the group's first.
 template <int Reach>
 __attribute__((target("avx2"))) void DownAvx2(const Rows& r, const uint32_t* blended, int32_t y, uint32_t* out,
-                                              int32_t n) {
+                                              int32_t first, int32_t n) {
   constexpr int32_t kGroup = kAvx2Lanes;
   const int32_t groups = n / kGroup, allGroups = r.columns / kGroup;
   const __m256i zero = _mm256_setzero_si256(), last = _mm256_set1_epi32(r.lastFixed), yv = _mm256_set1_epi32(y);
@@ -119,7 +119,7 @@ __attribute__((target("avx2"))) void DownAvx2(const Rows& r, const uint32_t* ble
   const int32_t* groupRow = &r.groupRow[static_cast<size_t>(y) * static_cast<size_t>(allGroups)];
   const int32_t *bases = r.base.data(), *steps = r.step.data(), firstRow = r.firstRow;
   const size_t ringMask = static_cast<size_t>(r.ringRows - 1), columns = static_cast<size_t>(r.columns);
-  for (int32_t g = 0; g < groups; ++g) {
+  for (int32_t g = first / kGroup; g < groups; ++g) {
     const size_t x = static_cast<size_t>(g) * kGroup;
     const __m256i base = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bases + x));
     const __m256i step = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(steps + x));
@@ -141,7 +141,7 @@ __attribute__((target("avx2"))) void DownAvx2(const Rows& r, const uint32_t* ble
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + x), _mm256_or_si256(mixed, alpha));
   }
   _mm256_zeroupper();
-  DownPlain(r, blended, y, out, groups * kGroup, n);
+  DownPlain(r, blended, y, out, std::max(groups * kGroup, first), n);
 }
 
 // The same mix as bytes: each channel pair (a, b) interleaved and multiplied by (64 - f, f) in one step, then
@@ -166,7 +166,8 @@ __attribute__((target("avx512f,avx512bw"))) inline void RowWeights16(__m512i sy,
 // `Count` picture rows at once (one, two or four), sharing each group's table loads.
 template <int Count>
 __attribute__((target("avx512f,avx512bw"))) void AcrossAvx512(const Columns& c, const uint32_t* const* rows,
-                                                              uint32_t* const* outs, int32_t n, int32_t aheadRows) {
+                                                              uint32_t* const* outs, int32_t first, int32_t n,
+                                                              int32_t aheadRows) {
   const intptr_t ahead = AheadBytes(c, aheadRows);
   constexpr int32_t kGroup = kAvx512Lanes;
   const int32_t groups = n / kGroup;
@@ -178,7 +179,7 @@ __attribute__((target("avx512f,avx512bw"))) void AcrossAvx512(const Columns& c, 
   const uint32_t* row[Count];
   uint32_t* out[Count];
   for (int k = 0; k < Count; ++k) row[k] = rows[k], out[k] = outs[k];
-  for (int32_t g = 0; g < groups; ++g) {
+  for (int32_t g = first / kGroup; g < groups; ++g) {
     const int32_t start = starts[g];
     if (start < 0) {
       for (int k = 0; k < Count; ++k) AcrossPlain(c, row[k], out[k], g * kGroup, (g + 1) * kGroup);
@@ -214,12 +215,12 @@ __attribute__((target("avx512f,avx512bw"))) void AcrossAvx512(const Columns& c, 
     }
   }
   _mm256_zeroupper();
-  for (int k = 0; k < Count; ++k) AcrossPlain(c, row[k], out[k], groups * kGroup, n);
+  for (int k = 0; k < Count; ++k) AcrossPlain(c, row[k], out[k], std::max(groups * kGroup, first), n);
 }
 
 template <int Reach>
 __attribute__((target("avx512f,avx512bw"))) void DownAvx512(const Rows& r, const uint32_t* blended, int32_t y,
-                                                            uint32_t* out, int32_t n) {
+                                                            uint32_t* out, int32_t first, int32_t n) {
   constexpr int32_t kGroup = kAvx512Lanes;
   const int32_t groups = n / kGroup, allGroups = r.columns / kGroup;
   const __m512i zero = _mm512_setzero_si512(), last = _mm512_set1_epi32(r.lastFixed), yv = _mm512_set1_epi32(y);
@@ -227,7 +228,7 @@ __attribute__((target("avx512f,avx512bw"))) void DownAvx512(const Rows& r, const
   const int32_t* groupRow = &r.groupRow[static_cast<size_t>(y) * static_cast<size_t>(allGroups)];
   const int32_t *bases = r.base.data(), *steps = r.step.data(), firstRow = r.firstRow;
   const size_t ringMask = static_cast<size_t>(r.ringRows - 1), columns = static_cast<size_t>(r.columns);
-  for (int32_t g = 0; g < groups; ++g) {
+  for (int32_t g = first / kGroup; g < groups; ++g) {
     const size_t x = static_cast<size_t>(g) * kGroup;
     const __m512i step = _mm512_loadu_si512(steps + x);
     __m512i sy = _mm512_add_epi32(_mm512_loadu_si512(bases + x), _mm512_mullo_epi32(yv, step));
@@ -249,10 +250,10 @@ __attribute__((target("avx512f,avx512bw"))) void DownAvx512(const Rows& r, const
     _mm512_storeu_si512(out + x, _mm512_or_si512(mixed, alpha));
   }
   _mm256_zeroupper();
-  DownPlain(r, blended, y, out, groups * kGroup, n);
+  DownPlain(r, blended, y, out, std::max(groups * kGroup, first), n);
 }
 
-using DownKernel = void (*)(const Rows&, const uint32_t*, int32_t, uint32_t*, int32_t);
+using DownKernel = void (*)(const Rows&, const uint32_t*, int32_t, uint32_t*, int32_t, int32_t);
 // One version per reach, so a row near the horizon, where a group's pixels start on one or two rows, pays for no more.
 constexpr DownKernel kDownAvx2[kMaxReach + 1] = {DownAvx2<0>, DownAvx2<1>, DownAvx2<2>, DownAvx2<3>, DownAvx2<4>};
 constexpr DownKernel kDownAvx512[kMaxReach + 1] = {DownAvx512<0>, DownAvx512<1>, DownAvx512<2>, DownAvx512<3>,
@@ -274,41 +275,43 @@ Path current = Best();
 Path BestPath() { return Best(); }
 Path CurrentPath() { return current; }
 void UsePath(Path path) { current = std::min(path, Best()); }
-void BlendAcross(const Columns& c, const uint32_t* pictureRow, uint32_t* out, int32_t n, int32_t aheadRows) {
+void BlendAcross(const Columns& c, const uint32_t* pictureRow, uint32_t* out, int32_t first, int32_t n,
+                 int32_t aheadRows) {
 #ifdef VELMORA_WARP_X86
-  if (c.path == Path::Avx512) return AcrossAvx512<1>(c, &pictureRow, &out, n, aheadRows);
-  if (c.path == Path::Avx2) return AcrossAvx2(c, pictureRow, out, n, aheadRows);
+  if (c.path == Path::Avx512) return AcrossAvx512<1>(c, &pictureRow, &out, first, n, aheadRows);
+  if (c.path == Path::Avx2) return AcrossAvx2(c, pictureRow, out, first, n, aheadRows);
 #endif
-  AcrossPlain(c, pictureRow, out, 0, n);
+  AcrossPlain(c, pictureRow, out, first, n);
 }
 
 void BlendAcross2(const Columns& c, const uint32_t* rowA, const uint32_t* rowB, uint32_t* outA, uint32_t* outB,
-                  int32_t n, int32_t aheadRows) {
+                  int32_t first, int32_t n, int32_t aheadRows) {
 #ifdef VELMORA_WARP_X86
   if (c.path == Path::Avx512) {
     const uint32_t* rows[2] = {rowA, rowB};
     uint32_t* outs[2] = {outA, outB};
-    return AcrossAvx512<2>(c, rows, outs, n, aheadRows);
+    return AcrossAvx512<2>(c, rows, outs, first, n, aheadRows);
   }
 #endif
-  BlendAcross(c, rowA, outA, n, aheadRows);
-  BlendAcross(c, rowB, outB, n, aheadRows);
+  BlendAcross(c, rowA, outA, first, n, aheadRows);
+  BlendAcross(c, rowB, outB, first, n, aheadRows);
 }
 
-void BlendAcross4(const Columns& c, const uint32_t* const* rows, uint32_t* const* outs, int32_t n, int32_t aheadRows) {
+void BlendAcross4(const Columns& c, const uint32_t* const* rows, uint32_t* const* outs, int32_t first, int32_t n,
+                  int32_t aheadRows) {
 #ifdef VELMORA_WARP_X86
-  if (c.path == Path::Avx512) return AcrossAvx512<4>(c, rows, outs, n, aheadRows);
+  if (c.path == Path::Avx512) return AcrossAvx512<4>(c, rows, outs, first, n, aheadRows);
 #endif
-  BlendAcross2(c, rows[0], rows[1], outs[0], outs[1], n, aheadRows);
-  BlendAcross2(c, rows[2], rows[3], outs[2], outs[3], n, aheadRows);
+  BlendAcross2(c, rows[0], rows[1], outs[0], outs[1], first, n, aheadRows);
+  BlendAcross2(c, rows[2], rows[3], outs[2], outs[3], first, n, aheadRows);
 }
 
-void BlendDown(const Rows& r, const uint32_t* blended, int32_t y, uint32_t* out, int32_t n) {
+void BlendDown(const Rows& r, const uint32_t* blended, int32_t y, uint32_t* out, int32_t first, int32_t n) {
 #ifdef VELMORA_WARP_X86
   const int32_t reach = r.rowReach[static_cast<size_t>(y)];
-  if (r.path == Path::Avx512) return kDownAvx512[reach](r, blended, y, out, n);
-  if (r.path == Path::Avx2) return kDownAvx2[reach](r, blended, y, out, n);
+  if (r.path == Path::Avx512) return kDownAvx512[reach](r, blended, y, out, first, n);
+  if (r.path == Path::Avx2) return kDownAvx2[reach](r, blended, y, out, first, n);
 #endif
-  DownPlain(r, blended, y, out, 0, n);
+  DownPlain(r, blended, y, out, first, n);
 }
 }  // namespace velmora::warp

@@ -356,6 +356,62 @@ TEST(PanoramaViewTest, PerspectivePathsDrawThePlainPathsPixels) {
   if (!missing.empty()) GTEST_SKIP() << "this processor has no " << missing << ": the paths it has were compared";
 }
 
+// A part of the picture changed under a still view (an animation's frame) is warped again, rows and columns, to the
+// very pixels a whole new warp draws, on every path: places in the view's middle, by the seam, at odd columns.
+TEST(PanoramaViewTest, PerspectivePartChangedIsDrawnAsAWholeWarpDrawsIt) {
+  const auto noise = [](uint32_t x, uint32_t y) {
+    uint32_t h = x * 2654435761u ^ (y + 1) * 40503u;
+    h ^= h >> 13;
+    return h * 0x5BD1E995u;
+  };
+  struct Case {
+    float position;
+    int32_t left, top, right, bottom;
+  };
+  const Case cases[] = {{1799.37f, 1700, 300, 1733, 341},
+                        {1799.37f, 1421, 70, 1422, 700},
+                        {5380.5f, 5390, 200, 5399, 262},
+                        {5380.5f, 0, 500, 16, 769},
+                        {1799.37f, 1790, 0, 1811, 60}};
+  std::string missing;
+  for (const warp::Path path : test::WarpPathsHere(missing)) {
+    const test::ScopedWarpPath use(path);
+    for (const Case& c : cases) {
+      SCOPED_TRACE(testing::Message() << "path " << static_cast<int>(path) << ", at " << c.position << ", columns "
+                                      << c.left << ".." << c.right);
+      auto change = [&](PanoramaView& view) {
+        PixelBuffer& picture = *view.PicturePixels();
+        for (int32_t y = c.top; y <= c.bottom; ++y)
+          for (int32_t x = c.left; x <= c.right; ++x) picture.Row(static_cast<uint32_t>(y))[x] ^= 0x00FFFFFFu;
+      };
+      auto frame = [](const DeviceFixture& f) {
+        const PixelBuffer& screen = f.device->BackBuffer().Pixels();
+        std::vector<uint32_t> rows;
+        for (uint32_t y = 50; y < 750; ++y) rows.insert(rows.end(), screen.Row(y), screen.Row(y) + 1024);
+        return rows;
+      };
+      PerspectiveFixture kept(noise, 5400), fresh(noise, 5400);
+      kept.view->SetPosition(c.position);
+      kept.view->Draw();
+      kept.view->Draw();  // kept
+      const std::vector<uint32_t> before = frame(kept);
+      change(*kept.view);
+      kept.view->PictureChanged(c.left, c.top, c.right, c.bottom);
+      kept.view->Draw();
+      fresh.view->SetPosition(c.position);
+      change(*fresh.view);
+      fresh.view->Draw();
+      const std::vector<uint32_t> after = frame(fresh);
+      ASSERT_NE(after, before);  // the change shows
+      size_t differ = 0;
+      const std::vector<uint32_t> drawn = frame(kept);
+      for (size_t k = 0; k < drawn.size(); ++k) differ += drawn[k] != after[k];
+      EXPECT_EQ(differ, 0u);
+    }
+  }
+  if (!missing.empty()) GTEST_SKIP() << "this processor has no " << missing << ": the paths it has were compared";
+}
+
 TEST(PanoramaViewTest, NarrowPicturesStayFlat) {
   PerspectiveFixture f(Coded, 2048);  // the view would span 180 degrees
   EXPECT_FALSE(f.view->DrawsInPerspective());
