@@ -22,6 +22,11 @@ constexpr Box3 kDoor{{-1.5f, 0, 6.3f}, {1.5f, 3.6f, 7.2f}};
 constexpr Box3 kKeypad{{1.75f, 1.2f, 6.42f}, {2.35f, 2.0f, 6.6f}};
 constexpr Box3 kTablet{{5.0f, 0, -0.95f}, {5.6f, 2.7f, 0.95f}};
 constexpr Box3 kPegTable{{-5.5f, 0, -0.9f}, {-3.7f, 1.0f, 0.9f}};
+// The flames of the two torches on the chamber's wall and of the passage's lamp: the boxes their animated fires
+// cover, a little larger than the rendered glow.
+constexpr float kTorchX[2] = {-4.6f, 4.6f};
+Box3 TorchFlame(int k) { return {{kTorchX[k] - 0.17f, 2.4f, 4.96f}, {kTorchX[k] + 0.17f, 2.9f, 5.26f}}; }
+constexpr Box3 kLampFlame{{1.24f, 2.28f, 11.38f}, {1.48f, 2.64f, 11.62f}};
 
 Scene ChamberScene(const PixelBuffer& inscription) {
   Scene s;
@@ -66,7 +71,7 @@ Scene ChamberScene(const PixelBuffer& inscription) {
     s.Sphere(c, 0.055f, bronze, 5);
   }
   // Torches on the walls.
-  for (float x : {-4.6f, 4.6f}) {
+  for (float x : kTorchX) {
     s.Box({x - 0.08f, 2.1f, 5.05f}, {x + 0.08f, 2.4f, 5.25f}, metal);
     s.objects.push_back({Shape::Sphere, {x, 2.55f, 5.1f}, {0.11f, 0, 0}, flame, false, 0, false});
     s.lights.push_back({{x, 2.7f, 4.8f}, {3.4f, 1.9f, 0.8f}, 0.12f, false});
@@ -123,6 +128,8 @@ bool AncientRoom(Builder& b) {
     AddHotspots(n, middle, kDoor, Go(1, Facing(atDoor, 0)));
     AddHotspots(n, middle, kTablet, Go(5, 512));
     AddHotspots(n, middle, kPegTable, Go(4, 512));
+    for (int k = 0; k < 2; ++k)
+      ok &= AddFlames(b, n, middle, TorchFlame(k), 5 + k, "torch_7_" + std::to_string(k + 1) + ".dds");
     ok &= b.Picture(n.panorama, chamber, middle);
     loc.nodes.push_back(n);
   }
@@ -144,6 +151,8 @@ bool AncientRoom(Builder& b) {
     east.left = c + 252, east.right = c + 472, east.top = 520, east.bottom = kFullHeight - 1;
     n.hotspots.push_back(west);
     n.hotspots.push_back(east);
+    for (int k = 0; k < 2; ++k)
+      ok &= AddFlames(b, n, atDoor, TorchFlame(k), 5 + k, "torch_1_" + std::to_string(k + 1) + ".dds");
     ok &= b.Picture(n.panorama, chamber, atDoor);
     loc.nodes.push_back(n);
   }
@@ -185,6 +194,7 @@ bool AncientRoom(Builder& b) {
     HotspotPlan back = Go(1, Facing(atDoor, kPi), "creak.wav");
     back.cursor = kBackwards;
     AddHotspots(n, passage, {{-1.1f, 0, 7.2f}, {1.1f, 3.0f, 7.4f}}, back);
+    ok &= AddFlames(b, n, passage, kLampFlame, 7, "lamp_3.dds");
     ok &= b.Picture(n.panorama, corridor, passage);
     loc.nodes.push_back(n);
   }
@@ -197,6 +207,7 @@ bool AncientRoom(Builder& b) {
     into.rules.push_back({0, velmora::story::kFireLit[early], 1});
     AddHotspots(n, passageEnd, opening, into);
     AddBackArea(n, passageEnd, kPi, 25, Go(3, Facing(passage, kPi)));
+    ok &= AddFlames(b, n, passageEnd, kLampFlame, 7, "lamp_8.dds");  // the two copies share the picture and its frames
     if (id == kPassageEnd) ok &= b.Picture(n.panorama, corridor, passageEnd);
     loc.nodes.push_back(n);
   }

@@ -22,14 +22,18 @@ namespace {
 constexpr Box3 kFountain{{-2.2f, 0, 1.8f}, {2.2f, 2.2f, 6.2f}};
 constexpr Box3 kPlaque{{-1.5f, 0.8f, 11.3f}, {1.5f, 2.3f, 11.5f}};
 constexpr Box3 kGate{{-1.5f, 0, -11.9f}, {1.5f, 3.2f, -11.3f}};
+// The fountain's still water, the top of its basin's inner drum, where the ripples shine.
+constexpr Box3 kWater{{-2.0f, 0.6f, 2.0f}, {2.0f, 0.64f, 6.0f}};
+constexpr V3 kSpout{0, 0.62f, 4.0f};
 
-Scene CourtyardScene(const PixelBuffer& words) {
+// `water`: the material of the fountain's water, for its ripples.
+Scene CourtyardScene(const PixelBuffer& words, int& water) {
   Scene s;
   const int grass = s.AddMaterial(Mat(Pattern::Grass, 0x4E7A34, 1.5f));
   const int path = s.AddMaterial(Mat(Pattern::Tiles, 0xA49A88));
   const int wall = s.AddMaterial(Mat(Pattern::Blocks, 0xB8AA90, 1.1f));
   const int stone = s.AddMaterial(Mat(Pattern::Stone, 0xBDB4A2, 0.8f));
-  const int water = s.AddMaterial(Mat(Pattern::Water, 0x3A6A8A, 0.5f, 1.2f));
+  water = s.AddMaterial(Mat(Pattern::Water, 0x3A6A8A, 0.5f, 1.2f));
   const int bark = s.AddMaterial(Mat(Pattern::Wood, 0x4A3424, 0.3f));
   const int leaves = s.AddMaterial(Mat(Pattern::Leaves, 0x3E6A2A, 0.8f));
   const int wood = s.AddMaterial(Mat(Pattern::Wood, 0x5A3A22, 0.8f));
@@ -79,7 +83,8 @@ bool Sanctum(Builder& b) {
   PixelBuffer words = TextBlock(
       1400, 650, {"HERE THE WAYS OF VELMORA END", "you have found its heart", "", "thank you for walking its rooms"},
       80, velmora::kSerifBoldFont);
-  const Scene yard = CourtyardScene(words);
+  int water = 0;
+  const Scene yard = CourtyardScene(words, water);
   LocationPlan loc{"Sanctum.X", "courtyard.wav", {}};
   bool ok = true;
   // The way to the plaque goes round the fountain, by its east side: the walks from the gate to beside the
@@ -99,6 +104,7 @@ bool Sanctum(Builder& b) {
     hall.rules.push_back({0, velmora::story::kFireLit[2], 1});
     hall.cursor = kBackwards;
     AddHotspots(n, gate, kGate, hall);
+    ok &= AddRipples(b, n, yard, gate, kWater, water, kSpout, "ripples_1");
     ok &= b.Picture(n.panorama, yard, gate);
     loc.nodes.push_back(n);
   }
@@ -106,6 +112,7 @@ bool Sanctum(Builder& b) {
     NodePlan n{"sanctum_6.jpg", 6, NodeType::Panorama, {}, {}};
     AddHotspots(n, fountain, kPlaque, Go(2, Facing(plaque, towards(plaqueAt, plaqueCentre))));
     AddBackArea(n, fountain, towards(besideAt, gateAt), 25, Go(1, Facing(gate, kPi)));
+    ok &= AddRipples(b, n, yard, fountain, kWater, water, kSpout, "ripples_6");
     ok &= b.Picture(n.panorama, yard, fountain);
     loc.nodes.push_back(n);
   }
@@ -113,6 +120,7 @@ bool Sanctum(Builder& b) {
     NodePlan n{"sanctum_2.jpg", 2, NodeType::Panorama, {}, {}};
     AddHotspots(n, plaque, kPlaque, Go(3, 512, ""));
     AddBackArea(n, plaque, towards(plaqueAt, besideAt), 25, Go(6, Facing(fountain, towards(plaqueAt, besideAt))));
+    ok &= AddRipples(b, n, yard, plaque, kWater, water, kSpout, "ripples_2");
     ok &= b.Picture(n.panorama, yard, plaque);
     loc.nodes.push_back(n);
   }

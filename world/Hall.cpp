@@ -32,48 +32,6 @@ Box3 FlameBox(int k) {
   return {{c.x - 0.4f, 1.15f, c.z - 0.4f}, {c.x + 0.4f, 2.05f, c.z + 0.4f}};
 }
 
-constexpr uint32_t kFlameFrames = 8, kFlameRate = 10;
-
-// Frames of a fire w x h, side by side: tongues that lick up and sway, seamless from the last frame to the first
-// (the noise is sampled around a circle as the frames go by). Transparent where no flame is.
-PixelBuffer FlameFrames(int w, int h, int seed) {
-  PixelBuffer px = Canvas(static_cast<uint32_t>(w) * kFlameFrames, static_cast<uint32_t>(h));
-  for (uint32_t f = 0; f < kFlameFrames; ++f) {
-    const float turn = 6.2831853f * static_cast<float>(f) / kFlameFrames;
-    for (int y = 0; y < h; ++y)
-      for (int x = 0; x < w; ++x) {
-        const float u = (x + 0.5f) / w * 2 - 1, v = 1 - (y + 0.5f) / h;  // v: 0 at the bowl, 1 at the top
-        const V3 p{u * 1.6f + 0.7f * std::cos(turn) + seed, v * 2.2f, 0.7f * std::sin(turn) + seed * 0.37f};
-        const float n = Fbm(p, 3),
-                    sway = (Fbm({v * 1.5f + std::cos(turn), std::sin(turn), seed + 4.0f}, 2) - 0.5f) * 0.5f;
-        const float width = 0.95f * std::pow(std::max(0.0f, 1 - v), 0.6f) * (0.75f + 0.5f * n);
-        const float d = std::fabs(u - sway * v) / std::max(width, 1e-3f);  // 0 in the middle, 1 at the edge
-        if (d >= 1 || v > 0.98f) continue;
-        const float heat = std::clamp((1 - d) * (1.15f - v) * (0.8f + 0.4f * n), 0.0f, 1.0f);
-        const float r = 1.0f, g = std::clamp(0.25f + 0.85f * heat, 0.0f, 1.0f),
-                    b = std::clamp(heat * heat * 0.7f, 0.0f, 1.0f);
-        const float a = std::clamp((1 - d) * 3.0f, 0.0f, 1.0f) * std::clamp((1 - v) * 4.0f, 0.0f, 1.0f);
-        px.Row(static_cast<uint32_t>(y))[f * static_cast<uint32_t>(w) + static_cast<uint32_t>(x)] =
-            static_cast<uint32_t>(a * 255 + 0.5f) << 24 | static_cast<uint32_t>(r * 255) << 16 |
-            static_cast<uint32_t>(g * 255) << 8 | static_cast<uint32_t>(b * 255);
-      }
-  }
-  return px;
-}
-
-// Brazier k's fire, animated where `cam` sees it, written once under `name`; nothing when it shows too small or
-// across the picture's seam.
-bool AddFlames(Builder& b, NodePlan& node, const Camera& cam, int k, const std::string& name) {
-  const Box3 box = FlameBox(k);
-  const std::vector<PictureRect> rects = ProjectBox(cam, box.min, box.max);
-  if (rects.size() != 1) return true;
-  const PictureRect r = rects[0];
-  const int w = r.right - r.left + 1, h = r.bottom - r.top + 1;
-  if (w < 6 || h < 8) return true;
-  node.animations.push_back({name, r.left, r.top, w, h, kFlameFrames, kFlameFrames, kFlameRate, 1, 0, 0});
-  return WriteDds(b.Dir() + "/" + name, FlameFrames(w, h, k));
-}
-
 Box3 BrazierBox(int k) {
   const V3 c = kBrazier[k];
   return {{c.x - 0.5f, 0, c.z - 0.5f}, {c.x + 0.5f, 1.35f, c.z + 0.5f}};
@@ -211,7 +169,8 @@ bool HallWithFires(Builder& b, const HallDecals& decals, int lit) {
     back.cursor = kBackwards;
     AddHotspots(n, entrance, {{-1.3f, 0, 0}, {1.3f, 3.2f, 0.2f}}, back);
     AddHotspots(n, entrance, {{-2.5f, 0, 9.0f}, {2.5f, 2.2f, 14.0f}}, Go(6, fixedView));
-    for (int k = 0; k < lit; ++k) ok &= AddFlames(b, n, entrance, k, "fire_hall_1_" + std::to_string(k + 1) + ".dds");
+    for (int k = 0; k < lit; ++k)
+      ok &= AddFlames(b, n, entrance, FlameBox(k), k, "fire_hall_1_" + std::to_string(k + 1) + ".dds");
     ok &= b.Picture(n.panorama, scene, entrance);
     loc.nodes.push_back(n);
   }
@@ -238,7 +197,8 @@ bool HallWithFires(Builder& b, const HallDecals& decals, int lit) {
     AddHotspots(n, middle, kCounterPanel, Go(14, 512, ""));
     AddHotspots(n, middle, kNumberPanel, Go(15, 512, ""));
     AddBackArea(n, middle, kPi, 33, Go(1, Facing(entrance, kPi)));
-    for (int k = 0; k < lit; ++k) ok &= AddFlames(b, n, middle, k, "fire_hall_6_" + std::to_string(k + 1) + ".dds");
+    for (int k = 0; k < lit; ++k)
+      ok &= AddFlames(b, n, middle, FlameBox(k), k, "fire_hall_6_" + std::to_string(k + 1) + ".dds");
     ok &= b.Picture(n.panorama, scene, middle);
     loc.nodes.push_back(n);
   }
@@ -278,7 +238,7 @@ bool HallWithFires(Builder& b, const HallDecals& decals, int lit) {
       } else {
         AddBottomBand(litNode, Go(6, fixedView, ""));
       }
-      ok &= AddFlames(b, litNode, cam, k, "fire_brazier_" + std::to_string(k + 1) + ".dds");
+      ok &= AddFlames(b, litNode, cam, FlameBox(k), k, "fire_brazier_" + std::to_string(k + 1) + ".dds");
       if (k == lit) ok &= b.Picture(litNode.panorama, HallScene(decals, 1 << k), cam);
       loc.nodes.push_back(litNode);
     }

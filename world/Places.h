@@ -76,6 +76,15 @@ velmora::PixelBuffer TextBlock(int w, int h, const std::vector<std::string>& lin
 Material Mat(Pattern p, uint32_t rgb, float scale = 1.0f, float shine = 0.0f);
 Material Glow(V3 emission);
 
+// Things that move, painted over a node's picture as its animations, their frames written once under `name`.
+// A fire in `box` (the tongues the picture shows, which it covers), eight frames at ten a second, lit by `seed`;
+// nothing when it shows too small or across the seam.
+bool AddFlames(Builder& b, NodePlan& node, const Camera& cam, Box3 box, int seed, const std::string& name);
+// Rings of light spreading over still water from `centre`: only over the pixels where `cam` sees material `water`
+// facing up, within what `box` covers; written as `name`.dds, or `name`a.dds and `name`b.dds across the seam.
+bool AddRipples(Builder& b, NodePlan& node, const Scene& scene, const Camera& cam, Box3 box, int water, V3 centre,
+                const std::string& name);
+
 // The three places, each writing its location file and its nodes' pictures.
 bool AncientRoom(Builder& b);  // the domed chamber where the player wakes
 bool GreatHall(Builder& b);    // the pillared hall of the three fires

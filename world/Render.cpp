@@ -378,6 +378,25 @@ uint32_t ToPixel(V3 c, float exposure) {
 
 }  // namespace
 
+std::vector<Seen> SeenIn(const Scene& scene, const Camera& camera, PictureRect r) {
+  const Tracer tracer(scene, camera, true);
+  std::vector<Seen> seen;
+  seen.reserve(static_cast<size_t>(r.right - r.left + 1) * static_cast<size_t>(r.bottom - r.top + 1));
+  for (int y = r.top; y <= r.bottom; ++y)
+    for (int x = r.left; x <= r.right; ++x) {
+      const Ray ray = tracer.CameraRay(static_cast<float>(x) + 0.5f, static_cast<float>(y) + 0.5f);
+      const Hit h = tracer.Trace(ray);
+      Seen s;
+      if (h.object >= 0) {
+        s.point = ray.o + ray.d * h.t;
+        s.normal = h.n;
+        s.material = scene.objects[static_cast<size_t>(h.object)].material;
+      }
+      seen.push_back(s);
+    }
+  return seen;
+}
+
 velmora::PixelBuffer RenderPanorama(const Scene& scene, const Camera& camera, int threads, bool draft) {
   const int w = camera.width, h = camera.height;
   const int cols = camera.pinhole ? 1025 : w;

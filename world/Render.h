@@ -127,6 +127,14 @@ struct PictureRect {
 };
 std::vector<PictureRect> ProjectBox(const Camera& camera, V3 min, V3 max);
 
+// What the camera sees through the middle of each pixel of `r`, row by row: the point on the nearest surface, its
+// normal and its material, or material -1 where it sees the sky.
+struct Seen {
+  V3 point, normal;
+  int material = -1;
+};
+std::vector<Seen> SeenIn(const Scene& scene, const Camera& camera, PictureRect r);
+
 // The column at which a camera sees a world point (for entry views).
 int ColumnOf(const Camera& camera, V3 point);
 

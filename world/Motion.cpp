@@ -1,0 +1,117 @@
+// The things that move in the world's pictures: frames drawn here, painted over the rendered picture by the game.
+#include <algorithm>
+#include <cmath>
+
+#include "Paint.h"
+#include "Places.h"
+
+namespace world {
+
+using velmora::PixelBuffer;
+
+namespace {
+
+constexpr float kTurn = 6.2831853f;
+constexpr uint32_t kFlameFrames = 8, kFlameRate = 10;
+constexpr uint32_t kRippleFrames = 8, kRippleRate = 6;
+
+uint32_t Argb(float a, float r, float g, float b) {
+  auto byte = [](float v) { return static_cast<uint32_t>(std::clamp(v, 0.0f, 1.0f) * 255 + 0.5f); };
+  return byte(a) << 24 | byte(r) << 16 | byte(g) << 8 | byte(b);
+}
+
+// Frames of a fire w x h, side by side: tongues that lick up and sway, seamless from the last frame to the first
+// (the noise is sampled around a circle as the frames go by). Transparent where no flame is.
+PixelBuffer FlameFrames(int w, int h, int seed) {
+  PixelBuffer px = Canvas(static_cast<uint32_t>(w) * kFlameFrames, static_cast<uint32_t>(h));
+  for (uint32_t f = 0; f < kFlameFrames; ++f) {
+    const float turn = kTurn * static_cast<float>(f) / kFlameFrames;
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x) {
+        const float u = (x + 0.5f) / w * 2 - 1, v = 1 - (y + 0.5f) / h;  // v: 0 at the bowl, 1 at the top
+        const V3 p{u * 1.6f + 0.7f * std::cos(turn) + seed, v * 2.2f, 0.7f * std::sin(turn) + seed * 0.37f};
+        const float n = Fbm(p, 3),
+                    sway = (Fbm({v * 1.5f + std::cos(turn), std::sin(turn), seed + 4.0f}, 2) - 0.5f) * 0.5f;
+        const float width = 0.95f * std::pow(std::max(0.0f, 1 - v), 0.6f) * (0.75f + 0.5f * n);
+        const float d = std::fabs(u - sway * v) / std::max(width, 1e-3f);  // 0 in the middle, 1 at the edge
+        if (d >= 1 || v > 0.98f) continue;
+        const float heat = std::clamp((1 - d) * (1.15f - v) * (0.8f + 0.4f * n), 0.0f, 1.0f);
+        const float a = std::clamp((1 - d) * 3.0f, 0.0f, 1.0f) * std::clamp((1 - v) * 4.0f, 0.0f, 1.0f);
+        px.Row(static_cast<uint32_t>(y))[f * static_cast<uint32_t>(w) + static_cast<uint32_t>(x)] =
+            Argb(a, 1.0f, 0.25f + 0.85f * heat, heat * heat * 0.7f);
+      }
+  }
+  return px;
+}
+
+// The ripples over the water `cam` sees in `r`, in the tightest rectangle round it.
+bool RipplesIn(Builder& b, NodePlan& node, const Scene& scene, const Camera& cam, PictureRect r, int water, V3 centre,
+               const std::string& name) {
+  const std::vector<Seen> all = SeenIn(scene, cam, r);
+  const int allWidth = r.right - r.left + 1;
+  auto onWater = [&](int x, int y) {  // in picture pixels
+    const Seen& s =
+        all[static_cast<size_t>(y - r.top) * static_cast<size_t>(allWidth) + static_cast<size_t>(x - r.left)];
+    return s.material == water && s.normal.y > 0.9f;
+  };
+  PictureRect tight{r.right + 1, r.bottom + 1, r.left - 1, r.top - 1};
+  for (int y = r.top; y <= r.bottom; ++y)
+    for (int x = r.left; x <= r.right; ++x)
+      if (onWater(x, y)) {
+        tight.left = std::min(tight.left, x), tight.right = std::max(tight.right, x);
+        tight.top = std::min(tight.top, y), tight.bottom = std::max(tight.bottom, y);
+      }
+  const int w = tight.right - tight.left + 1, h = tight.bottom - tight.top + 1;
+  if (w < 8 || h < 4) return true;
+  const uint32_t frames = kRippleFrames;
+  // A grid of four columns: a strip of eight frames as wide as the basin would be needlessly long.
+  constexpr uint32_t kColumns = 4;
+  PixelBuffer px =
+      Canvas(static_cast<uint32_t>(w) * kColumns, static_cast<uint32_t>(h) * ((frames + kColumns - 1) / kColumns));
+  for (uint32_t f = 0; f < frames; ++f) {
+    const float t = static_cast<float>(f) / static_cast<float>(frames), turn = kTurn * t;
+    const uint32_t ox = f % kColumns * static_cast<uint32_t>(w), oy = f / kColumns * static_cast<uint32_t>(h);
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x) {
+        if (!onWater(tight.left + x, tight.top + y)) continue;
+        const Seen& s = all[static_cast<size_t>(tight.top + y - r.top) * static_cast<size_t>(allWidth) +
+                            static_cast<size_t>(tight.left + x - r.left)];
+        const float dx = s.point.x - centre.x, dz = s.point.z - centre.z, d = std::sqrt(dx * dx + dz * dz);
+        // Rings moving outwards a wavelength a loop, broken up by noise that turns with the loop.
+        const float wobble =
+            Fbm({s.point.x * 1.7f + std::cos(turn) * 0.6f, s.point.z * 1.7f, std::sin(turn) * 0.6f}, 3);
+        const float ring = 0.5f + 0.5f * std::cos(kTurn * (d * 2.2f - t) + wobble * 2.5f);
+        const float glint = std::pow(ring, 6.0f) * std::clamp((wobble - 0.3f) * 2.0f, 0.0f, 1.0f);
+        if (glint < 0.02f) continue;
+        px.Row(oy + static_cast<uint32_t>(y))[ox + static_cast<uint32_t>(x)] = Argb(glint * 0.45f, 0.88f, 0.95f, 1.0f);
+      }
+  }
+  node.animations.push_back({name, tight.left, tight.top, w, h, frames, kColumns, kRippleRate, 1, 0, 0});
+  return WriteDds(b.Dir() + "/" + name, px);
+}
+
+}  // namespace
+
+bool AddFlames(Builder& b, NodePlan& node, const Camera& cam, Box3 box, int seed, const std::string& name) {
+  const std::vector<PictureRect> rects = ProjectBox(cam, box.min, box.max);
+  if (rects.size() != 1) return true;
+  const PictureRect r = rects[0];
+  const int w = r.right - r.left + 1, h = r.bottom - r.top + 1;
+  if (w < 6 || h < 8) return true;
+  node.animations.push_back({name, r.left, r.top, w, h, kFlameFrames, kFlameFrames, kFlameRate, 1, 0, 0});
+  return WriteDds(b.Dir() + "/" + name, FlameFrames(w, h, seed));
+}
+
+bool AddRipples(Builder& b, NodePlan& node, const Scene& scene, const Camera& cam, Box3 box, int water, V3 centre,
+                const std::string& name) {
+  const std::vector<PictureRect> rects = ProjectBox(cam, box.min, box.max);
+  bool ok = true;
+  for (size_t k = 0; k < rects.size(); ++k) {
+    // Across the seam the water shows in two pieces, each its own animation.
+    const std::string file = rects.size() == 1 ? name + ".dds" : name + static_cast<char>('a' + k) + ".dds";
+    ok &= RipplesIn(b, node, scene, cam, rects[k], water, centre, file);
+  }
+  return ok;
+}
+
+}  // namespace world
