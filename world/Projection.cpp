@@ -62,8 +62,8 @@ std::vector<PictureRect> ProjectBox(const Camera& camera, V3 min, V3 max) {
         minC = std::min(minC, col), maxC = std::max(maxC, col);
         minR = std::min(minR, row), maxR = std::max(maxR, row);
       }
-  const int top = std::clamp(static_cast<int>(std::floor(minR)), 70, camera.height - 1);
-  const int bottom = std::clamp(static_cast<int>(std::ceil(maxR)), 70, camera.height - 1);
+  const int top = std::clamp(static_cast<int>(std::floor(minR)), kBandTop, camera.height - 1);
+  const int bottom = std::clamp(static_cast<int>(std::ceil(maxR)), kBandTop, camera.height - 1);
   int left = static_cast<int>(std::floor(minC)), rightCol = static_cast<int>(std::ceil(maxC));
   std::vector<PictureRect> rects;
   if (camera.pinhole) {

@@ -109,6 +109,7 @@ struct Camera {
 
 inline constexpr int kPanoramaHeight = 770;
 inline constexpr int kHorizonRow = 420;
+inline constexpr int kBandTop = 70;  // the first row of a panorama the flat view shows
 // Every full panorama turns at one angular scale, 15 columns a degree: the 1,024-column view spans 68 degrees, so
 // walls bend little in the flat view and the perspective view engages everywhere.
 inline constexpr int kFullWidth = 5400;
