@@ -97,8 +97,9 @@ bool AddFlames(Builder& b, NodePlan& node, const Camera& cam, Box3 box, int seed
   if (rects.size() != 1) return true;
   const PictureRect r = rects[0];
   const int w = r.right - r.left + 1, h = r.bottom - r.top + 1;
-  // Not where the picture's band cuts it off (a lamp overhead): its frames would be squashed into the band.
-  if (w < 6 || h < 8 || r.top <= kBandTop || r.bottom >= cam.height - 1) return true;
+  // Not where the picture's band cuts most of it off (a lamp overhead): its frames would be squashed flat. A close-up
+  // whose top edge cuts off only the tips keeps its fire.
+  if (w < 6 || h < 8 || 2 * h < w) return true;
   node.animations.push_back({name, r.left, r.top, w, h, kFlameFrames, kFlameFrames, kFlameRate, 1, 0, 0});
   return WriteDds(b.Dir() + "/" + name, FlameFrames(w, h, seed));
 }

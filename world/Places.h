@@ -78,7 +78,7 @@ Material Glow(V3 emission);
 
 // Things that move, painted over a node's picture as its animations, their frames written once under `name`.
 // A fire in `box` (the tongues the picture shows, which it covers), eight frames at ten a second, lit by `seed`;
-// nothing when it shows too small, across the seam or cut off by the picture's band.
+// nothing when it shows too small, across the seam or mostly cut off by the picture's band.
 bool AddFlames(Builder& b, NodePlan& node, const Camera& cam, Box3 box, int seed, const std::string& name);
 // Rings of light spreading over still water from `centre`: only over the pixels where `cam` sees material `water`
 // facing up, within what `box` covers; written as `name`.dds, or `name`a.dds and `name`b.dds across the seam.
