@@ -205,21 +205,29 @@ void BM_NewViewReveal(benchmark::State& state) {
   RenderDevice device(std::make_unique<NullPresenter>());
   PanoramaView view(&device, 1024, 700, 0, 50);
   OpenPanorama(state, view, Projection::Perspective);
-  Outlines outlines;
-  outlines.SetColour(0xFFFFE08A);
+  // Made when the view asks, as the game's are: while the helper warps.
+  struct Made final : PanoramaView::Overlay {
+    explicit Made(const PanoramaView& v) : view(v) { outlines.SetColour(0xFFFFE08A); }
+    void PaintRow(int32_t y, uint32_t* row, int32_t x0, int32_t x1) const override {
+      outlines.PaintRow(y, row, x0, x1);
+    }
+    uint64_t Version() const override { return outlines.Version(); }
+    void Prepare() const override {
+      int32_t cx = 0, cy = 0;
+      outlines.Clear();
+      for (const PictureBox& b : kOutlined) outlines.Add(view, b, 50, 750, cx, cy);
+    }
+    const PanoramaView& view;
+    mutable Outlines outlines;
+  } made(view);
   const bool reveal = state.range(0) != 0;
   float position = 5800;
-  int32_t cx = 0, cy = 0;
   for (auto _ : state) {
     position = position == 5800 ? 5801 : 5800;
     view.SetPosition(position);
     device.Clear(0xFF0000FF);
     device.BeginScene();
-    if (reveal) {
-      outlines.Clear();
-      for (const PictureBox& b : kOutlined) outlines.Add(view, b, 50, 750, cx, cy);
-    }
-    view.Draw(reveal ? &outlines : nullptr);
+    view.Draw(reveal ? &made : nullptr);
     device.EndScene();
     device.Present();
     benchmark::DoNotOptimize(device.BackBuffer().Pixels().Data());

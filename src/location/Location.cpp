@@ -188,7 +188,8 @@ void Location::Update(uint32_t now) {
   // Outlines go over everything the location draws: painted by the view as it draws its rows, or after a puzzle.
   const bool outline = outlineWanted_ && PrepareOutlines();
   outlineWanted_ = false;
-  if (view_) view_->Draw(outline && !puzzle_ ? &outlines_ : nullptr);
+  if (view_) view_->Draw(outline && !puzzle_ ? &outlineOverlay_ : nullptr);
+  if (outline) MakeOutlines();  // already, unless a puzzle draws over the view
   switch (state_) {
     case LocationState::Idle:
       if (puzzle_) {
@@ -198,7 +199,7 @@ void Location::Update(uint32_t now) {
           outlineKey_ = {};
         } else {
           puzzle_->Draw(now_);
-          if (outline) outlines_.Draw(device_->BackBuffer().Pixels(), outlineColour_);
+          if (outline) outlines_.Draw(device_->BackBuffer().Pixels(), outlineColour_);  // over its pieces
         }
       }
       if (outline && !outlined_.empty()) DrawOutlineCursors();
@@ -331,36 +332,43 @@ bool Location::PrepareOutlines() {
   const OutlineKey key{node, view_->Position(), view_->DrawsInPerspective(), puzzle_ != nullptr};
   if (!(key == outlineKey_)) {
     outlineKey_ = key;
-    outlines_.Clear();
-    outlined_.clear();
-    const int32_t top = screen::kMenuButtonSize, bottom = screen::kBarTop;
-    Outlined o;
-    for (size_t i = 0; i < node->Hotspots().size(); ++i) {
-      const HotspotRecord& r = *node->Hotspots()[i]->Record();
-      const PictureBox box{static_cast<int32_t>(std::min<uint32_t>(r.Left, INT32_MAX)),
-                           static_cast<int32_t>(std::min<uint32_t>(r.Top, INT32_MAX)),
-                           static_cast<int32_t>(std::min<uint32_t>(r.Right, INT32_MAX)),
-                           static_cast<int32_t>(std::min<uint32_t>(r.Bottom, INT32_MAX))};
-      if (outlines_.Add(*view_, box, top, bottom, o.x, o.y)) {
-        o.cursor = static_cast<int32_t>(r.Cursor);
-        o.index = static_cast<int32_t>(i);
-        outlined_.push_back(o);
-      }
-    }
-    if (puzzle_) {
-      const layout::Board board = layout::BoardOf(node->Record()->Type);
-      for (int k = 0; k < board.count; ++k) {
-        const layout::Box& b = board.pieces[k].hit;
-        if (outlines_.Add(*view_, {b.left, b.top, b.right, b.bottom}, top, bottom, o.x, o.y)) {
-          o.cursor = CursorNeutral;
-          o.index = -1 - k;
-          outlined_.push_back(o);
-        }
-      }
-    }
+    outlinesStale_ = true;
   }
   outlines_.SetColour(outlineColour_);
   return true;
+}
+
+void Location::MakeOutlines() {
+  if (!outlinesStale_) return;
+  outlinesStale_ = false;
+  const NodeEntry* node = file_->CurrentNode();
+  outlines_.Clear();
+  outlined_.clear();
+  const int32_t top = screen::kMenuButtonSize, bottom = screen::kBarTop;
+  Outlined o;
+  for (size_t i = 0; i < node->Hotspots().size(); ++i) {
+    const HotspotRecord& r = *node->Hotspots()[i]->Record();
+    const PictureBox box{static_cast<int32_t>(std::min<uint32_t>(r.Left, INT32_MAX)),
+                         static_cast<int32_t>(std::min<uint32_t>(r.Top, INT32_MAX)),
+                         static_cast<int32_t>(std::min<uint32_t>(r.Right, INT32_MAX)),
+                         static_cast<int32_t>(std::min<uint32_t>(r.Bottom, INT32_MAX))};
+    if (outlines_.Add(*view_, box, top, bottom, o.x, o.y)) {
+      o.cursor = static_cast<int32_t>(r.Cursor);
+      o.index = static_cast<int32_t>(i);
+      outlined_.push_back(o);
+    }
+  }
+  if (puzzle_) {
+    const layout::Board board = layout::BoardOf(node->Record()->Type);
+    for (int k = 0; k < board.count; ++k) {
+      const layout::Box& b = board.pieces[k].hit;
+      if (outlines_.Add(*view_, {b.left, b.top, b.right, b.bottom}, top, bottom, o.x, o.y)) {
+        o.cursor = CursorNeutral;
+        o.index = -1 - k;
+        outlined_.push_back(o);
+      }
+    }
+  }
 }
 
 void Location::DrawOutlineCursors() {

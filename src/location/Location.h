@@ -24,6 +24,8 @@ enum class FadePhase : uint32_t { FadeIn = 1, FadeOut = 2 };
 class Location {
  public:
   Location(RenderDevice* device, GameFlags* flags, AudioBackend* audio);
+  Location(const Location&) = delete;  // its overlay refers back to it
+  Location& operator=(const Location&) = delete;
   ~Location();
 
   void SetTurnEdges(uint32_t left, uint32_t right) {
@@ -144,8 +146,20 @@ class Location {
   bool outlineWanted_ = false;
   uint32_t outlineColour_ = 0;
   const MouseDevice* outlineCursors_ = nullptr;
-  bool PrepareOutlines();  // false when nothing is to be outlined now
+  bool outlinesStale_ = false;  // the view has moved: made again before they are painted
+  bool PrepareOutlines();       // false when nothing is to be outlined now
+  void MakeOutlines();
   void DrawOutlineCursors();
+  // The outlines as the view's overlay: the view makes them when it is ready for them (while its helper warps).
+  struct OutlineOverlay final : PanoramaView::Overlay {
+    explicit OutlineOverlay(Location& l) : location(l) {}
+    void PaintRow(int32_t y, uint32_t* row, int32_t x0, int32_t x1) const override {
+      location.outlines_.PaintRow(y, row, x0, x1);
+    }
+    uint64_t Version() const override { return location.outlines_.Version(); }
+    void Prepare() const override { location.MakeOutlines(); }
+    Location& location;
+  } outlineOverlay_{*this};
   int heldTurn_ = 0;            // an arrow key held: -1 left, +1 right
   bool heldTurnEnded_ = false;  // let go since the last frame: the pointer's own cursor comes back
 };

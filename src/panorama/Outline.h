@@ -43,6 +43,7 @@ class Outlines : public PanoramaView::Overlay {
   }
   void PaintRow(int32_t y, uint32_t* row, int32_t x0, int32_t x1) const override;
   uint64_t Version() const override { return version_; }
+  void Prepare() const override {}  // made by its owner beforehand
 
   bool Empty() const { return spans_.empty(); }
 

@@ -165,6 +165,7 @@ void PanoramaView::DrawWarped(const Overlay* overlay) {
   // A view that has not moved shows what it showed: a still frame costs a copy. Turning frames warp straight to the
   // screen; the second frame at one place keeps its warp.
   if (warpedValid_ && warpedPosition_ == position_) {
+    if (overlay) overlay->Prepare();
     if (overlaidBy_ && (overlay != overlaidBy_ || overlay->Version() != overlaidVersion_)) Uncover();
     if (dirtyTop_ <= dirtyBottom_) {
       // Part of the picture changed under a still view: only the rows that show it are warped again, on this thread.
@@ -237,6 +238,7 @@ void PanoramaView::DrawWarped(const Overlay* overlay) {
   warp::FillColumns(warpColumns_, position_, warpColumn_, static_cast<int32_t>(src.Width()),
                     static_cast<int32_t>(src.Pitch()));
   bands_.Open();
+  if (overlay) overlay->Prepare();  // meanwhile the helper takes more of the bands
   warp::DrawBands(frame, bands_, warp::End::Top, blended_.Data());
   if (helper) helper->Wait();
   warpedPosition_ = position_;
@@ -310,6 +312,7 @@ void PanoramaView::Draw(const Overlay* overlay) {
     DrawWarped(overlay);
     return;
   }
+  if (overlay) overlay->Prepare();
   const float p = position_, h = H(), w = W(), left = static_cast<float>(left_);
 
   // Right half, starting one column right of the position.

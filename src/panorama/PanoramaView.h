@@ -38,6 +38,9 @@ class PanoramaView {
     virtual void PaintRow(int32_t y, uint32_t* row, int32_t x0, int32_t x1) const = 0;
     // Changes whenever what it paints changes.
     virtual uint64_t Version() const = 0;
+    // Called once a draw, before anything is painted: a frame warped anew calls it while the helper warps, so that
+    // an overlay made again for a new place costs the frame half as much.
+    virtual void Prepare() const = 0;
 
    protected:
     ~Overlay() = default;
