@@ -199,6 +199,32 @@ void BM_StillFrameReveal(benchmark::State& state) {
 }
 BENCHMARK(BM_StillFrameReveal)->ArgsProduct({{0, 1}, {0, 1}})->Unit(benchmark::kMicrosecond);
 
+// The reveal shown and let go on every other frame of a still perspective view: each shown frame paints the outlines
+// into the kept warp and each next one puts back what they covered (arg 1), against the same frames without (arg 0).
+void BM_RevealShownAndLetGo(benchmark::State& state) {
+  RenderDevice device(std::make_unique<NullPresenter>());
+  PanoramaView view(&device, 1024, 700, 0, 50);
+  OpenPanorama(state, view, Projection::Perspective);
+  Outlines outlines;
+  int32_t cx = 0, cy = 0;
+  for (const PictureBox& b : kOutlined) outlines.Add(view, b, 50, 750, cx, cy);
+  outlines.SetColour(0xFFFFE08A);
+  view.Draw();
+  view.Draw();  // kept
+  const bool reveal = state.range(0) != 0;
+  bool shown = false;
+  for (auto _ : state) {
+    shown = !shown;
+    device.Clear(0xFF0000FF);
+    device.BeginScene();
+    view.Draw(reveal && shown ? &outlines : nullptr);
+    device.EndScene();
+    device.Present();
+    benchmark::DoNotOptimize(device.BackBuffer().Pixels().Data());
+  }
+}
+BENCHMARK(BM_RevealShownAndLetGo)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+
 // A frame warped anew in perspective (on the game's two threads) with the reveal made again, against one without: as
 // the frame on which a turning view comes to rest (the game hides the outlines while it turns) or a node's first.
 void BM_NewViewReveal(benchmark::State& state) {
@@ -208,8 +234,8 @@ void BM_NewViewReveal(benchmark::State& state) {
   // Made when the view asks, as the game's are: while the helper warps.
   struct Made final : PanoramaView::Overlay {
     explicit Made(const PanoramaView& v) : view(v) { outlines.SetColour(0xFFFFE08A); }
-    void PaintRow(int32_t y, uint32_t* row, int32_t x0, int32_t x1) const override {
-      outlines.PaintRow(y, row, x0, x1);
+    void PaintRow(int32_t y, uint32_t* row, int32_t x0, int32_t x1, std::vector<Covered>* covered) const override {
+      outlines.PaintRow(y, row, x0, x1, covered);
     }
     uint64_t Version() const override { return outlines.Version(); }
     void Prepare() const override {

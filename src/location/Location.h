@@ -153,8 +153,8 @@ class Location {
   // The outlines as the view's overlay: the view makes them when it is ready for them (while its helper warps).
   struct OutlineOverlay final : PanoramaView::Overlay {
     explicit OutlineOverlay(Location& l) : location(l) {}
-    void PaintRow(int32_t y, uint32_t* row, int32_t x0, int32_t x1) const override {
-      location.outlines_.PaintRow(y, row, x0, x1);
+    void PaintRow(int32_t y, uint32_t* row, int32_t x0, int32_t x1, std::vector<Covered>* covered) const override {
+      location.outlines_.PaintRow(y, row, x0, x1, covered);
     }
     uint64_t Version() const override { return location.outlines_.Version(); }
     void Prepare() const override { location.MakeOutlines(); }

@@ -41,7 +41,8 @@ class Outlines : public PanoramaView::Overlay {
     if (colour != colour_) ++version_;
     colour_ = colour;
   }
-  void PaintRow(int32_t y, uint32_t* row, int32_t x0, int32_t x1) const override;
+  void PaintRow(int32_t y, uint32_t* row, int32_t x0, int32_t x1,
+                std::vector<Covered>* covered = nullptr) const override;
   uint64_t Version() const override { return version_; }
   void Prepare() const override {}  // made by its owner beforehand
 

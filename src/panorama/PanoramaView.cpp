@@ -257,17 +257,14 @@ void PanoramaView::DrawWarped(const Overlay* overlay) {
 
 void PanoramaView::CoverRows(const Overlay& overlay, int32_t from, int32_t to) {
   const uint32_t columns = warped_.Width();
-  rowBefore_.resize(columns);
   fresh_.clear();
   freshCount_.clear();
   const int32_t x0 = std::max(left_, 0), x1 = std::min(right_, left_ + static_cast<int32_t>(columns));
   for (int32_t r = from; r < to; ++r) {
-    uint32_t* row = warped_.Row(static_cast<uint32_t>(r));
-    std::memcpy(rowBefore_.data(), row, columns * sizeof(uint32_t));
-    if (x0 < x1) overlay.PaintRow(r + top_, row + (x0 - left_), x0, x1);
     const size_t before = fresh_.size();
-    for (uint32_t x = 0; x < columns; ++x)
-      if (row[x] != rowBefore_[x]) fresh_.push_back({x, rowBefore_[x]});
+    if (x0 < x1) overlay.PaintRow(r + top_, warped_.Row(static_cast<uint32_t>(r)) + (x0 - left_), x0, x1, &fresh_);
+    if (x0 > left_)  // the places count from the row's start
+      for (size_t i = before; i < fresh_.size(); ++i) fresh_[i].x += static_cast<uint32_t>(x0 - left_);
     freshCount_.push_back(static_cast<uint32_t>(fresh_.size() - before));
   }
   // In place of what the rows held before (nothing: never painted, or put back before part of them was warped again).
@@ -285,7 +282,8 @@ void PanoramaView::CoverRows(const Overlay& overlay, int32_t from, int32_t to) {
 void PanoramaView::UncoverRows(int32_t from, int32_t to) {
   for (size_t r = static_cast<size_t>(from); r < static_cast<size_t>(to) && r + 1 < coveredRow_.size(); ++r) {
     uint32_t* row = warped_.Row(static_cast<uint32_t>(r));
-    for (uint32_t i = coveredRow_[r]; i < coveredRow_[r + 1]; ++i) row[covered_[i].x] = covered_[i].pixel;
+    // Backwards: a pixel painted twice (a rim under an edge) gets back what it held before the first.
+    for (uint32_t i = coveredRow_[r + 1]; i > coveredRow_[r]; --i) row[covered_[i - 1].x] = covered_[i - 1].pixel;
   }
 }
 

@@ -34,8 +34,13 @@ class PanoramaView {
   // long gone from the cache.
   class Overlay {
    public:
-    // Paints frame row y, whose pixel for screen column x0 is row[0], from column x0 to x1 (exclusive).
-    virtual void PaintRow(int32_t y, uint32_t* row, int32_t x0, int32_t x1) const = 0;
+    // Paints frame row y, whose pixel for screen column x0 is row[0], from column x0 to x1 (exclusive); with
+    // `covered`, adds each pixel's place in the row and what it held, in the order written.
+    struct Covered {
+      uint32_t x, pixel;
+    };
+    virtual void PaintRow(int32_t y, uint32_t* row, int32_t x0, int32_t x1,
+                          std::vector<Covered>* covered = nullptr) const = 0;
     // Changes whenever what it paints changes.
     virtual uint64_t Version() const = 0;
     // Called once a draw, before anything is painted: a frame warped anew calls it while the helper warps, so that
@@ -120,12 +125,9 @@ class PanoramaView {
   // of the same buffer; the pixels it covered are kept, by row, to put back.
   const Overlay* overlaidBy_ = nullptr;  // none: the kept warp is the view alone
   uint64_t overlaidVersion_ = 0;
-  struct Covered {
-    uint32_t x, pixel;
-  };
+  using Covered = Overlay::Covered;
   std::vector<Covered> covered_, fresh_;
   std::vector<uint32_t> coveredRow_, freshCount_;  // per kept row, its first entry (one more at the end); counts
-  std::vector<uint32_t> rowBefore_;
   void CoverRows(const Overlay& overlay, int32_t from, int32_t to);  // kept rows [from, to), holding no overlay
   void UncoverRows(int32_t from, int32_t to);  // puts back what the overlay covers in kept rows [from, to)
   void Uncover();

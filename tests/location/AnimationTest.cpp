@@ -15,7 +15,8 @@ constexpr uint32_t kRed = 0xFFE02010u, kGreen = 0xFF10C040u, kBlue = 0xFF2040E0u
 
 // Node 7 of the small world in a picture wide enough for the perspective view, with a two-frame animation (red, then
 // green, two a second, looping) at columns 100..139, rows 400..439, and a blue one at columns 200..239 shown only
-// while flag 9 holds 4; a hotspot round the first (columns 60..180, rows 300..500) for the reveal.
+// while flag 9 holds 4; a hotspot round the first (columns 60..180, rows 300..500) and one over its edge (150..250,
+// rows 350..450), whose outlines cross, for the reveal.
 struct AnimatedWorld : test::DeviceFixture {
   test::ManualClock clock{5};  // far from the game's times: an animation that read it would show the wrong frame
   HeadlessPlatform platform;
@@ -34,6 +35,7 @@ struct AnimatedWorld : test::DeviceFixture {
         << LocationTemplatesText() << "LocationRecord { \"AncientRoom.X\"; \"\";\n"
         << " NodeRecord { \"room.dds\"; 7; 0;\n"
         << "  HotspotRecord { 0; \"\"; \"\"; \"\"; 8; 1000; \"\"; 0; 0; 60; 300; 500; 180; 3; 0; 0; }\n"
+        << "  HotspotRecord { 0; \"\"; \"\"; \"\"; 8; 1000; \"\"; 0; 0; 150; 350; 450; 250; 3; 0; 0; }\n"
         << "  AnimationRecord { \"flame.dds\"; 100; 400; 40; 40; 2; 2; 2; 1; 0; 0; }\n"
         << "  AnimationRecord { \"glow.dds\"; 200; 400; 40; 40; 1; 1; 1; 1; 9; 4; }\n"
         << " }\n}\n";
