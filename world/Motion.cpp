@@ -49,9 +49,11 @@ bool RipplesIn(Builder& b, NodePlan& node, const Scene& scene, const Camera& cam
                const std::string& name) {
   const std::vector<Seen> all = SeenIn(scene, cam, r);
   const int allWidth = r.right - r.left + 1;
-  auto onWater = [&](int x, int y) {  // in picture pixels
-    const Seen& s =
-        all[static_cast<size_t>(y - r.top) * static_cast<size_t>(allWidth) + static_cast<size_t>(x - r.left)];
+  auto seenAt = [&](int x, int y) -> const Seen& {  // in picture pixels
+    return all[static_cast<size_t>(y - r.top) * static_cast<size_t>(allWidth) + static_cast<size_t>(x - r.left)];
+  };
+  auto onWater = [&](int x, int y) {
+    const Seen& s = seenAt(x, y);
     return s.material == water && s.normal.y > 0.9f;
   };
   PictureRect tight{r.right + 1, r.bottom + 1, r.left - 1, r.top - 1};
@@ -74,8 +76,7 @@ bool RipplesIn(Builder& b, NodePlan& node, const Scene& scene, const Camera& cam
     for (int y = 0; y < h; ++y)
       for (int x = 0; x < w; ++x) {
         if (!onWater(tight.left + x, tight.top + y)) continue;
-        const Seen& s = all[static_cast<size_t>(tight.top + y - r.top) * static_cast<size_t>(allWidth) +
-                            static_cast<size_t>(tight.left + x - r.left)];
+        const Seen& s = seenAt(tight.left + x, tight.top + y);
         const float dx = s.point.x - centre.x, dz = s.point.z - centre.z, d = std::sqrt(dx * dx + dz * dz);
         // Rings moving outwards a wavelength a loop, broken up by noise that turns with the loop.
         const float wobble =

@@ -111,20 +111,12 @@ void Outlines::PaintRow(int32_t y, uint32_t* row, int32_t x0, int32_t x1, std::v
   const uint32_t begin = rowStart_[static_cast<size_t>(y)], end = rowStart_[static_cast<size_t>(y) + 1];
   const uint32_t width = static_cast<uint32_t>(x1 - x0);
   // Pixel by pixel without a branch on what it is: a row holds a few edges two pixels wide and their rims.
-  if (covered != nullptr) {
-    for (uint32_t i = begin; i < end; ++i) {
-      const uint16_t p = pixels_[i];
-      const uint32_t x = static_cast<uint32_t>((p & ~kRim) - x0);
-      if (x >= width) continue;
-      covered->push_back({x, row[x]});
-      row[x] = (p & kRim) ? 0xFF000000u : colour_;
-    }
-    return;
-  }
   for (uint32_t i = begin; i < end; ++i) {
     const uint16_t p = pixels_[i];
     const uint32_t x = static_cast<uint32_t>((p & ~kRim) - x0);
-    if (x < width) row[x] = (p & kRim) ? 0xFF000000u : colour_;
+    if (x >= width) continue;
+    if (covered != nullptr) covered->push_back({x, row[x]});
+    row[x] = (p & kRim) ? 0xFF000000u : colour_;
   }
 }
 

@@ -252,7 +252,7 @@ void PanoramaView::DrawWarped(const Overlay* overlay) {
       std::memcpy(warped_.Row(static_cast<uint32_t>(y - top_)), dst.Row(static_cast<uint32_t>(y)) + left_, rowBytes);
     warpedValid_ = true;
   }
-  if (overlay) PaintOverlay(*overlay, dst, 0, 0, yStart, yEnd);  // over the frame, never into the kept warp
+  if (overlay) PaintOverlay(*overlay, dst, yStart, yEnd);  // over the frame, never into the kept warp
 }
 
 void PanoramaView::CoverRows(const Overlay& overlay, int32_t from, int32_t to) {
@@ -294,14 +294,11 @@ void PanoramaView::Uncover() {
   overlaidBy_ = nullptr;
 }
 
-void PanoramaView::PaintOverlay(const Overlay& overlay, PixelBuffer& rows, int32_t firstRow, int32_t firstColumn,
-                                int32_t y0, int32_t y1) const {
-  const int32_t x0 = std::max({left_, firstColumn, 0}),
-                x1 = std::min(right_, firstColumn + static_cast<int32_t>(rows.Width()));
-  y0 = std::max(y0, firstRow), y1 = std::min(y1, firstRow + static_cast<int32_t>(rows.Height()));
+void PanoramaView::PaintOverlay(const Overlay& overlay, PixelBuffer& frame, int32_t y0, int32_t y1) const {
+  const int32_t x0 = std::max(left_, 0), x1 = std::min(right_, static_cast<int32_t>(frame.Width()));
+  y0 = std::max(y0, 0), y1 = std::min(y1, static_cast<int32_t>(frame.Height()));
   if (x0 >= x1) return;
-  for (int32_t y = y0; y < y1; ++y)
-    overlay.PaintRow(y, rows.Row(static_cast<uint32_t>(y - firstRow)) + (x0 - firstColumn), x0, x1);
+  for (int32_t y = y0; y < y1; ++y) overlay.PaintRow(y, frame.Row(static_cast<uint32_t>(y)) + x0, x0, x1);
 }
 
 void PanoramaView::Draw(const Overlay* overlay) {
@@ -332,7 +329,7 @@ void PanoramaView::Draw(const Overlay* overlay) {
     const int32_t b = Trunc(static_cast<float>(a) + h);
     CopyColumns(a, b, Trunc(left + h - static_cast<float>(b - a)));
   }
-  if (overlay) PaintOverlay(*overlay, device_->BackBuffer().Pixels(), 0, 0, top_, bottom_);
+  if (overlay) PaintOverlay(*overlay, device_->BackBuffer().Pixels(), top_, bottom_);
 }
 
 void PanoramaView::PictureChanged(int32_t left, int32_t top, int32_t right, int32_t bottom) {

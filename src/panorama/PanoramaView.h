@@ -131,9 +131,8 @@ class PanoramaView {
   void CoverRows(const Overlay& overlay, int32_t from, int32_t to);  // kept rows [from, to), holding no overlay
   void UncoverRows(int32_t from, int32_t to);  // puts back what the overlay covers in kept rows [from, to)
   void Uncover();
-  // Over screen rows [y0, y1) of `rows`, whose row 0 and column 0 are screen row firstRow and column firstColumn.
-  void PaintOverlay(const Overlay& overlay, PixelBuffer& rows, int32_t firstRow, int32_t firstColumn, int32_t y0,
-                    int32_t y1) const;
+  // Over rows [y0, y1) of the frame, within the view's columns.
+  void PaintOverlay(const Overlay& overlay, PixelBuffer& frame, int32_t y0, int32_t y1) const;
   int warpThreads_ = 0;  // 0: as many as help (two where the machine has two cores)
   warp::Bands bands_;    // the rows of a warp, shared out between this thread and the helper
   std::unique_ptr<Worker> helper_;
