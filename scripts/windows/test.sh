@@ -12,7 +12,9 @@ cmake -S . -B build/windows -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake 
 cmake --build build/windows -j "$(nproc)"
 
 # Wine's own services outlive each program and hold on to its output: start them first, on no terminal, so that
-# ctest's pipes close when each test program ends; stop them at the end.
+# ctest's pipes close when each test program ends; stop them at the end. The build's own runs (the world, the icons)
+# may leave a server behind for a few seconds, and a second one would refuse to start: wait for it to end first.
+wineserver -w
 wineserver -p 120
 wine cmd /c exit </dev/null >/dev/null 2>&1 || true
 status=0
