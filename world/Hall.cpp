@@ -25,8 +25,8 @@ constexpr Box3 kCounterPanel{{-7.99f, 1.0f, 5.0f}, {-7.8f, 2.6f, 6.8f}};
 constexpr Box3 kNumberPanel{{7.8f, 1.0f, 5.0f}, {7.99f, 2.6f, 6.8f}};
 constexpr Box3 kMemoryPanel{{7.8f, 1.0f, 14.0f}, {7.99f, 2.6f, 15.8f}};
 
-// A brazier's flames, the box the animated fire is painted over (a little larger than the rendered tongues, which
-// it covers).
+// Round a brazier's flames: where their moving frames are looked for (a little larger than the tongues, which
+// it finds).
 Box3 FlameBox(int k) {
   const V3 c = kBrazier[k];
   return {{c.x - 0.4f, 1.15f, c.z - 0.4f}, {c.x + 0.4f, 2.05f, c.z + 0.4f}};
@@ -153,6 +153,11 @@ std::string LitName(const char* stem, int lit) {
   return std::string(stem) + (lit == 0 ? "" : "_lit" + std::to_string(lit)) + ".jpg";
 }
 
+// The frames of fire `k` in a view of the hall with `lit` fires: each file's own, as the light differs.
+std::string FireName(const char* view, int lit, int k) {
+  return "fire_" + std::string(view) + "_lit" + std::to_string(lit) + "_" + std::to_string(k + 1) + ".dds";
+}
+
 // One hall file: its views show `lit` fires. Lighting the next fire leads, behind a fade, into the next file.
 bool HallWithFires(Builder& b, const HallDecals& decals, int lit) {
   LocationPlan loc{HallFile(lit), "hall.wav", {}};
@@ -170,7 +175,7 @@ bool HallWithFires(Builder& b, const HallDecals& decals, int lit) {
     AddHotspots(n, entrance, {{-1.3f, 0, 0}, {1.3f, 3.2f, 0.2f}}, back);
     AddHotspots(n, entrance, {{-2.5f, 0, 9.0f}, {2.5f, 2.2f, 14.0f}}, Go(6, fixedView));
     for (int k = 0; k < lit; ++k)
-      ok &= AddFlames(b, n, entrance, FlameBox(k), k, "fire_hall_1_" + std::to_string(k + 1) + ".dds");
+      ok &= AddRenderedFlames(b, n, scene, entrance, FlameBox(k), FireName("hall_1", lit, k));
     ok &= b.Picture(n.panorama, scene, entrance);
     loc.nodes.push_back(n);
   }
@@ -197,8 +202,7 @@ bool HallWithFires(Builder& b, const HallDecals& decals, int lit) {
     AddHotspots(n, middle, kCounterPanel, Go(14, 512, ""));
     AddHotspots(n, middle, kNumberPanel, Go(15, 512, ""));
     AddBackArea(n, middle, kPi, 33, Go(1, Facing(entrance, kPi)));
-    for (int k = 0; k < lit; ++k)
-      ok &= AddFlames(b, n, middle, FlameBox(k), k, "fire_hall_6_" + std::to_string(k + 1) + ".dds");
+    for (int k = 0; k < lit; ++k) ok &= AddRenderedFlames(b, n, scene, middle, FlameBox(k), FireName("hall_6", lit, k));
     ok &= b.Picture(n.panorama, scene, middle);
     loc.nodes.push_back(n);
   }
@@ -238,8 +242,11 @@ bool HallWithFires(Builder& b, const HallDecals& decals, int lit) {
       } else {
         AddBottomBand(litNode, Go(6, fixedView, ""));
       }
-      ok &= AddFlames(b, litNode, cam, FlameBox(k), k, "fire_brazier_" + std::to_string(k + 1) + ".dds");
-      if (k == lit) ok &= b.Picture(litNode.panorama, HallScene(decals, 1 << k), cam);
+      // Drawn once, in the file where the fire is kindled, with only its own fire burning; later files name it.
+      const Scene closeUp = HallScene(decals, 1 << k);
+      ok &= AddRenderedFlames(b, litNode, closeUp, cam, FlameBox(k), "fire_brazier_" + std::to_string(k + 1) + ".dds",
+                              k == lit);
+      if (k == lit) ok &= b.Picture(litNode.panorama, closeUp, cam);
       loc.nodes.push_back(litNode);
     }
   }

@@ -105,6 +105,26 @@ bool AddFlames(Builder& b, NodePlan& node, const Camera& cam, Box3 box, int seed
   return WriteDds(b.Dir() + "/" + name, FlameFrames(w, h, seed));
 }
 
+bool AddRenderedFlames(Builder& b, NodePlan& node, const Scene& scene, const Camera& cam, Box3 box,
+                       const std::string& name, bool write) {
+  const std::vector<PictureRect> rects = ProjectBox(cam, box.min, box.max);
+  if (rects.size() != 1) return true;
+  // A little beyond the box, and above the band the flat view shows: the perspective view reads higher, and a
+  // flame's tip left still there would stand cut off above the moving one.
+  constexpr int kMargin = 8;
+  const int cols = cam.pinhole ? 1025 : cam.width;
+  PictureRect r = rects[0];
+  r.left = std::max(0, r.left - kMargin), r.right = std::min(cols - 1, r.right + kMargin);
+  r.top = std::max(0, (r.top == kBandTop ? 0 : r.top) - kMargin),
+  r.bottom = std::min(cam.height - 1, r.bottom + kMargin);
+  const PixelBuffer px =
+      FlameFrames(scene, cam, r, write ? static_cast<int>(kFlameFrames) : 0, b.Options().threads, b.Options().quick);
+  const int w = r.right - r.left + 1, h = r.bottom - r.top + 1;
+  if (w <= 0 || h <= 0) return true;
+  node.animations.push_back({name, r.left, r.top, w, h, kFlameFrames, kFlameFrames, kFlameRate, 1, 0, 0});
+  return !write || WriteDds(b.Dir() + "/" + name, px);
+}
+
 bool AddRipples(Builder& b, NodePlan& node, const Scene& scene, const Camera& cam, Box3 box, int water, V3 centre,
                 const std::string& name) {
   const std::vector<PictureRect> rects = ProjectBox(cam, box.min, box.max);

@@ -77,9 +77,14 @@ Material Mat(Pattern p, uint32_t rgb, float scale = 1.0f, float shine = 0.0f);
 Material Glow(V3 emission);
 
 // Things that move, painted over a node's picture as its animations, their frames written once under `name`.
-// A fire in `box` (the tongues the picture shows, which it covers), eight frames at ten a second, lit by `seed`;
-// nothing when it shows too small, across the seam or mostly cut off by the picture's band.
+// A painted fire in `box` (over a glow the picture shows, which it covers), eight frames at ten a second, lit by
+// `seed`; nothing when it shows too small, across the seam or mostly cut off by the picture's band.
 bool AddFlames(Builder& b, NodePlan& node, const Camera& cam, Box3 box, int seed, const std::string& name);
+// The scene's own flames (Pattern::Flame) within `box` flickering: drawn by the renderer as the picture is, so what
+// stands in front of them stays in front; eight frames at ten a second. Frames already written for the same scene
+// and camera under `name` are named again without `write`.
+bool AddRenderedFlames(Builder& b, NodePlan& node, const Scene& scene, const Camera& cam, Box3 box,
+                       const std::string& name, bool write = true);
 // Rings of light spreading over still water from `centre`: only over the pixels where `cam` sees material `water`
 // facing up, within what `box` covers; written as `name`.dds, or `name`a.dds and `name`b.dds across the seam.
 bool AddRipples(Builder& b, NodePlan& node, const Scene& scene, const Camera& cam, Box3 box, int water, V3 centre,

@@ -11,6 +11,8 @@ namespace {
 
 using namespace detail;
 
+constexpr float kFlicker = 0.6f;  // how far a flame's noise moves through one loop of its flicker
+
 class Tracer {
  public:
   Tracer(const Scene& s, const Camera& c, bool draft) : s_(s), c_(c), draft_(draft) {
@@ -238,7 +240,10 @@ class Tracer {
     const V3 local = p - o.a;
     const float t = std::clamp(local.y / std::max(0.01f, o.b.y), 0.0f, 1.0f);
     const float around = std::atan2(local.z, local.x);  // noise on a circle: no seam at the back
-    const V3 q{std::cos(around) * 2.4f + o.a.x * 3.0f, local.y * 4.0f, std::sin(around) * 2.4f + o.a.z * 3.0f};
+    // The flicker moves the noise round a small circle, so its loop ends where it began (and phase 0 is the picture).
+    const float phase = s_.flamePhase;
+    const V3 q{std::cos(around) * 2.4f + o.a.x * 3.0f + kFlicker * (std::cos(phase) - 1.0f),
+               local.y * 4.0f + kFlicker * std::sin(phase), std::sin(around) * 2.4f + o.a.z * 3.0f};
     const float tongues = Fbm(q, 3), streaks = Fbm(V3{q.x * 2.5f, q.y * 0.8f, q.z * 2.5f}, 2);
     const float facing = std::fabs(Dot(n, r.d));
     float alpha = std::clamp((0.9f * tongues + 0.7f * (1.0f - t) - 0.55f) * 5.0f, 0.0f, 1.0f);
@@ -397,13 +402,16 @@ std::vector<Seen> SeenIn(const Scene& scene, const Camera& camera, PictureRect r
   return seen;
 }
 
-velmora::PixelBuffer RenderPanorama(const Scene& scene, const Camera& camera, int threads, bool draft) {
-  const int w = camera.width, h = camera.height;
-  const int cols = camera.pinhole ? 1025 : w;
-  // Rows are rendered in bands: the second pass looks one row up and down, so a band keeps its first-pass samples
-  // with one row either side instead of the whole picture's (that alone was some 70 MB for the widest panorama).
-  constexpr int kBand = 64;
+namespace {
+
+// Renders the pixels of `r` (inclusive; a full panorama's columns wrap, a close-up's stop at its edges) and hands each
+// to `put`. The anti-aliasing looks one pixel beyond `r`, so each pixel comes out as it does in the whole picture.
+void RenderRect(const Scene& scene, const Camera& camera, PictureRect r, int threads, bool draft,
+                const std::function<void(int, int, uint32_t)>& put) {
+  const int h = camera.height;
+  const int cols = camera.pinhole ? 1025 : camera.width;
   const Tracer tracer(scene, camera, draft);
+  auto column = [&](int x) { return camera.pinhole ? std::clamp(x, 0, cols - 1) : (x % cols + cols) % cols; };
   auto run = [&](int begin, int end, const std::function<void(int)>& rowJob) {
     std::vector<std::thread> pool;
     pool.reserve(static_cast<size_t>(threads));
@@ -413,48 +421,52 @@ velmora::PixelBuffer RenderPanorama(const Scene& scene, const Camera& camera, in
       });
     for (auto& th : pool) th.join();
   };
-  velmora::PixelBuffer out(static_cast<uint32_t>(w), static_cast<uint32_t>(h));
   // A draft takes one sample for each block of 2 x 2 pixels: the picture in outline, for tests.
   if (draft) {
-    run(0, (h + 1) / 2, [&](int half) {
-      const int y = half * 2;
-      for (int x = 0; x < cols; x += 2) {
+    const int top = r.top & ~1, left = r.left & ~1;
+    run(0, (r.bottom - top) / 2 + 1, [&](int half) {
+      const int y = top + half * 2;
+      for (int x = left; x <= r.right; x += 2) {
         int id;
         const uint32_t seed = (static_cast<uint32_t>(x) * 7 + static_cast<uint32_t>(y) * 13) ^ 0x5bd1e995u;
         const uint32_t px = ToPixel(tracer.Sample(static_cast<float>(x) + 1.0f, static_cast<float>(y) + 1.0f, seed, id),
                                     scene.exposure);
-        for (int yy = y; yy < std::min(h, y + 2); ++yy)
-          for (int xx = x; xx < std::min(cols, x + 2); ++xx) out.Row(static_cast<uint32_t>(yy))[xx] = px;
+        for (int yy = std::max(y, r.top); yy < std::min({h, y + 2, r.bottom + 1}); ++yy)
+          for (int xx = std::max(x, r.left); xx < std::min({cols, x + 2, r.right + 1}); ++xx) put(xx, yy, px);
       }
     });
-    MirrorBeyondCloseUp(out, camera, cols);
-    return out;
+    return;
   }
-  std::vector<V3> colour(static_cast<size_t>(cols) * (kBand + 2));
-  std::vector<int> ids(static_cast<size_t>(cols) * (kBand + 2));
-  for (int band = 0; band < h; band += kBand) {
-    const int first = std::max(0, band - 1), last = std::min(h, band + kBand + 1);
-    auto at = [&](int x, int y) { return static_cast<size_t>(y - first) * cols + x; };
+  // Rows are rendered in bands: the second pass looks one row up and down, so a band keeps its first-pass samples
+  // with one row either side instead of the whole picture's (that alone was some 70 MB for the widest panorama).
+  constexpr int kBand = 64;
+  const int span = r.right - r.left + 3;  // the rectangle's columns and one either side
+  std::vector<V3> colour(static_cast<size_t>(span) * (kBand + 2));
+  std::vector<int> ids(static_cast<size_t>(span) * (kBand + 2));
+  for (int band = r.top; band <= r.bottom; band += kBand) {
+    const int end = std::min(r.bottom + 1, band + kBand);
+    const int first = std::max(0, band - 1), last = std::min(h, end + 1);
+    auto at = [&](int x, int y) { return static_cast<size_t>(y - first) * span + (x - r.left + 1); };
     // A first sample through every pixel centre.
     run(first, last, [&](int y) {
-      for (int x = 0; x < cols; ++x) {
+      for (int p = r.left - 1; p <= r.right + 1; ++p) {
+        const int x = column(p);
         const uint32_t seed = (static_cast<uint32_t>(x) * 7 + static_cast<uint32_t>(y) * 13) ^ 0x5bd1e995u;
-        colour[at(x, y)] =
-            tracer.Sample(static_cast<float>(x) + 0.5f, static_cast<float>(y) + 0.5f, seed, ids[at(x, y)]);
+        colour[at(p, y)] =
+            tracer.Sample(static_cast<float>(x) + 0.5f, static_cast<float>(y) + 0.5f, seed, ids[at(p, y)]);
       }
     });
     // More samples where edges or strong contrast meet.
-    run(band, std::min(h, band + kBand), [&](int y) {
-      for (int x = 0; x < cols; ++x) {
-        const size_t i = at(x, y);
+    run(band, end, [&](int y) {
+      for (int p = r.left; p <= r.right; ++p) {
+        const int x = column(p);
+        const size_t i = at(p, y);
         bool edge = false;
         const float lum = colour[i].x + colour[i].y + colour[i].z;
-        const int nx[4] = {x - 1, x + 1, x, x};
+        const int nx[4] = {p - 1, p + 1, p, p};
         const int ny[4] = {y, y, y - 1, y + 1};
         for (int k = 0; k < 4 && !edge; ++k) {
-          const int xx = camera.pinhole ? std::clamp(nx[k], 0, cols - 1) : (nx[k] + cols) % cols;
-          const int yy = std::clamp(ny[k], 0, h - 1);
-          const size_t j = at(xx, yy);
+          const size_t j = at(nx[k], std::clamp(ny[k], 0, h - 1));
           const float l2 = colour[j].x + colour[j].y + colour[j].z;
           edge = ids[j] != ids[i] || std::fabs(l2 - lum) > 0.25f * std::max(0.2f, lum);
         }
@@ -467,11 +479,63 @@ velmora::PixelBuffer RenderPanorama(const Scene& scene, const Camera& camera, in
                                   static_cast<uint32_t>(x * 31 + y * 17 + static_cast<int>(o[0] * 8)), dummy);
           c = c * 0.2f;
         }
-        out.Row(static_cast<uint32_t>(y))[x] = ToPixel(c, scene.exposure);
+        put(x, y, ToPixel(c, scene.exposure));
       }
     });
   }
+}
+
+}  // namespace
+
+velmora::PixelBuffer RenderPanorama(const Scene& scene, const Camera& camera, int threads, bool draft) {
+  const int w = camera.width, h = camera.height;
+  const int cols = camera.pinhole ? 1025 : w;
+  velmora::PixelBuffer out(static_cast<uint32_t>(w), static_cast<uint32_t>(h));
+  RenderRect(scene, camera, {0, 0, cols - 1, h - 1}, threads, draft,
+             [&](int x, int y, uint32_t px) { out.Row(static_cast<uint32_t>(y))[x] = px; });
   MirrorBeyondCloseUp(out, camera, cols);
+  return out;
+}
+
+velmora::PixelBuffer FlameFrames(const Scene& scene, const Camera& camera, PictureRect& r, int frames, int threads,
+                                 bool draft) {
+  // Where a flame shows: the pixels whose middle sees one first, and two round them (the picture's soft edges, and
+  // a draft's blocks).
+  constexpr int kRim = 2;
+  const PictureRect seen = r;
+  const Tracer plain(scene, camera, true);
+  const int w = seen.right - seen.left + 1, h = seen.bottom - seen.top + 1;
+  std::vector<uint8_t> near(static_cast<size_t>(w) * static_cast<size_t>(h));
+  auto nearAt = [&](int x, int y) -> uint8_t& {
+    return near[static_cast<size_t>(y - seen.top) * static_cast<size_t>(w) + static_cast<size_t>(x - seen.left)];
+  };
+  PictureRect tight{seen.right + 1, seen.bottom + 1, seen.left - 1, seen.top - 1};
+  for (int y = seen.top; y <= seen.bottom; ++y)
+    for (int x = seen.left; x <= seen.right; ++x) {
+      const Hit hit = plain.Trace(plain.CameraRay(static_cast<float>(x) + 0.5f, static_cast<float>(y) + 0.5f));
+      if (hit.object < 0) continue;
+      const Object& o = scene.objects[static_cast<size_t>(hit.object)];
+      if (scene.materials[static_cast<size_t>(o.material)].pattern != Pattern::Flame) continue;
+      const PictureRect around{std::max(seen.left, x - kRim), std::max(seen.top, y - kRim),
+                               std::min(seen.right, x + kRim), std::min(seen.bottom, y + kRim)};
+      for (int yy = around.top; yy <= around.bottom; ++yy)
+        for (int xx = around.left; xx <= around.right; ++xx) nearAt(xx, yy) = 1;
+      tight.left = std::min(tight.left, around.left), tight.right = std::max(tight.right, around.right);
+      tight.top = std::min(tight.top, around.top), tight.bottom = std::max(tight.bottom, around.bottom);
+    }
+  const bool any = tight.left <= tight.right;
+  r = any ? tight : PictureRect{0, 0, -1, -1};
+  if (!any || frames == 0) return {};
+  const int tw = tight.right - tight.left + 1, th = tight.bottom - tight.top + 1;
+  velmora::PixelBuffer out(static_cast<uint32_t>(tw * frames), static_cast<uint32_t>(th));
+  for (uint32_t y = 0; y < out.Height(); ++y) std::fill_n(out.Row(y), out.Width(), 0u);
+  Scene moment = scene;
+  for (int f = 0; f < frames; ++f) {
+    moment.flamePhase = 2 * kPi * static_cast<float>(f) / static_cast<float>(frames);
+    RenderRect(moment, camera, tight, threads, draft, [&](int x, int y, uint32_t px) {
+      if (nearAt(x, y)) out.Row(static_cast<uint32_t>(y - tight.top))[f * tw + x - tight.left] = px;
+    });
+  }
   return out;
 }
 

@@ -83,6 +83,7 @@ struct Scene {
   V3 fogColour{0, 0, 0};
   float fogDensity = 0.0f;
   float exposure = 1.0f;
+  float flamePhase = 0.0f;  // radians: where the flames' flicker stands in its loop; the pictures are drawn at 0
 
   int AddMaterial(const Material& m) {
     materials.push_back(m);
@@ -135,6 +136,13 @@ struct Seen {
   int material = -1;
 };
 std::vector<Seen> SeenIn(const Scene& scene, const Camera& camera, PictureRect r);
+
+// The scene's flames (its Pattern::Flame objects) as `camera` sees them in `r`, through one loop of their flicker:
+// `frames` frames side by side, each as the picture would be at that moment where a flame shows (and two pixels
+// round it), transparent elsewhere; frame 0 is the picture's own. `r` becomes the rectangle the flames fill (the
+// frames' size), or empty (right < left) when none shows; for 0 frames only `r` is found.
+velmora::PixelBuffer FlameFrames(const Scene& scene, const Camera& camera, PictureRect& r, int frames, int threads,
+                                 bool draft);
 
 // The column at which a camera sees a world point (for entry views).
 int ColumnOf(const Camera& camera, V3 point);
