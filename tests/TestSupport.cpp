@@ -77,7 +77,7 @@ void WriteDdsArgb(const std::string& path, uint32_t width, uint32_t height,
 
 namespace velmora::test {
 
-void WriteSmallWorld(const std::filesystem::path& dir) {
+void WriteSmallWorld(const std::filesystem::path& dir, const std::string& node7Extra) {
   auto file = [&dir](const char* name) { return (dir / name).string(); };
   WriteDdsArgb(file("room.dds"), 2048, 770, [](uint32_t x, uint32_t) { return 0xFF000000u | x; });
   WriteDdsArgb(file("garden.dds"), 2048, 770, [](uint32_t, uint32_t) { return 0xFF20A040u; });
@@ -91,7 +91,7 @@ void WriteSmallWorld(const std::filesystem::path& dir) {
       << " NodeRecord { \"room.dds\"; 7; 0;\n"
       << "  HotspotRecord { 0; \"\"; \"\"; \"\"; 8; 1000; \"\"; 0; 0; 200; 300; 400; 300; 3; 0; 0; }\n"
       << "  HotspotRecord { 0; \"\"; \"\"; \"Garden.X\"; 1; 300; \"\"; 0; 0; 200; 600; 700; 300; 3; 0; 0; }\n"
-      << " }\n NodeRecord { \"room.dds\"; 8; 0;\n"
+      << node7Extra << " }\n NodeRecord { \"room.dds\"; 8; 0;\n"
       << "  HotspotRecord { 0; \"\"; \"\"; \"\"; 7; 512; \"\"; 0; 0; 0; 650; 760; 2047; 5; 0; 0; }\n"
       << " }\n}\n";
   std::ofstream(file("Garden.X")) << decl << "LocationRecord { \"Garden.X\"; \"\";\n"

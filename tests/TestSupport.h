@@ -111,6 +111,7 @@ namespace velmora::test {
 //     a hotspot at picture x 200..300, y 600..700 fading to "Garden.X" node 1 (view 300);
 //   AncientRoom.X node 8 (type 0, "room.dds"), a Backwards hotspot at 0..2047 x 650..760 back to node 7 (view 512);
 //   Garden.X node 1 (type 0, "garden.dds", every pixel 0xFF20A040).
-void WriteSmallWorld(const std::filesystem::path& dir);
+// `node7Extra` is written into node 7's record after its hotspots (an animation, say).
+void WriteSmallWorld(const std::filesystem::path& dir, const std::string& node7Extra = "");
 
 }  // namespace velmora::test

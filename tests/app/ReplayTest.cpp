@@ -225,9 +225,13 @@ expect volume 100
 
 TEST(ReplayTest, ARecordedRunReplaysToTheSameFrames) {
   test::TempDir dir;
-  test::WriteSmallWorld(dir.path);
+  // With a fire at node 7 whose frames change five times a second: a replay shows them at the same frames.
+  test::WriteSmallWorld(dir.path, "  AnimationRecord { \"flame.dds\"; 600; 400; 40; 40; 2; 2; 5; 1; 0; 0; }\n");
+  test::WriteDdsArgb(dir.File("flame.dds"), 80, 40,
+                     [](uint32_t x, uint32_t) { return x < 40 ? 0xFFE02010u : 0xFF10C040u; });
   test::ScopedCwd cwd(dir.path);
   std::vector<uint64_t> recorded;
+  std::set<uint32_t> fire;
   {
     test::ManualClock clock;
     auto owned = std::make_unique<HeadlessPlatform>();
@@ -262,6 +266,7 @@ TEST(ReplayTest, ARecordedRunReplaysToTheSameFrames) {
       ASSERT_TRUE(shell.Step());
       const auto& shown = headless.presenter->Frame();
       recorded.push_back(HashFrame(shown.data(), shown.size()));
+      fire.insert(shown[400 * 1024 + 620] | 0xFF000000u);  // picture point (620, 420) at view 512
     };
     for (const Step& s : steps)
       for (int i = 0; i < s.frames; ++i) {
@@ -281,6 +286,7 @@ TEST(ReplayTest, ARecordedRunReplaysToTheSameFrames) {
   EXPECT_EQ(replayed, recorded);
   std::set<uint64_t> distinct(recorded.begin(), recorded.end());
   EXPECT_GT(distinct.size(), 10u);  // the run showed more than a still picture
+  EXPECT_TRUE(fire.count(0xFFE02010u) && fire.count(0xFF10C040u)) << "the fire showed one frame only";
 }
 
 }  // namespace

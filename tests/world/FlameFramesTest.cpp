@@ -77,8 +77,7 @@ TEST(FlameFramesTest, FramesAreThePictureOfTheFireAndKeepWhatStandsInFront) {
         }
         flamePixels += onFlame;
         for (int f = 1; f < kFrames; ++f) {
-          const uint32_t later =
-              frames.At(static_cast<uint32_t>(f * w + x - r.left), static_cast<uint32_t>(y - r.top));
+          const uint32_t later = frames.At(static_cast<uint32_t>(f * w + x - r.left), static_cast<uint32_t>(y - r.top));
           if (onFlame && f == kFrames / 2) moved += later != first;
           if (!onFlame && farFromFire(x, y) && later >> 24 != 0) {
             ASSERT_EQ(later, shown) << x << ", " << y;
