@@ -6,6 +6,8 @@
 #include "app/Game.h"
 #include "app/Shell.h"
 #include "doubles/HeadlessPlatform.h"
+#include "system/Clock.h"
+#include "system/Messages.h"
 
 using namespace velmora;
 
@@ -37,5 +39,42 @@ void BM_StartToFirstFrame(benchmark::State& state) {
   std::filesystem::current_path(before);
 }
 BENCHMARK(BM_StartToFirstFrame)->Unit(benchmark::kMillisecond);
+
+// A whole frame of the game standing still at the start view of the full world, as the shell makes and presents it
+// (the location, its outlines' cursors, the menu row, the bar, the pointer), with the hotspot reveal held (arg 1) or
+// not; arg 0: flat or perspective. The clock goes by hand, 16 ms a frame.
+void BM_GameFrameReveal(benchmark::State& state) {
+  const std::filesystem::path world = VELMORA_BENCH_WORLD_DIR;
+  if (!std::filesystem::exists(world / kStartFile)) {
+    state.SkipWithError("no generated world: build with VELMORA_WORLD=full");
+    return;
+  }
+  const std::filesystem::path before = std::filesystem::current_path();
+  std::filesystem::current_path(world);
+  clock::UseManual(1000);
+  {
+    HeadlessPlatform platform;
+    Shell shell(platform, [](RenderDevice& d, Window& w, Platform& p) {
+      return std::unique_ptr<ShellGame>(std::make_unique<Game>(&d, &w, &p));
+    });
+    shell.CreateMainWindow();
+    if (!shell.InitDevice()) state.SkipWithError("the device could not be made");
+    Game& game = *static_cast<Game*>(shell.Game());
+    game.SetProjection(state.range(0) != 0 ? Projection::Perspective : Projection::Flat);
+    platform.mouse.Move(512, 400);  // off the menu row, over no hotspot's edge
+    if (state.range(1) != 0) game.OnKey(VK_H);
+    auto frame = [&] {
+      clock::Advance(16);
+      while (shell.Queue().Size() > 0) shell.Step();
+      shell.Step();
+    };
+    for (int i = 0; i < 200; ++i) frame();  // settled: the menu row gone, the messages faded, the warp kept
+    for (auto _ : state) frame();
+    benchmark::DoNotOptimize(platform.presenter->Frame().data());
+  }
+  clock::UseReal();
+  std::filesystem::current_path(before);
+}
+BENCHMARK(BM_GameFrameReveal)->ArgsProduct({{0, 1}, {0, 1}})->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -58,6 +58,7 @@ bool MouseDevice::Poll() {
 void MouseDevice::AddCursor(const char* fileName, uint32_t hotspotX, uint32_t hotspotY, uint32_t id) {
   auto entry = std::make_unique<CursorEntry>(device_);
   if (!entry->LoadFile(fileName)) return;
+  entry->drawn = OpaqueBounds(entry->GetSurface()->Pixels());
   entry->hotspotX = hotspotX;
   entry->hotspotY = hotspotY;
   entry->id = id;
@@ -68,7 +69,7 @@ void MouseDevice::AddCursor(const char* fileName, uint32_t hotspotX, uint32_t ho
 void MouseDevice::Install(CursorEntry* entry) {
   installed_ = entry;
   if (device_ == nullptr) return;
-  device_->SetCursorProperties(entry->hotspotX, entry->hotspotY, entry->GetSurface());
+  device_->SetCursorProperties(entry->hotspotX, entry->hotspotY, entry->GetSurface(), &entry->drawn);
 }
 
 const CursorEntry* MouseDevice::CursorPicture(int32_t id) const {

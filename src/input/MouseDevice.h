@@ -26,6 +26,7 @@ class CursorEntry : public SurfaceImage {
   uint32_t id = 0;
   uint32_t hotspotX = 0;
   uint32_t hotspotY = 0;
+  Rect drawn;  // the part of its picture that shows (the rest is transparent): only this is blended
 };
 
 class MouseDevice {

@@ -376,8 +376,9 @@ void Location::DrawOutlineCursors() {
   BlendOver(*device_);
   for (const Outlined& o : outlined_)
     if (const CursorEntry* c = outlineCursors_->CursorPicture(o.cursor); c != nullptr && c->GetSurface() != nullptr)
-      device_->DrawTexture(*c->GetSurface(), nullptr, static_cast<float>(o.x - static_cast<int32_t>(c->hotspotX)),
-                           static_cast<float>(o.y - static_cast<int32_t>(c->hotspotY)), 0xFFFFFFFFu);
+      device_->DrawTexture(*c->GetSurface(), &c->drawn,
+                           static_cast<float>(o.x - static_cast<int32_t>(c->hotspotX) + c->drawn.left),
+                           static_cast<float>(o.y - static_cast<int32_t>(c->hotspotY) + c->drawn.top), 0xFFFFFFFFu);
   BlendOff(*device_);
 }
 

@@ -329,7 +329,7 @@ void PanoramaView::Draw(const Overlay* overlay) {
     const int32_t b = Trunc(static_cast<float>(a) + h);
     CopyColumns(a, b, Trunc(left + h - static_cast<float>(b - a)));
   }
-  if (overlay) PaintOverlay(*overlay, device_->BackBuffer().Pixels(), top_, bottom_);
+  if (overlay) PaintOverlay(*overlay, device_->RowsToPaintOver(top_, bottom_), top_, bottom_);
 }
 
 void PanoramaView::PictureChanged(int32_t left, int32_t top, int32_t right, int32_t bottom) {

@@ -3,9 +3,10 @@
 
 namespace velmora {
 
-bool RenderDevice::SetCursorProperties(uint32_t hotspotX, uint32_t hotspotY, const Surface* image) {
+bool RenderDevice::SetCursorProperties(uint32_t hotspotX, uint32_t hotspotY, const Surface* image, const Rect* drawn) {
   if (image == nullptr) return false;
   cursorImage_ = image;
+  cursorDrawn_ = drawn ? *drawn : OpaqueBounds(image->Pixels());
   cursorHotX_ = hotspotX;
   cursorHotY_ = hotspotY;
   return true;
@@ -29,8 +30,9 @@ void RenderDevice::CompositeCursor() {
   alphaBlend_ = true;
   srcBlend_ = Blend::SrcAlpha;
   destBlend_ = Blend::InvSrcAlpha;
-  DrawTexture(*cursorImage_, nullptr, static_cast<float>(cursorX_ - static_cast<int32_t>(cursorHotX_)),
-              static_cast<float>(cursorY_ - static_cast<int32_t>(cursorHotY_)), 0xFFFFFFFFu);
+  DrawTexture(*cursorImage_, &cursorDrawn_,
+              static_cast<float>(cursorX_ - static_cast<int32_t>(cursorHotX_) + cursorDrawn_.left),
+              static_cast<float>(cursorY_ - static_cast<int32_t>(cursorHotY_) + cursorDrawn_.top), 0xFFFFFFFFu);
   alphaBlend_ = saved;
   srcBlend_ = sb;
   destBlend_ = db;

@@ -99,6 +99,12 @@ class RenderDevice {
   // For a caller about to write every pixel of rows [y0, y1) between columns x0 and x1 itself, opaquely: rows it
   // covers whole skip the pending clear; the rest get it first.
   PixelBuffer& OverwriteRows(int32_t y0, int32_t y1, int32_t x0, int32_t x1);
+  // For a caller about to paint over some pixels of rows [y0, y1): those rows as drawn, the pending clear given to
+  // them first; the frame's other rows keep theirs (BackBuffer settles them all).
+  PixelBuffer& RowsToPaintOver(int32_t y0, int32_t y1) {
+    Settle(y0, y1);
+    return backBuffer_.Pixels();
+  }
   std::unique_ptr<Surface> CreateOffscreenPlainSurface(uint32_t width, uint32_t height, Format format);
   // Copies a rectangle pixel for pixel; refuses one outside the source or landing outside the destination.
   bool UpdateSurface(const Surface& source, const Rect* sourceRect, Surface& dest, int32_t x, int32_t y);
@@ -107,7 +113,8 @@ class RenderDevice {
   // Blits a texture at a translated position, honouring the blend state.
   bool DrawTexture(const Texture& texture, const Rect* source, float x, float y, uint32_t colour);
 
-  bool SetCursorProperties(uint32_t hotspotX, uint32_t hotspotY, const Surface* image);
+  // `drawn`: the part of the image that shows (OpaqueBounds), when the caller knows it; else it is found here.
+  bool SetCursorProperties(uint32_t hotspotX, uint32_t hotspotY, const Surface* image, const Rect* drawn = nullptr);
   void SetCursorPosition(int32_t x, int32_t y);
   bool ShowCursor(bool show);
   int32_t CursorX() const { return cursorX_; }
@@ -155,6 +162,7 @@ class RenderDevice {
 
   const Surface* cursorImage_ = nullptr;
   uint32_t cursorHotX_ = 0, cursorHotY_ = 0;
+  Rect cursorDrawn_;  // only this part of the cursor's picture is blended: the rest is transparent
   int32_t cursorX_ = 0, cursorY_ = 0;
   bool cursorShown_ = false;
 };

@@ -63,6 +63,10 @@ class PixelBuffer {
   size_t pitch_ = 0;
 };
 
+// The smallest rectangle holding every pixel whose alpha is not 0 (empty when there is none): drawn with the over
+// blend, the rest of the picture changes nothing. A cursor's picture is mostly transparent.
+Rect OpaqueBounds(const PixelBuffer& px);
+
 // A surface or texture: pixels plus the format they were loaded from.
 class Surface {
  public:

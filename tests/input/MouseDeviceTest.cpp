@@ -124,6 +124,33 @@ TEST(MouseDeviceTest, PegCursorIsDrawnWithItsHotspotAtThePointer) {
   EXPECT_EQ(f.presenter->At(364, 263), 0xFF0000FFu);
 }
 
+// Only the part of a cursor's picture that shows is blended; the frame is exactly the whole picture's blend.
+TEST(MouseDeviceTest, ACursorsTransparentMarginChangesNothing) {
+  MouseFixture f;
+  test::WriteDdsArgb(f.dir.File("c.dds"), 128, 128, [](uint32_t x, uint32_t y) {
+    if (x == 70 && y == 90) return 0xFFFFFF00u;
+    return x >= 40 && x < 60 && y >= 30 && y < 50 ? 0x80FF0000u : 0x00FFFFFFu;  // clear, but not black
+  });
+  f.mouse->AddCursor(f.dir.File("c.dds").c_str(), 64, 64, CursorPeg);
+  f.mouse->ShowCursor(true);
+  f.Move(300, 200);
+  f.mouse->SetCursorPosition(f.mouse->X(), f.mouse->Y());
+  f.device->Clear(0xFF0000FF);
+  f.device->Present();
+  const std::vector<uint32_t> shown = f.presenter->Frame();
+  EXPECT_EQ(shown[(200 - 64 + 90) * 1024 + 300 - 64 + 70], 0xFFFFFF00u);
+  EXPECT_NE(shown[(200 - 64 + 30) * 1024 + 300 - 64 + 40], 0xFF0000FFu);
+  // The whole picture blended at the same place, without the cursor.
+  f.mouse->ShowCursor(false);
+  f.device->Clear(0xFF0000FF);
+  f.device->SetRenderState(RenderState::AlphaBlendEnable, 1);
+  f.device->SetRenderState(RenderState::SrcBlend, static_cast<uint32_t>(Blend::SrcAlpha));
+  f.device->SetRenderState(RenderState::DestBlend, static_cast<uint32_t>(Blend::InvSrcAlpha));
+  f.device->DrawTexture(*f.mouse->CursorPicture(CursorPeg)->GetSurface(), nullptr, 300 - 64, 200 - 64, 0xFFFFFFFFu);
+  f.device->Present();
+  EXPECT_TRUE(f.presenter->Frame() == shown);
+}
+
 TEST(MouseDeviceTest, NoPlatformMouseGivesNoMouse) {
   InputSystem input(nullptr, nullptr);
   DeviceFixture f;
