@@ -214,25 +214,42 @@ void Game::SetAuthorMode(WorldCheck check) {
 }
 
 void Game::ReloadLocation() {
-  const LocationFile* file = location_ ? location_->File() : nullptr;
-  if (file == nullptr || file->Header() == nullptr || file->CurrentNode() == nullptr || !location_->View()) return;
-  const std::string name = file->Header()->FileName;
-  const uint32_t node = file->CurrentNode()->Record()->NodeID;
-  const float position = location_->View()->Position();
-  location_->Load(name.c_str(), node, position >= 0.0f ? static_cast<uint32_t>(position) : 0);
+  if (!location_) return;
+  const LocationFile* file = location_->File();
+  if (file != nullptr && file->Header() != nullptr && file->CurrentNode() != nullptr && location_->View()) {
+    const float position = location_->View()->Position();
+    reloadPlace_ = {file->Header()->FileName, file->CurrentNode()->Record()->NodeID,
+                    position >= 0.0f ? static_cast<uint32_t>(position) : 0};
+  }
+  if (reloadPlace_.file.empty()) return;
+  const std::string name = reloadPlace_.file;
+  location_->Load(name.c_str(), reloadPlace_.node, reloadPlace_.view);
   labelledNode_ = nullptr;
   findings_.clear();
+  // Read half way through an edit, the file says why here; F9 tries again once it is mended.
+  const LocationFile* read = location_->File();
+  const bool unreadable = read == nullptr || read->Header() == nullptr;
+  if (unreadable)
+    findings_.push_back(name + ": cannot be read (" +
+                        (read != nullptr && !read->ReadError().empty() ? read->ReadError() : "missing or unreadable") +
+                        "); F9 reads it again");
   if (check_)
     for (const std::string& f : check_())
       if (f.compare(0, name.size() + 1, name + ":") == 0) findings_.push_back(f);
-  Notify("Reloaded " + name + ": " +
-         (findings_.empty() ? std::string("no findings") : std::to_string(findings_.size()) + " findings"));
+  const size_t n = findings_.size();
+  Notify(unreadable
+             ? name + " cannot be read: mend it and press F9"
+             : "Reloaded " + name + ": " +
+                   (n == 0 ? std::string("no findings") : std::to_string(n) + (n == 1 ? " finding" : " findings")));
 }
 
 void Game::DrawAuthorOverlay() {
   const LocationFile* file = location_->File();
   const PanoramaView* view = location_->View();
-  if (file == nullptr || file->Header() == nullptr || file->CurrentNode() == nullptr || view == nullptr) return;
+  if (file == nullptr || file->Header() == nullptr || file->CurrentNode() == nullptr || view == nullptr) {
+    DrawAuthorFindings();  // why the file did not read, if F9 read it
+    return;
+  }
   const NodeEntry* node = file->CurrentNode();
   if (labelledNode_ != node) {  // made once per node, not per frame
     labelledNode_ = node;
@@ -249,15 +266,12 @@ void Game::DrawAuthorOverlay() {
   }
   const std::vector<Location::Outlined>& outlined = location_->LastOutlined();
   if (!authorFont_) return;
-  auto text = [this](std::string_view t, int32_t x, int32_t y, uint32_t ink) {
-    authorFont_->Draw(t, x + 1, y + 1, 255, 0x000000);  // a shadow, for any picture behind
-    authorFont_->Draw(t, x, y, 255, ink);
-  };
   for (const Location::Outlined& o : outlined)
     if (o.index >= 0 && static_cast<size_t>(o.index) < labels_.size()) {
       const std::string& l = labels_[static_cast<size_t>(o.index)];
-      text(l, std::max(0, std::min(o.x - Font::Width(l) / 2, static_cast<int32_t>(screen::kWidth) - Font::Width(l))),
-           o.y - glyphs::kCellHeight / 2, kAuthorColour & 0xFFFFFF);
+      AuthorText(l,
+                 std::max(0, std::min(o.x - Font::Width(l) / 2, static_cast<int32_t>(screen::kWidth) - Font::Width(l))),
+                 o.y - glyphs::kCellHeight / 2, kAuthorColour & 0xFFFFFF);
     }
   char line[160];
   int32_t px = -1, py = -1;
@@ -266,15 +280,26 @@ void Game::DrawAuthorOverlay() {
   const int n =
       std::snprintf(line, sizeof line, "%s  node %u  view %d  picture %d,%d", file->Header()->FileName.c_str(),
                     node->Record()->NodeID, static_cast<int>(view->Position()), px, py);
-  text(std::string_view(line, static_cast<size_t>(std::clamp(n, 0, static_cast<int>(sizeof line) - 1))), 8,
-       kAuthorLineTop, 0xFFFFFF);
+  AuthorText(std::string_view(line, static_cast<size_t>(std::clamp(n, 0, static_cast<int>(sizeof line) - 1))), 8,
+             kAuthorLineTop, 0xFFFFFF);
+  DrawAuthorFindings();
+}
+
+void Game::AuthorText(std::string_view t, int32_t x, int32_t y, uint32_t ink) {
+  authorFont_->Draw(t, x + 1, y + 1, 255, 0x000000);  // a shadow, for any picture behind
+  authorFont_->Draw(t, x, y, 255, ink);
+}
+
+void Game::DrawAuthorFindings() {
+  if (!authorFont_) return;
   // The findings from the last F9, above the bar: as many as fit in a third of the view.
   constexpr size_t kShown = 10;
   const size_t shown = std::min(findings_.size(), kShown);
   for (size_t i = 0; i < shown; ++i) {
     const std::string& f = findings_[i];
     const int32_t y = screen::kBarTop - static_cast<int32_t>((shown - i) * (glyphs::kCellHeight + 2)) - 4;
-    text(std::string_view(f).substr(0, static_cast<size_t>(screen::kWidth) / glyphs::kCellWidth - 1), 8, y, 0xFFB080);
+    AuthorText(std::string_view(f).substr(0, static_cast<size_t>(screen::kWidth) / glyphs::kCellWidth - 1), 8, y,
+               0xFFB080);
   }
 }
 

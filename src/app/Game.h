@@ -115,9 +115,17 @@ class Game : public ShellGame, public OptionsTarget {
   uint32_t now_ = 0;  // the time of the frame last handed in
   bool revealHeld_ = false, revealAllowed_ = true;
   void DrawAuthorOverlay();
+  void DrawAuthorFindings();
+  void AuthorText(std::string_view text, int32_t x, int32_t y, uint32_t ink);
   bool author_ = false;
   WorldCheck check_;
   std::vector<std::string> findings_;
+  // Where F9 reads the location file again: where the author stands, or, while the file read last could not be read
+  // (an edit half made), where they stood.
+  struct {
+    std::string file;
+    uint32_t node = 0, view = 0;
+  } reloadPlace_;
   std::vector<std::string> labels_;  // per hotspot of labelledNode_, its target
   const void* labelledNode_ = nullptr;
   std::unique_ptr<Font> authorFont_;

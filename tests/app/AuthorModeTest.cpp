@@ -64,6 +64,33 @@ TEST(AuthorModeTest, F9ReloadsTheChangedFileKeepingNodeViewAndFlagsAndShowsItsFi
   ASSERT_EQ(w.game->AuthorFindings().size(), 1u);
   EXPECT_EQ(w.game->AuthorFindings()[0], "AncientRoom.X: node 8: a finding");
   EXPECT_GT(w.Count(0xFFFFB080u, 8, screen::kBarTop - 30, 400, screen::kBarTop), 1000);
+  // Saved half way through an edit: the file cannot be read, the overlay says why, and once mended F9 reads it
+  // again at the same place.
+  {
+    std::ofstream x(w.dir.File("AncientRoom.X"));
+    x << "xof 0303txt 0032\n" << LocationTemplatesText() << "LocationRecord { \"AncientRoom.X\"; \"\";\n NodeRec";
+  }
+  w.game->OnKey(VK_F9);
+  w.Frames(2);
+  w.device->Clear(0xFF000000u);  // as the shell does each frame: no view is drawn now
+  w.Frames(1);
+  EXPECT_EQ(w.game->GetLocation()->File()->Header(), nullptr);
+  ASSERT_EQ(w.game->AuthorFindings().size(), 2u);
+  EXPECT_EQ(w.game->AuthorFindings()[0].rfind("AncientRoom.X: cannot be read (", 0), 0u) << w.game->AuthorFindings()[0];
+  EXPECT_GT(w.Count(0xFFFFB080u, 8, screen::kBarTop - 60, 400, screen::kBarTop), 1500);
+  {
+    std::ofstream x(w.dir.File("AncientRoom.X"));
+    x << "xof 0303txt 0032\n"
+      << LocationTemplatesText() << "LocationRecord { \"AncientRoom.X\"; \"\";\n"
+      << " NodeRecord { \"room.dds\"; 8; 0; }\n}\n";
+  }
+  w.game->OnKey(VK_F9);
+  w.Frames(2);
+  ASSERT_NE(w.game->GetLocation()->File()->CurrentNode(), nullptr);
+  EXPECT_EQ(w.game->GetLocation()->File()->CurrentNode()->Record()->NodeID, 8u);
+  EXPECT_EQ(w.game->GetLocation()->View()->Position(), 700.0f);
+  EXPECT_EQ(w.game->Flags()->Find(9)->value, 4u);
+  EXPECT_EQ(w.game->AuthorFindings().size(), 1u);  // the checker's, as before
   // Without author mode F9 does nothing.
   AuthorWorld plain;
   Game game(plain.device.get(), nullptr, &plain.platform);
