@@ -41,8 +41,9 @@ void BM_StartToFirstFrame(benchmark::State& state) {
 BENCHMARK(BM_StartToFirstFrame)->Unit(benchmark::kMillisecond);
 
 // A whole frame of the game standing still at the start view of the full world, as the shell makes and presents it
-// (the location, its outlines' cursors, the menu row, the bar, the pointer), with the hotspot reveal held (arg 1) or
-// not; arg 0: flat or perspective. The clock goes by hand, 16 ms a frame.
+// (the location, its outlines' cursors, the menu row, the bar, the pointer): arg 1 is 0 for the plain game, 1 with
+// the hotspot reveal held, 2 in author mode (its overlay); arg 0: flat or perspective. The clock goes by hand, 16 ms
+// a frame.
 void BM_GameFrameReveal(benchmark::State& state) {
   const std::filesystem::path world = VELMORA_BENCH_WORLD_DIR;
   if (!std::filesystem::exists(world / kStartFile)) {
@@ -62,7 +63,8 @@ void BM_GameFrameReveal(benchmark::State& state) {
     Game& game = *static_cast<Game*>(shell.Game());
     game.SetProjection(state.range(0) != 0 ? Projection::Perspective : Projection::Flat);
     platform.mouse.Move(512, 400);  // off the menu row, over no hotspot's edge
-    if (state.range(1) != 0) game.OnKey(VK_H);
+    if (state.range(1) == 1) game.OnKey(VK_H);
+    if (state.range(1) == 2) game.SetAuthorMode([] { return std::vector<std::string>{}; });
     auto frame = [&] {
       clock::Advance(16);
       while (shell.Queue().Size() > 0) shell.Step();
@@ -75,6 +77,6 @@ void BM_GameFrameReveal(benchmark::State& state) {
   clock::UseReal();
   std::filesystem::current_path(before);
 }
-BENCHMARK(BM_GameFrameReveal)->ArgsProduct({{0, 1}, {0, 1}})->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_GameFrameReveal)->ArgsProduct({{0, 1}, {0, 1, 2}})->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -57,6 +57,23 @@ VELMORA_AVX2_CLONES void OverSpan(uint32_t* __restrict dst, const uint32_t* __re
   for (int i = 0; i < n; ++i) dst[i] |= 0xFF000000u;
 }
 
+VELMORA_AVX2_CLONES void OverTintedSpan(uint32_t* __restrict dst, const uint32_t* __restrict src, uint32_t colour,
+                                        int n) {
+  uint8_t* d = reinterpret_cast<uint8_t*>(dst);
+  const uint8_t* s = reinterpret_cast<const uint8_t*>(src);
+  const uint16_t tint[4] = {static_cast<uint16_t>(colour & 0xFF), static_cast<uint16_t>((colour >> 8) & 0xFF),
+                            static_cast<uint16_t>((colour >> 16) & 0xFF), static_cast<uint16_t>(colour >> 24)};
+  for (int i = 0; i < n; ++i) {
+    const uint16_t a = Div255Byte(static_cast<uint16_t>(s[4 * i + 3] * tint[3])), ia = static_cast<uint16_t>(255 - a);
+    if (a == 0) continue;  // most of a glyph's cell: the frame shows through unchanged (its x byte is 255 already)
+    for (int k = 0; k < 3; ++k) {
+      const uint16_t v = Div255Byte(static_cast<uint16_t>(s[4 * i + k] * tint[k]));
+      d[4 * i + k] = Div255Byte(static_cast<uint16_t>(v * a + d[4 * i + k] * ia));
+    }
+    d[4 * i + 3] = 0xFF;
+  }
+}
+
 // The scalar form, for the tail of a span and processors without AVX2.
 static void OverConstantBytes(uint8_t* d, const uint16_t share[4], uint16_t ia, int bytes) {
   for (int j = 0; j < bytes; ++j) d[j] = Div255Byte(static_cast<uint16_t>(share[j & 3] + d[j] * ia));

@@ -15,6 +15,9 @@ uint32_t Div255(uint32_t x);
 uint32_t BlendPixel(uint32_t src, uint32_t dst, Blend sb, Blend db);
 // Source-alpha over: each source pixel over the destination's.
 void OverSpan(uint32_t* __restrict dst, const uint32_t* __restrict src, int n);
+// Source-alpha over, each source pixel first tinted by `colour` (every channel, alpha too, times colour's / 255): a
+// glyph of white coverage drawn in an ink. The same bytes as the tint and then BlendPixel.
+void OverTintedSpan(uint32_t* __restrict dst, const uint32_t* __restrict src, uint32_t colour, int n);
 // One colour, with its alpha, over every pixel of the span.
 void OverConstantSpan(uint32_t* __restrict dst, uint32_t colour, int n);
 

@@ -17,6 +17,7 @@ using blend::BlendPixel;
 using blend::Div255;
 using blend::OverConstantSpan;
 using blend::OverSpan;
+using blend::OverTintedSpan;
 
 void RenderDevice::DrawPrimitive(PrimitiveType, uint32_t startVertex, uint32_t primitiveCount) {
   if (stream_ == nullptr || fvf_ != (FVF_XYZ | FVF_DIFFUSE) || streamStride_ != sizeof(QuadVertex)) return;
@@ -140,6 +141,7 @@ bool RenderDevice::DrawTexture(const Texture& texture, const Rect* source, float
   if (sx1 <= sx0 || sy1 <= sy0) return true;
   const bool modulate = colour != 0xFFFFFFFFu;
   const bool over = alphaBlend_ && srcBlend_ == Blend::SrcAlpha && destBlend_ == Blend::InvSrcAlpha && !modulate;
+  const bool overTinted = alphaBlend_ && srcBlend_ == Blend::SrcAlpha && destBlend_ == Blend::InvSrcAlpha && modulate;
   const int32_t dy0 = y + (sy0 - r.top), dy1 = y + (sy1 - r.top);
   PixelBuffer& dst = RowsToDraw(dy0, dy1, x + (sx0 - r.left), x + (sx1 - r.left));
   const PixelBuffer& src = texture.Pixels();
@@ -149,6 +151,10 @@ bool RenderDevice::DrawTexture(const Texture& texture, const Rect* source, float
     uint32_t* d = dst.Row(y + (sy - r.top)) + x + (sx0 - r.left);
     if (over) {
       OverSpan(d, s, n);
+      continue;
+    }
+    if (overTinted) {
+      OverTintedSpan(d, s, colour, n);
       continue;
     }
     for (int i = 0; i < n; ++i) {

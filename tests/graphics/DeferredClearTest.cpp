@@ -80,6 +80,42 @@ TEST(DeferredClearTest, WhatIsDrawnOverACopyOrAGapBlendsWithWhatIsReallyThere) {
 namespace velmora {
 namespace {
 
+// A picture drawn tinted (a glyph in its ink) over the frame: each channel tinted, round(s * c / 255), then laid over
+// by the tinted alpha, exactly, for every alpha and byte of the picture.
+TEST(DeferredClearTest, TintedBlendIsExactForEveryAlphaAndByte) {
+  test::DeviceFixture f;
+  RenderDevice& d = *f.device;
+  PixelBuffer px(256, 256);
+  for (uint32_t y = 0; y < 256; ++y)
+    for (uint32_t x = 0; x < 256; ++x) px.Row(y)[x] = y << 24 | x << 16 | (255 - x) << 8 | ((x * 7) & 255);
+  const Surface picture(std::move(px), Format::A8R8G8B8);
+  auto round = [](uint32_t v) { return (v + 127) / 255; };  // never exactly half
+  int wrong = 0;
+  for (const uint32_t tint : {0xC040A0FFu, 0xFFFFFFFFu - 1, 0x01FFFFFFu, 0xFF000000u}) {
+    d.Clear(0xFF000000u);
+    for (uint32_t y = 0; y < 256; ++y)
+      for (uint32_t x = 0; x < 256; ++x) d.BackBuffer().Pixels().Row(y)[x] = 0xFF000000u | (x ^ y) << 16 | y << 8 | x;
+    BlendOver(d);
+    d.DrawTexture(picture, nullptr, 0, 0, tint);
+    BlendOff(d);
+    for (uint32_t y = 0; y < 256; ++y)
+      for (uint32_t x = 0; x < 256; ++x) {
+        const uint32_t s = picture.Pixels().At(x, y), below = 0xFF000000u | (x ^ y) << 16 | y << 8 | x;
+        const uint32_t a = round((s >> 24) * (tint >> 24)), got = f.Pixel(x, y);
+        for (int c = 0; c < 3; ++c) {
+          const uint32_t v = round(((s >> (8 * c)) & 255) * ((tint >> (8 * c)) & 255)),
+                         under = (below >> (8 * c)) & 255;
+          const uint32_t want = round(v * a + under * (255 - a));
+          if (((got >> (8 * c)) & 255) != want && wrong++ < 3)
+            ADD_FAILURE() << "tint " << std::hex << tint << std::dec << " x " << x << " y " << y << " channel " << c
+                          << " got " << ((got >> (8 * c)) & 255) << " want " << want;
+        }
+        wrong += (got >> 24) != 255;
+      }
+  }
+  EXPECT_EQ(wrong, 0);
+}
+
 // A colour blended over the whole screen (the fader) gives round((s * a + d * (255 - a)) / 255) exactly, for every
 // alpha and every byte underneath.
 TEST(DeferredClearTest, ConstantBlendIsExactForEveryAlphaAndByte) {
