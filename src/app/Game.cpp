@@ -263,13 +263,14 @@ void Game::DrawAuthorOverlay() {
       if (!h->Rules().empty()) label += " / else " + target(r.FailFile, r.FailNode, r.FailView);
       labels_.push_back(std::move(label));
     }
+    labelLines_.resize(labels_.size());
   }
   const std::vector<Location::Outlined>& outlined = location_->LastOutlined();
   if (!authorFont_) return;
   for (const Location::Outlined& o : outlined)
     if (o.index >= 0 && static_cast<size_t>(o.index) < labels_.size()) {
       const std::string& l = labels_[static_cast<size_t>(o.index)];
-      AuthorText(l,
+      AuthorText(labelLines_[static_cast<size_t>(o.index)], l,
                  std::max(0, std::min(o.x - Font::Width(l) / 2, static_cast<int32_t>(screen::kWidth) - Font::Width(l))),
                  o.y - glyphs::kCellHeight / 2, kAuthorColour & 0xFFFFFF);
     }
@@ -280,14 +281,17 @@ void Game::DrawAuthorOverlay() {
   const int n =
       std::snprintf(line, sizeof line, "%s  node %u  view %d  picture %d,%d", file->Header()->FileName.c_str(),
                     node->Record()->NodeID, static_cast<int>(view->Position()), px, py);
-  AuthorText(std::string_view(line, static_cast<size_t>(std::clamp(n, 0, static_cast<int>(sizeof line) - 1))), 8,
+  AuthorText(infoLine_,
+             std::string_view(line, static_cast<size_t>(std::clamp(n, 0, static_cast<int>(sizeof line) - 1))), 8,
              kAuthorLineTop, 0xFFFFFF);
   DrawAuthorFindings();
 }
 
-void Game::AuthorText(std::string_view t, int32_t x, int32_t y, uint32_t ink) {
-  authorFont_->Draw(t, x + 1, y + 1, 255, 0x000000);  // a shadow, for any picture behind
-  authorFont_->Draw(t, x, y, 255, ink);
+void Game::AuthorText(AuthorLine& line, std::string_view t, int32_t x, int32_t y, uint32_t ink) {
+  line.shadow.Set(*authorFont_, t, 255, 0x000000);  // a shadow, for any picture behind
+  line.ink.Set(*authorFont_, t, 255, ink);
+  line.shadow.Draw(*device_, x + 1, y + 1);
+  line.ink.Draw(*device_, x, y);
 }
 
 void Game::DrawAuthorFindings() {
@@ -295,10 +299,12 @@ void Game::DrawAuthorFindings() {
   // The findings from the last F9, above the bar: as many as fit in a third of the view.
   constexpr size_t kShown = 10;
   const size_t shown = std::min(findings_.size(), kShown);
+  if (findingLines_.size() < kShown) findingLines_.resize(kShown);
   for (size_t i = 0; i < shown; ++i) {
     const std::string& f = findings_[i];
     const int32_t y = screen::kBarTop - static_cast<int32_t>((shown - i) * (glyphs::kCellHeight + 2)) - 4;
-    AuthorText(std::string_view(f).substr(0, static_cast<size_t>(screen::kWidth) / glyphs::kCellWidth - 1), 8, y,
+    AuthorText(findingLines_[i],
+               std::string_view(f).substr(0, static_cast<size_t>(screen::kWidth) / glyphs::kCellWidth - 1), 8, y,
                0xFFB080);
   }
 }

@@ -116,7 +116,13 @@ class Game : public ShellGame, public OptionsTarget {
   bool revealHeld_ = false, revealAllowed_ = true;
   void DrawAuthorOverlay();
   void DrawAuthorFindings();
-  void AuthorText(std::string_view text, int32_t x, int32_t y, uint32_t ink);
+  // An author's line of text with its shadow, each drawn once into a picture and laid over every frame.
+  struct AuthorLine {
+    TextImage shadow, ink;
+  };
+  void AuthorText(AuthorLine& line, std::string_view text, int32_t x, int32_t y, uint32_t ink);
+  std::vector<AuthorLine> labelLines_, findingLines_;
+  AuthorLine infoLine_;
   bool author_ = false;
   WorldCheck check_;
   std::vector<std::string> findings_;

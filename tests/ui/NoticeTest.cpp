@@ -1,4 +1,7 @@
 // The game's own font and the short messages drawn with it in the bottom bar.
+#include <tuple>
+#include <vector>
+
 #include "TestSupport.h"
 #include "graphics/Font.h"
 #include "ui/Notice.h"
@@ -62,6 +65,40 @@ TEST(FontTest, AFontPictureOfAnotherSizeOrNoneDrawsNothing) {
 }
 
 // Centred in the bar below the view for a second and a half, then fading for half a second, then gone.
+// A line kept as a picture and laid over the frame gives the bytes drawing it glyph by glyph gives, over any
+// picture, in any ink; a longer line, then a shorter one, reuse its picture.
+TEST(FontTest, ALineKeptAsAPictureIsTheLineDrawnGlyphByGlyph) {
+  FontWorld w;
+  // Every coverage, not only the blocks: alpha down the rows, and across the cells.
+  test::WriteDdsArgb(kFontFile, kPictureWidth, kPictureHeight,
+                     [](uint32_t x, uint32_t y) { return ((x * 37 + y * 11) & 255) << 24 | 0xFFFFFFu; });
+  Font font(w.device.get());
+  ASSERT_TRUE(font.Loaded());
+  auto under = [&] {
+    PixelBuffer& px = w.device->BackBuffer().Pixels();
+    for (uint32_t y = 30; y < 70; ++y)
+      for (uint32_t x = 0; x < 1024; ++x) px.Row(y)[x] = 0xFF000000u | x * y << 4 | y;
+  };
+  auto frame = [&] {
+    const PixelBuffer& px = w.device->BackBuffer().Pixels();
+    return std::vector<uint32_t>(px.Data(), px.Data() + px.Pitch() * px.Height());
+  };
+  TextImage kept;
+  for (const auto& [text, alpha, rgb] : {std::tuple{"Ab c~?", 200, 0x40A0FFu},
+                                         std::tuple{"a longer line, then", 255, 0u}, std::tuple{"x", 90, 0xFFFFFFu}}) {
+    SCOPED_TRACE(text);
+    under();
+    font.Draw(text, 13, 41, static_cast<uint8_t>(alpha), rgb);
+    const std::vector<uint32_t> drawn = frame();
+    under();
+    kept.Set(font, text, static_cast<uint8_t>(alpha), rgb);
+    kept.Draw(*w.device, 13, 41);
+    EXPECT_TRUE(frame() == drawn);
+    under();
+    EXPECT_FALSE(frame() == drawn);  // the line showed
+  }
+}
+
 TEST(NoticeTest, ShowsInTheBottomBarThenFadesAndGoes) {
   FontWorld w;
   Notice notice(w.device.get());
