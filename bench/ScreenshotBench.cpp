@@ -6,8 +6,7 @@
 #include <chrono>
 #include <filesystem>
 
-#include "app/Game.h"
-#include "app/Shell.h"
+#include "BenchWorld.h"
 #include "doubles/HeadlessPlatform.h"
 
 using namespace velmora;
@@ -15,20 +14,13 @@ using namespace velmora;
 namespace {
 
 void BM_ScreenshotBurst(benchmark::State& state) {
-  const std::filesystem::path world = VELMORA_BENCH_WORLD_DIR;
-  if (!std::filesystem::exists(world / kStartFile)) {
-    state.SkipWithError("no generated world: build with VELMORA_WORLD=full");
-    return;
-  }
-  const std::filesystem::path before = std::filesystem::current_path();
   const std::filesystem::path shots = std::filesystem::temp_directory_path() / "velmora-bench-shots";
-  std::filesystem::current_path(world);
+  const bench::InWorld world(state);
+  if (!world.Ok()) return;
   double longest = 0;
   for (auto _ : state) {
     HeadlessPlatform platform;
-    Shell shell(platform, [](RenderDevice& d, Window& w, Platform& p) {
-      return std::unique_ptr<ShellGame>(std::make_unique<Game>(&d, &w, &p));
-    });
+    Shell shell(platform, bench::MakeGame);
     PlayerKeys keys;
     keys.screenshotFolder = shots.string();
     shell.SetPlayerKeys(std::move(keys));
@@ -49,7 +41,6 @@ void BM_ScreenshotBurst(benchmark::State& state) {
     state.ResumeTiming();
   }
   state.counters["longest_frame_ms"] = longest;
-  std::filesystem::current_path(before);
   std::filesystem::remove_all(shots);
 }
 BENCHMARK(BM_ScreenshotBurst)->Iterations(2)->Unit(benchmark::kMillisecond);

@@ -1,10 +1,7 @@
 // From the shell's start to the first frame shown, with the full world (the credit box is never shown here).
 #include <benchmark/benchmark.h>
 
-#include <filesystem>
-
-#include "app/Game.h"
-#include "app/Shell.h"
+#include "BenchWorld.h"
 #include "doubles/HeadlessPlatform.h"
 #include "system/Clock.h"
 #include "system/Messages.h"
@@ -14,18 +11,11 @@ using namespace velmora;
 namespace {
 
 void BM_StartToFirstFrame(benchmark::State& state) {
-  const std::filesystem::path world = VELMORA_BENCH_WORLD_DIR;
-  if (!std::filesystem::exists(world / kStartFile)) {
-    state.SkipWithError("no generated world: build with VELMORA_WORLD=full");
-    return;
-  }
-  const std::filesystem::path before = std::filesystem::current_path();
-  std::filesystem::current_path(world);
+  const bench::InWorld world(state);
+  if (!world.Ok()) return;
   for (auto _ : state) {
     auto platform = std::make_unique<HeadlessPlatform>();
-    auto shell = std::make_unique<Shell>(*platform, [](RenderDevice& d, Window& w, Platform& p) {
-      return std::unique_ptr<ShellGame>(std::make_unique<Game>(&d, &w, &p));
-    });
+    auto shell = std::make_unique<Shell>(*platform, bench::MakeGame);
     shell->CreateMainWindow();
     if (!shell->InitDevice()) state.SkipWithError("the device could not be made");
     while (shell->FrameCount() == 0 && shell->Step()) {
@@ -36,7 +26,6 @@ void BM_StartToFirstFrame(benchmark::State& state) {
     platform.reset();
     state.ResumeTiming();
   }
-  std::filesystem::current_path(before);
 }
 BENCHMARK(BM_StartToFirstFrame)->Unit(benchmark::kMillisecond);
 
@@ -45,19 +34,12 @@ BENCHMARK(BM_StartToFirstFrame)->Unit(benchmark::kMillisecond);
 // the hotspot reveal held, 2 in author mode (its overlay); arg 0: flat or perspective. The clock goes by hand, 16 ms
 // a frame.
 void BM_GameFrameReveal(benchmark::State& state) {
-  const std::filesystem::path world = VELMORA_BENCH_WORLD_DIR;
-  if (!std::filesystem::exists(world / kStartFile)) {
-    state.SkipWithError("no generated world: build with VELMORA_WORLD=full");
-    return;
-  }
-  const std::filesystem::path before = std::filesystem::current_path();
-  std::filesystem::current_path(world);
+  const bench::InWorld world(state);
+  if (!world.Ok()) return;
   clock::UseManual(1000);
   {
     HeadlessPlatform platform;
-    Shell shell(platform, [](RenderDevice& d, Window& w, Platform& p) {
-      return std::unique_ptr<ShellGame>(std::make_unique<Game>(&d, &w, &p));
-    });
+    Shell shell(platform, bench::MakeGame);
     shell.CreateMainWindow();
     if (!shell.InitDevice()) state.SkipWithError("the device could not be made");
     Game& game = *static_cast<Game*>(shell.Game());
@@ -75,7 +57,6 @@ void BM_GameFrameReveal(benchmark::State& state) {
     benchmark::DoNotOptimize(platform.presenter->Frame().data());
   }
   clock::UseReal();
-  std::filesystem::current_path(before);
 }
 BENCHMARK(BM_GameFrameReveal)->ArgsProduct({{0, 1}, {0, 1, 2}})->Unit(benchmark::kMicrosecond);
 
