@@ -105,6 +105,7 @@ bool Sanctum(Builder& b) {
     hall.cursor = kBackwards;
     AddHotspots(n, gate, kGate, hall);
     ok &= AddRipples(b, n, yard, gate, kWater, water, kSpout, "ripples_1");
+    ok &= AddDriftingClouds(b, n, yard, gate, 1, "clouds_1_");
     ok &= b.Picture(n.panorama, yard, gate);
     loc.nodes.push_back(n);
   }
@@ -113,6 +114,7 @@ bool Sanctum(Builder& b) {
     AddHotspots(n, fountain, kPlaque, Go(2, Facing(plaque, towards(plaqueAt, plaqueCentre))));
     AddBackArea(n, fountain, towards(besideAt, gateAt), 25, Go(1, Facing(gate, kPi)));
     ok &= AddRipples(b, n, yard, fountain, kWater, water, kSpout, "ripples_6");
+    ok &= AddDriftingClouds(b, n, yard, fountain, 6, "clouds_6_");
     ok &= b.Picture(n.panorama, yard, fountain);
     loc.nodes.push_back(n);
   }
@@ -121,6 +123,7 @@ bool Sanctum(Builder& b) {
     AddHotspots(n, plaque, kPlaque, Go(3, 512, ""));
     AddBackArea(n, plaque, towards(plaqueAt, besideAt), 25, Go(6, Facing(fountain, towards(plaqueAt, besideAt))));
     ok &= AddRipples(b, n, yard, plaque, kWater, water, kSpout, "ripples_2");
+    ok &= AddDriftingClouds(b, n, yard, plaque, 2, "clouds_2_");
     ok &= b.Picture(n.panorama, yard, plaque);
     loc.nodes.push_back(n);
   }

@@ -125,6 +125,64 @@ bool AddRenderedFlames(Builder& b, NodePlan& node, const Scene& scene, const Cam
   return !write || WriteDds(b.Dir() + "/" + name, px);
 }
 
+bool AddDriftingClouds(Builder& b, NodePlan& node, const Scene& scene, const Camera& cam, int seed,
+                       const std::string& name) {
+  // Six wisps round the panorama, high in the band both views show; each a loop of 24 frames at 3 a second, each at
+  // its own point of the loop, so that they do not come and go together.
+  constexpr int kWisps = 6, kWidth = 260, kHeight = 44, kDrift = 30;
+  constexpr uint32_t kFrames = 24, kRate = 3;
+  const uint32_t white = ShownColour(scene, {0.95f, 0.95f, 0.97f}) & 0xFFFFFFu;  // the sky's own clouds
+  const float focal = static_cast<float>(cam.width) / kTurn;
+  bool ok = true;
+  for (int k = 0; k < kWisps; ++k) {
+    uint32_t h = static_cast<uint32_t>(seed * 7919 + k * 104729) * 2654435761u;
+    h ^= h >> 15;
+    const int left = k * cam.width / kWisps + static_cast<int>(h % 240u);
+    const int top = 84 + static_cast<int>((h >> 10) % 110u);
+    const PictureRect r{left, top, std::min(cam.width - 1, left + kWidth + kDrift - 1), top + kHeight - 1};
+    const int w = r.right - r.left + 1;
+    const std::vector<Seen> seen = SeenIn(scene, cam, r);
+    // Only the open sky, a pixel clear of whatever stands against it (its soft edge stays the picture's).
+    auto open = [&](int x, int y) {
+      for (int yy = std::max(r.top, y - 1); yy <= std::min(r.bottom, y + 1); ++yy)
+        for (int xx = std::max(r.left, x - 1); xx <= std::min(r.right, x + 1); ++xx)
+          if (seen[static_cast<size_t>(yy - r.top) * static_cast<size_t>(w) + static_cast<size_t>(xx - r.left)]
+                  .material >= 0)
+            return false;
+      return true;
+    };
+    PixelBuffer px = Canvas(static_cast<uint32_t>(w) * kFrames, kHeight);
+    bool any = false;
+    for (uint32_t f = 0; f < kFrames; ++f) {
+      const float t = std::fmod(static_cast<float>(f) / kFrames + 0.37f * static_cast<float>(k), 1.0f);
+      const float fade = std::sin(kTurn * 0.5f * t);  // nothing at the loop's ends: it forms and goes
+      const float cx = static_cast<float>(r.left) + kWidth * 0.5f + kDrift * t, cy = r.top + kHeight * 0.5f;
+      for (int y = r.top; y <= r.bottom; ++y)
+        for (int x = r.left; x <= r.right; ++x) {
+          const float u = (static_cast<float>(x) + 0.5f - cx) / (kWidth * 0.5f);
+          const float v = (static_cast<float>(y) + 0.5f - cy) / (kHeight * 0.5f);
+          const float round = 1 - (u * u + v * v);
+          if (round <= 0 || !open(x, y)) continue;
+          // The wisp's own texture drifts with it, and changes slowly as it goes.
+          const float n =
+              Fbm({u * 1.3f + static_cast<float>(k) * 5.3f, v * 0.8f, t * 0.8f + static_cast<float>(seed)}, 4);
+          const float density = std::clamp((n * std::pow(round, 0.7f) - 0.22f) * 2.2f, 0.0f, 1.0f);
+          const float up = (kHorizonRow - static_cast<float>(y)) / focal;  // near the horizon clouds thin, as above
+          const float alpha = density * fade * 0.7f * std::min(1.0f, 4 * up / std::sqrt(1 + up * up));
+          if (alpha < 0.01f) continue;
+          px.Row(static_cast<uint32_t>(y - r.top))[f * static_cast<uint32_t>(w) + static_cast<uint32_t>(x - r.left)] =
+              static_cast<uint32_t>(alpha * 255 + 0.5f) << 24 | white;
+          any = true;
+        }
+    }
+    if (!any) continue;
+    const std::string file = name + std::to_string(k + 1) + ".dds";
+    node.animations.push_back({file, r.left, r.top, w, kHeight, kFrames, kFrames, kRate, 1, 0, 0});
+    ok &= WriteDds(b.Dir() + "/" + file, px);
+  }
+  return ok;
+}
+
 bool AddRipples(Builder& b, NodePlan& node, const Scene& scene, const Camera& cam, Box3 box, int water, V3 centre,
                 const std::string& name) {
   const std::vector<PictureRect> rects = ProjectBox(cam, box.min, box.max);

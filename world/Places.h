@@ -85,6 +85,10 @@ bool AddFlames(Builder& b, NodePlan& node, const Camera& cam, Box3 box, int seed
 // and camera under `name` are named again without `write`.
 bool AddRenderedFlames(Builder& b, NodePlan& node, const Scene& scene, const Camera& cam, Box3 box,
                        const std::string& name, bool write = true);
+// Wisps of cloud drifting across the sky of a full panorama, each forming, drifting a little way and fading again
+// in one loop, only where `cam` sees the sky; written as `name`1.dds and on.
+bool AddDriftingClouds(Builder& b, NodePlan& node, const Scene& scene, const Camera& cam, int seed,
+                       const std::string& name);
 // Rings of light spreading over still water from `centre`: only over the pixels where `cam` sees material `water`
 // facing up, within what `box` covers; written as `name`.dds, or `name`a.dds and `name`b.dds across the seam.
 bool AddRipples(Builder& b, NodePlan& node, const Scene& scene, const Camera& cam, Box3 box, int water, V3 centre,

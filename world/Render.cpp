@@ -497,6 +497,8 @@ velmora::PixelBuffer RenderPanorama(const Scene& scene, const Camera& camera, in
   return out;
 }
 
+uint32_t ShownColour(const Scene& scene, V3 light) { return ToPixel(light, scene.exposure); }
+
 velmora::PixelBuffer FlameFrames(const Scene& scene, const Camera& camera, PictureRect& r, int frames, int threads,
                                  bool draft) {
   // Where a flame shows: the pixels whose middle sees one first, and two round them (the picture's soft edges, and

@@ -144,6 +144,9 @@ std::vector<Seen> SeenIn(const Scene& scene, const Camera& camera, PictureRect r
 velmora::PixelBuffer FlameFrames(const Scene& scene, const Camera& camera, PictureRect& r, int frames, int threads,
                                  bool draft);
 
+// A light as the pictures show it: the scene's exposure and tone curve, as an opaque pixel.
+uint32_t ShownColour(const Scene& scene, V3 light);
+
 // The column at which a camera sees a world point (for entry views).
 int ColumnOf(const Camera& camera, V3 point);
 
