@@ -143,14 +143,13 @@ bool AddDriftingClouds(Builder& b, NodePlan& node, const Scene& scene, const Cam
     const int w = r.right - r.left + 1;
     const std::vector<Seen> seen = SeenIn(scene, cam, r);
     // Only the open sky, a pixel clear of whatever stands against it (its soft edge stays the picture's).
-    auto open = [&](int x, int y) {
-      for (int yy = std::max(r.top, y - 1); yy <= std::min(r.bottom, y + 1); ++yy)
-        for (int xx = std::max(r.left, x - 1); xx <= std::min(r.right, x + 1); ++xx)
-          if (seen[static_cast<size_t>(yy - r.top) * static_cast<size_t>(w) + static_cast<size_t>(xx - r.left)]
-                  .material >= 0)
-            return false;
-      return true;
-    };
+    auto at = [&](int x, int y) { return static_cast<size_t>(y - r.top) * static_cast<size_t>(w) + (x - r.left); };
+    std::vector<uint8_t> open(seen.size(), 1);
+    for (int y = r.top; y <= r.bottom; ++y)
+      for (int x = r.left; x <= r.right; ++x)
+        if (seen[at(x, y)].material >= 0)
+          for (int yy = std::max(r.top, y - 1); yy <= std::min(r.bottom, y + 1); ++yy)
+            for (int xx = std::max(r.left, x - 1); xx <= std::min(r.right, x + 1); ++xx) open[at(xx, yy)] = 0;
     PixelBuffer px = Canvas(static_cast<uint32_t>(w) * kFrames, kHeight);
     bool any = false;
     for (uint32_t f = 0; f < kFrames; ++f) {
@@ -162,7 +161,7 @@ bool AddDriftingClouds(Builder& b, NodePlan& node, const Scene& scene, const Cam
           const float u = (static_cast<float>(x) + 0.5f - cx) / (kWidth * 0.5f);
           const float v = (static_cast<float>(y) + 0.5f - cy) / (kHeight * 0.5f);
           const float round = 1 - (u * u + v * v);
-          if (round <= 0 || !open(x, y)) continue;
+          if (round <= 0 || !open[at(x, y)]) continue;
           // The wisp's own texture drifts with it, and changes slowly as it goes.
           const float n =
               Fbm({u * 1.3f + static_cast<float>(k) * 5.3f, v * 0.8f, t * 0.8f + static_cast<float>(seed)}, 4);

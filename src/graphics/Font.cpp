@@ -44,12 +44,7 @@ bool Font::Render(std::string_view text, uint32_t ink, PixelBuffer& into) const 
     for (int32_t y = 0; y < kCellHeight; ++y) {
       const uint32_t* from = cells.Row(static_cast<uint32_t>(top + y)) + left;
       uint32_t* to = into.Row(static_cast<uint32_t>(y)) + static_cast<int32_t>(i) * kCellWidth;
-      for (int32_t x = 0; x < kCellWidth; ++x) {
-        uint32_t tinted = 0;
-        for (int shift = 0; shift <= 24; shift += 8)
-          tinted |= blend::Div255(((from[x] >> shift) & 0xFF) * ((ink >> shift) & 0xFF)) << shift;
-        to[x] = tinted;
-      }
+      for (int32_t x = 0; x < kCellWidth; ++x) to[x] = blend::Tint(from[x], ink);
     }
   }
   return true;

@@ -21,6 +21,13 @@ inline uint32_t Factor(Blend b, uint32_t srcAlpha) {
   return 255;
 }
 
+uint32_t Tint(uint32_t pixel, uint32_t colour) {
+  uint32_t m = 0;
+  for (int shift = 0; shift <= 24; shift += 8)
+    m |= Div255(((pixel >> shift) & 0xFF) * ((colour >> shift) & 0xFF)) << shift;
+  return m;
+}
+
 uint32_t BlendPixel(uint32_t src, uint32_t dst, Blend sb, Blend db) {
   uint32_t a = src >> 24;
   uint32_t fs = Factor(sb, a), fd = Factor(db, a);

@@ -11,6 +11,8 @@ namespace blend {
 
 // Exact round(x / 255) for the sums a two-factor blend produces.
 uint32_t Div255(uint32_t x);
+// Every channel of `pixel`, alpha too, times the same channel of `colour` / 255: a picture drawn in a colour.
+uint32_t Tint(uint32_t pixel, uint32_t colour);
 // src * sb + dst * db, per channel; the result is opaque.
 uint32_t BlendPixel(uint32_t src, uint32_t dst, Blend sb, Blend db);
 // Source-alpha over: each source pixel over the destination's.

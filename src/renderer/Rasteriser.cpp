@@ -14,10 +14,10 @@ int32_t PixelStart(float edge) { return static_cast<int32_t>(std::ceil(edge - 0.
 }  // namespace
 
 using blend::BlendPixel;
-using blend::Div255;
 using blend::OverConstantSpan;
 using blend::OverSpan;
 using blend::OverTintedSpan;
+using blend::Tint;
 
 void RenderDevice::DrawPrimitive(PrimitiveType, uint32_t startVertex, uint32_t primitiveCount) {
   if (stream_ == nullptr || fvf_ != (FVF_XYZ | FVF_DIFFUSE) || streamStride_ != sizeof(QuadVertex)) return;
@@ -158,13 +158,7 @@ bool RenderDevice::DrawTexture(const Texture& texture, const Rect* source, float
       continue;
     }
     for (int i = 0; i < n; ++i) {
-      uint32_t p = s[i];
-      if (modulate) {
-        uint32_t m = 0;
-        for (int shift = 0; shift <= 24; shift += 8)
-          m |= Div255(((p >> shift) & 0xFF) * ((colour >> shift) & 0xFF)) << shift;
-        p = m;
-      }
+      const uint32_t p = modulate ? Tint(s[i], colour) : s[i];
       d[i] = alphaBlend_ ? BlendPixel(p, d[i], srcBlend_, destBlend_) : (p | 0xFF000000u);
     }
   }
