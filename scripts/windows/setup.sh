@@ -15,4 +15,10 @@ if [ ${#missing[@]} -gt 0 ]; then
   $sudo_cmd apt-get update -qq >&2
   DEBIAN_FRONTEND=noninteractive $sudo_cmd apt-get install -y -qq --no-install-recommends "${missing[@]}" >&2
 fi
+# Wine makes its prefix on the first program it runs, and two programs started together while it does so race
+# ("chdir to .../server-...: No such file or directory"): the build runs two at once. Make or update the prefix
+# here, before any step runs a program under Wine, and wait until its server has ended.
+WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" wineboot -u </dev/null >/dev/null 2>&1 ||
+  { echo "wineboot could not make the Wine prefix ${WINEPREFIX:-$HOME/.wine}" >&2; exit 1; }
+wineserver -w
 bash scripts/windows/deps.sh | tail -1

@@ -3,34 +3,8 @@
 #if defined(__x86_64__) || defined(__i386__)
 #include <immintrin.h>
 #endif
-#ifdef _WIN32
-#define WIN32_LEAN_AND_MEAN
-#include <windows.h>
-#endif
 
 namespace velmora {
-namespace {
-
-// Sleeps while the state still holds `value`, and wakes the sleeper: the futex on Linux. MinGW's library builds
-// atomic waits on a shared pool of locks that can miss a wake (the warp then hangs), so Windows uses its own
-// address wait, the same idea.
-void SleepWhile(std::atomic<uint32_t>& state, uint32_t value) {
-#ifdef _WIN32
-  WaitOnAddress(&state, &value, sizeof value, INFINITE);
-#else
-  state.wait(value, std::memory_order_acquire);
-#endif
-}
-
-void WakeSleeper(std::atomic<uint32_t>& state) {
-#ifdef _WIN32
-  WakeByAddressSingle(&state);
-#else
-  state.notify_one();
-#endif
-}
-
-}  // namespace
 
 void SpinPause() {
 #if defined(__x86_64__) || defined(__i386__)
@@ -44,37 +18,54 @@ Worker::Worker() : thread_([this] { Run(); }) {}
 
 Worker::~Worker() {
   Wait();
-  state_.store(kQuit, std::memory_order_release);
-  WakeSleeper(state_);
+  Set(kQuit);
   thread_.join();
+}
+
+// The state changes under the mutex that a sleeper holds while it tests the state and until it sleeps, so the
+// change is either seen by that test or made after the sleeper has gone to sleep, and the notify then wakes it.
+// (A wait on the atomic itself could sleep through the change: the standard library's notify skips the wake when
+// it reads no sleeper, and nothing ordered that read after the store.)
+void Worker::Set(State state) {
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    state_.store(state, std::memory_order_release);
+  }
+  changed_.notify_all();
 }
 
 void Worker::Start(void (*job)(void*), void* context) {
   job_ = job;
   context_ = context;
-  state_.store(kPosted, std::memory_order_release);
-  WakeSleeper(state_);
+  Set(kPosted);
 }
 
 void Worker::Wait() {
   constexpr int kSpins = 1000;
-  for (int i = 0; i < kSpins && state_.load(std::memory_order_acquire) == kPosted; ++i) SpinPause();
-  for (uint32_t s = state_.load(std::memory_order_acquire); s == kPosted; s = state_.load(std::memory_order_acquire))
-    SleepWhile(state_, s);
-  if (state_.load(std::memory_order_relaxed) == kDone) state_.store(kIdle, std::memory_order_relaxed);
+  for (int i = 0; i < kSpins; ++i) {
+    if (state_.load(std::memory_order_acquire) != kPosted) return;
+    SpinPause();
+  }
+  std::unique_lock<std::mutex> lock(mutex_);
+  changed_.wait(lock, [this] { return state_.load(std::memory_order_relaxed) != kPosted; });
 }
 
 void Worker::Run() {
+  constexpr int kRunSpins = 200;
   for (;;) {
-    uint32_t s = state_.load(std::memory_order_acquire);
-    while (s != kPosted && s != kQuit) {
-      SleepWhile(state_, s);
-      s = state_.load(std::memory_order_acquire);
+    void (*job)(void*) = nullptr;
+    void* context = nullptr;
+    // A caller drawing frames back to back posts again within moments: look a little before sleeping.
+    for (int i = 0; i < kRunSpins && state_.load(std::memory_order_acquire) == kIdle; ++i) SpinPause();
+    {
+      std::unique_lock<std::mutex> lock(mutex_);
+      changed_.wait(lock, [this] { return state_.load(std::memory_order_relaxed) != kIdle; });
+      if (state_.load(std::memory_order_relaxed) == kQuit) return;
+      job = job_;
+      context = context_;
     }
-    if (s == kQuit) return;
-    job_(context_);
-    state_.store(kDone, std::memory_order_release);
-    WakeSleeper(state_);
+    job(context);
+    Set(kIdle);
   }
 }
 

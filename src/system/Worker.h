@@ -1,6 +1,8 @@
 #pragma once
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
+#include <mutex>
 #include <thread>
 
 namespace velmora {
@@ -9,8 +11,9 @@ namespace velmora {
 void SpinPause();
 
 // A second core for work split with the caller (the perspective warp draws one part of a view on it while the
-// caller draws the other). One job at a time, handed over without allocation or locks; between jobs the worker
-// sleeps on a futex rather than spinning.
+// caller draws the other). One job at a time, handed over without allocation. The caller spins a little on the
+// state for the result; a side that sleeps does so on a condition variable, and every change of the state is made
+// under its mutex, so no ordering of the two threads can lose a wake-up.
 class Worker {
  public:
   Worker();
@@ -23,9 +26,13 @@ class Worker {
   void Wait();
 
  private:
-  enum State : uint32_t { kIdle, kPosted, kDone, kQuit };
+  enum State : uint32_t { kIdle, kPosted, kQuit };
+  void Set(State state);
   void Run();
+  // Written only under mutex_; read without it only by the caller's spin, which takes the job's results with it.
   std::atomic<uint32_t> state_{kIdle};
+  std::mutex mutex_;
+  std::condition_variable changed_;
   void (*job_)(void*) = nullptr;
   void* context_ = nullptr;
   std::thread thread_;  // last: started once the rest is ready
