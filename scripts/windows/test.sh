@@ -5,6 +5,8 @@
 # under Wine: install, play in a window, uninstall.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
+# Wine turns Windows names into the host's through the locale: the tests' non-ASCII folders need a UTF-8 one.
+[ "$(locale charmap 2>/dev/null)" = UTF-8 ] || export LC_ALL=C.UTF-8
 prefix=$(bash scripts/windows/setup.sh | tail -1)
 export VELMORA_WIN_PREFIX=$prefix WINEDEBUG=-all
 cmake -S . -B build/windows -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake -DCMAKE_BUILD_TYPE=Release \
