@@ -29,7 +29,7 @@ class Worker {
   enum State : uint32_t { kIdle, kPosted, kQuit };
   void Set(State state);
   void Run();
-  // Written only under mutex_; read without it only by the caller's spin, which takes the job's results with it.
+  // Written only under mutex_; read without it only by the two short spins (the caller's takes the job's results).
   std::atomic<uint32_t> state_{kIdle};
   std::mutex mutex_;
   std::condition_variable changed_;
