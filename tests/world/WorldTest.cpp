@@ -6,6 +6,7 @@
 #include <set>
 #include <sstream>
 
+#include "Render.h"
 #include "ReplayRunner.h"
 #include "TestSupport.h"
 #include "WorldCheck.h"
@@ -179,7 +180,12 @@ TEST(WorldTest, ToursAgainUseNoMoreMemory) {
     if (tour == 1) afterFirst = ResidentBytes();
   }
   const size_t afterThird = ResidentBytes();
-  EXPECT_LT(afterThird, afterFirst + (4u << 20))
+  // Each of the allocator's heaps that a decode ran on keeps the last decoder surface (the allocation policy in
+  // PixelMemory). Every replay starts threads of its own, and the allocator may hand one of them a heap of its own
+  // in any tour, which then keeps one panorama's 24-bit surface too: a step of that size, once. Beyond it, nothing
+  // may grow.
+  const size_t oneSurface = size_t{world::kFullWidth} * world::kFullHeight * 3;
+  EXPECT_LT(afterThird, afterFirst + (4u << 20) + oneSurface)
       << "after one tour " << (afterFirst >> 20) << " MB, after three " << (afterThird >> 20) << " MB";
 }
 
