@@ -27,6 +27,40 @@ int Scene::Plane(float height, int mat, int id) {
   objects.push_back({Shape::Plane, {0, height, 0}, {}, mat, false, id, false});
   return static_cast<int>(objects.size()) - 1;
 }
+int Scene::Ellipsoid(V3 centre, V3 radii, int mat, int id) {
+  objects.push_back({Shape::Ellipsoid, centre, radii, mat, false, id, true});
+  return static_cast<int>(objects.size()) - 1;
+}
+
+int Scene::Turn(int index, V3 pivot, float yaw, float pitch, float roll) {
+  Object& o = objects[static_cast<size_t>(index)];
+  const float cy = std::cos(yaw), sy = std::sin(yaw), cp = std::cos(-pitch), sp = std::sin(-pitch), cr = std::cos(roll),
+              sr = std::sin(roll);
+  const float ry[9] = {cy, 0, sy, 0, 1, 0, -sy, 0, cy};
+  const float rx[9] = {1, 0, 0, 0, cp, -sp, 0, sp, cp};
+  const float rz[9] = {cr, -sr, 0, sr, cr, 0, 0, 0, 1};
+  auto mul = [](const float* a, const float* b, float* out) {
+    for (int i = 0; i < 3; ++i)
+      for (int j = 0; j < 3; ++j) out[i * 3 + j] = a[i * 3] * b[j] + a[i * 3 + 1] * b[3 + j] + a[i * 3 + 2] * b[6 + j];
+  };
+  float yx[9], turn[9];
+  mul(ry, rx, yx);
+  mul(yx, rz, turn);
+  // Turning a turned object turns it further about the new pivot.
+  float before[9];
+  std::copy(o.rot, o.rot + 9, before);
+  mul(turn, before, o.rot);
+  if (o.turned) {
+    // The old pivot moves with the turn; the shape stays described about it.
+    const V3 d = o.pivot - pivot;
+    o.pivot = pivot + V3{turn[0] * d.x + turn[1] * d.y + turn[2] * d.z, turn[3] * d.x + turn[4] * d.y + turn[5] * d.z,
+                         turn[6] * d.x + turn[7] * d.y + turn[8] * d.z};
+  } else {
+    o.pivot = pivot;
+  }
+  o.turned = true;
+  return index;
+}
 
 namespace detail {
 
@@ -164,6 +198,24 @@ bool IntersectSphere(const Object& o, const Ray& r, float tmax, Hit& h) {
   return false;
 }
 
+bool IntersectEllipsoid(const Object& o, const Ray& r, float tmax, Hit& h) {
+  // In the space where the ellipsoid is the unit sphere; t stays the world's.
+  const V3 inv{1.0f / o.b.x, 1.0f / o.b.y, 1.0f / o.b.z};
+  const V3 oc = (r.o - o.a) * inv, d = r.d * inv;
+  const float a = Dot(d, d), b = Dot(oc, d), c = Dot(oc, oc) - 1.0f;
+  const float disc = b * b - a * c;
+  if (disc < 0) return false;
+  const float s = std::sqrt(disc);
+  for (float t : {(-b - s) / a, (-b + s) / a}) {
+    if (t <= 1e-4f || t >= tmax || t >= h.t) continue;
+    const V3 p = oc + d * t;
+    h.t = t;
+    h.n = Norm(p * inv);
+    return true;
+  }
+  return false;
+}
+
 bool IntersectPlane(const Object& o, const Ray& r, float tmax, Hit& h) {
   if (r.d.y >= -1e-9f) return false;
   const float t = (o.a.y - r.o.y) / r.d.y;
@@ -173,18 +225,45 @@ bool IntersectPlane(const Object& o, const Ray& r, float tmax, Hit& h) {
   return true;
 }
 
+namespace {
+V3 Apply(const float* m, V3 v) {
+  return {m[0] * v.x + m[1] * v.y + m[2] * v.z, m[3] * v.x + m[4] * v.y + m[5] * v.z,
+          m[6] * v.x + m[7] * v.y + m[8] * v.z};
+}
+V3 ApplyTransposed(const float* m, V3 v) {
+  return {m[0] * v.x + m[3] * v.y + m[6] * v.z, m[1] * v.x + m[4] * v.y + m[7] * v.z,
+          m[2] * v.x + m[5] * v.y + m[8] * v.z};
+}
+bool IntersectUnturned(const Object& o, const Ray& r, float tmax, Hit& h);
+}  // namespace
+
+V3 ToObject(const Object& o, V3 p) { return o.turned ? o.pivot + ApplyTransposed(o.rot, p - o.pivot) : p; }
+V3 FromObject(const Object& o, V3 p) { return o.turned ? o.pivot + Apply(o.rot, p - o.pivot) : p; }
+
 bool IntersectObject(const Object& o, const Ray& r, float tmax, Hit& h) {
+  if (!o.turned) return IntersectUnturned(o, r, tmax, h);
+  const Ray local{ToObject(o, r.o), ApplyTransposed(o.rot, r.d)};
+  if (!IntersectUnturned(o, local, tmax, h)) return false;
+  h.n = Apply(o.rot, h.n);
+  return true;
+}
+
+namespace {
+bool IntersectUnturned(const Object& o, const Ray& r, float tmax, Hit& h) {
   switch (o.shape) {
     case Shape::Box: return IntersectBox(o, r, tmax, h);
     case Shape::Cylinder: return IntersectCylinder(o, r, tmax, h);
     case Shape::Cone: return IntersectCone(o, r, tmax, h);
     case Shape::Sphere: return IntersectSphere(o, r, tmax, h);
     case Shape::Plane: return IntersectPlane(o, r, tmax, h);
+    case Shape::Ellipsoid: return IntersectEllipsoid(o, r, tmax, h);
   }
   return false;
 }
+}  // namespace
 
-float Sdf(const Object& o, V3 p) {
+float Sdf(const Object& o, V3 world) {
+  const V3 p = ToObject(o, world);
   switch (o.shape) {
     case Shape::Box: {
       const V3 c = (o.a + o.b) * 0.5f, e = (o.b - o.a) * 0.5f;
@@ -206,6 +285,11 @@ float Sdf(const Object& o, V3 p) {
       return o.inside ? (p.y < o.a.y ? kInf : -d) : d;
     }
     case Shape::Plane: return p.y - o.a.y;
+    case Shape::Ellipsoid: {
+      // A bound, not exact: the scaled sphere's distance times the smallest radius.
+      const V3 q{(p.x - o.a.x) / o.b.x, (p.y - o.a.y) / o.b.y, (p.z - o.a.z) / o.b.z};
+      return (Len(q) - 1.0f) * std::min({o.b.x, o.b.y, o.b.z});
+    }
   }
   return kInf;
 }

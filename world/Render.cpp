@@ -13,6 +13,32 @@ using namespace detail;
 
 constexpr float kFlicker = 0.6f;  // how far a flame's noise moves through one loop of its flicker
 
+// Flagstones of uneven sizes on a horizontal face: the tint of the stone `q` lies on, mortar dark between stones.
+// `edge` (when given) is how near the mortar the point lies, 0 in the joint to 1 inside a stone.
+float PavingCell(V3 q, float* edge) {
+  // The nearest and second nearest of jittered points on a grid: stones are their cells (Voronoi).
+  const float gx = std::floor(q.x), gz = std::floor(q.z);
+  float d1 = kInf, d2 = kInf;
+  int best = 0;
+  for (int dz = -1; dz <= 1; ++dz)
+    for (int dx = -1; dx <= 1; ++dx) {
+      const int cx = static_cast<int>(gx) + dx, cz = static_cast<int>(gz) + dz;
+      const float px = static_cast<float>(cx) + 0.15f + 0.7f * Hash01(cx, cz, 11);
+      const float pz = static_cast<float>(cz) + 0.15f + 0.7f * Hash01(cx, cz, 12);
+      const float d = (px - q.x) * (px - q.x) + (pz - q.z) * (pz - q.z);
+      if (d < d1) {
+        d2 = d1, d1 = d, best = static_cast<int>(Hash(cx, cz, 13) & 0xFFFF);
+      } else if (d < d2) {
+        d2 = d;
+      }
+    }
+  const float joint = std::sqrt(d2) - std::sqrt(d1);
+  const float inside = Smooth(std::clamp(joint / 0.06f, 0.0f, 1.0f));
+  if (edge != nullptr) *edge = inside;
+  const float tint = 0.78f + 0.36f * static_cast<float>(best) / 65535.0f;
+  return (0.5f + 0.5f * inside) * tint * (0.82f + 0.3f * Fbm(q * 4.0f, 3));
+}
+
 class Tracer {
  public:
   Tracer(const Scene& s, const Camera& c, bool draft) : s_(s), c_(c), draft_(draft) {
@@ -28,8 +54,10 @@ class Tracer {
           break;
         }
         case Shape::Sphere: b = {o.a, o.b.x}; break;
+        case Shape::Ellipsoid: b = {o.a, std::max({o.b.x, o.b.y, o.b.z})}; break;
         case Shape::Plane: break;
       }
+      if (o.turned) b.c = FromObject(o, b.c);
       b.always = o.inside || o.shape == Shape::Plane;
       bounds_.push_back(b);
     }
@@ -183,6 +211,33 @@ class Tracer {
       case Pattern::Grass: c = c * (0.65f + 0.6f * Fbm(q * 9.0f, 4)); break;
       case Pattern::Leaves: c = c * (0.55f + 0.7f * Fbm(q * 7.0f, 3)); break;
       case Pattern::Water: c = c * (0.85f + 0.2f * Noise3(q * 6.0f)); break;
+      case Pattern::Cloth: {
+        const float band = Fract(q.y);
+        const float weave = 0.9f + 0.1f * std::sin(p.x * 900.0f) * std::sin(p.y * 900.0f + p.z * 900.0f);
+        c = (band < 0.12f || (band > 0.2f && band < 0.24f) ? m.colour2 : c) *
+            (weave * (0.85f + 0.25f * Fbm(q * 5.0f, 3)));
+        break;
+      }
+      case Pattern::Bark: {
+        const float furrow = Fbm(V3{q.x * 9.0f, q.y * 1.2f, q.z * 9.0f}, 4);
+        c = c * (0.45f + 0.8f * Smooth(std::clamp(furrow * 1.4f - 0.2f, 0.0f, 1.0f)));
+        break;
+      }
+      case Pattern::Marble: {
+        const float vein = std::fabs(std::sin((q.x + q.z) * 3.0f + q.y * 1.5f + 7.0f * Fbm(q * 1.5f, 4)));
+        c = MixV(m.colour2, c, Smooth(std::clamp(vein * 2.5f, 0.0f, 1.0f))) * (0.92f + 0.12f * Fbm(q * 9.0f, 2));
+        break;
+      }
+      case Pattern::Paving: {
+        const float cell = PavingCell(q, nullptr);
+        c = c * cell;
+        break;
+      }
+      case Pattern::Ceramic: {
+        const float band = Fract(q.y * 2.0f);
+        c = (band > 0.45f && band < 0.6f ? m.colour2 : c) * (0.9f + 0.15f * Fbm(q * 12.0f, 2));
+        break;
+      }
       case Pattern::Sky:
       case Pattern::Flame: break;  // the flame is light without a surface: see ShadeFlame
       case Pattern::Window: {

@@ -1,6 +1,7 @@
 #pragma once
-// A small ray tracer for the world's panoramas: boxes, cylinders, spheres and planes with procedural materials,
-// point lights with soft shadows, ambient occlusion from distance fields, fog and adaptive anti-aliasing.
+// A small ray tracer for the world's panoramas: boxes, cylinders, cones, spheres, ellipsoids and planes (each may be
+// turned) with procedural materials and relief, point lights with soft shadows, light bounced once off every surface
+// (cached sparsely and filtered, the same bytes every run), fog, a filmic tone curve and adaptive anti-aliasing.
 #include <cmath>
 #include <cstdint>
 #include <functional>
@@ -41,7 +42,12 @@ enum class Pattern {
   Gold,
   Bronze,
   Flame,
-  Window  // leaded glass with the sky behind it, its own light; decalMin.y..decalMax.y is the window's height
+  Window,   // leaded glass with the sky behind it, its own light; decalMin.y..decalMax.y is the window's height
+  Cloth,    // woven fabric: `colour` with bands of `colour2` across it (every `scale` metres), soft folds
+  Bark,     // a trunk's furrowed bark
+  Marble,   // polished stone: `colour` veined with `colour2`
+  Paving,   // flagstones of uneven sizes laid on a horizontal face, mortar between them
+  Ceramic,  // glazed pottery: `colour` with a band of `colour2`, a little shine
 };
 
 struct Material {
@@ -54,17 +60,30 @@ struct Material {
   const velmora::PixelBuffer* decal = nullptr;
   V3 decalMin, decalMax, decalNormal;
   V3 decalInk{0.1f, 0.08f, 0.06f};
+  V3 colour2{0.3f, 0.25f, 0.2f};  // a pattern's second colour (cloth's bands, marble's veins, ceramic's band)
+  // Relief: how deep the pattern's joints, chips and grain look (0 flat, 1 full); Blocks, Tiles, Paving, Stone,
+  // Wood and Bark bend their normals by it. Blocks are 0.6 x 0.3 m and tiles 0.6 m square at scale 1.
+  float bump = 0.6f;
 };
 
-enum class Shape { Box, Cylinder, Sphere, Plane, Cone };
+enum class Shape { Box, Cylinder, Sphere, Plane, Cone, Ellipsoid };
 
 struct Object {
+  Object(Shape shape_ = Shape::Box, V3 a_ = {}, V3 b_ = {}, int material_ = 0, bool inside_ = false, int id_ = 0,
+         bool castsShadow_ = true)
+      : shape(shape_), a(a_), b(b_), material(material_), inside(inside_), id(id_), castsShadow(castsShadow_) {}
   Shape shape = Shape::Box;
-  V3 a, b;  // box: min, max; cylinder/cone: base centre, (radius, height, top radius); sphere: centre, (r)
+  // box: min, max; cylinder/cone: base centre, (radius, height, top radius); sphere: centre, (r);
+  // ellipsoid: centre, (radius along x, y, z)
+  V3 a, b;
   int material = 0;
   bool inside = false;  // seen from within (rooms, domes)
   int id = 0;           // for hotspots and edge detection
   bool castsShadow = true;
+  // Scene::Turn: the shape above is described unturned and then turned about `pivot` (world = pivot + R (p - pivot)).
+  bool turned = false;
+  V3 pivot;
+  float rot[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};  // R, rows
 };
 
 struct Light {
@@ -84,6 +103,9 @@ struct Scene {
   float fogDensity = 0.0f;
   float exposure = 1.0f;
   float flamePhase = 0.0f;  // radians: where the flames' flicker stands in its loop; the pictures are drawn at 0
+  // Light bounced once off every surface (and the sky's light, for rays that leave the scene), times this; 0 leaves
+  // only `ambient`. Indoors keep `ambient` small: the bounce lights what the lights do not reach.
+  float bounce = 1.0f;
 
   int AddMaterial(const Material& m) {
     materials.push_back(m);
@@ -94,6 +116,10 @@ struct Scene {
   int Cone(V3 base, float radius, float height, float topRadius, int mat, int id = 0);
   int Sphere(V3 centre, float radius, int mat, int id = 0, bool inside = false);
   int Plane(float height, int mat, int id = 0);
+  int Ellipsoid(V3 centre, V3 radii, int mat, int id = 0);
+  // Turns object `index` about `pivot`: `yaw` about the vertical (towards +x from +z), then `pitch` (tips +z
+  // upwards, about x), then `roll` (about z); radians. A cylinder laid on its side: pitch kPi / 2. Returns index.
+  int Turn(int index, V3 pivot, float yaw, float pitch = 0.0f, float roll = 0.0f);
 };
 
 // Where a standpoint sees things: cylindrical panoramas turn, pinhole views are fixed close-ups.

@@ -38,5 +38,8 @@ struct Hit {
 bool IntersectObject(const Object& o, const Ray& r, float tmax, Hit& h);
 // Signed distance from a point to an object's surface (negative inside).
 float Sdf(const Object& o, V3 p);
+// A world point in the object's unturned description, and back.
+V3 ToObject(const Object& o, V3 p);
+V3 FromObject(const Object& o, V3 p);
 
 }  // namespace world::detail
