@@ -239,6 +239,8 @@ bool IntersectUnturned(const Object& o, const Ray& r, float tmax, Hit& h);
 
 V3 ToObject(const Object& o, V3 p) { return o.turned ? o.pivot + ApplyTransposed(o.rot, p - o.pivot) : p; }
 V3 FromObject(const Object& o, V3 p) { return o.turned ? o.pivot + Apply(o.rot, p - o.pivot) : p; }
+V3 DirectionToObject(const Object& o, V3 d) { return o.turned ? ApplyTransposed(o.rot, d) : d; }
+V3 DirectionFromObject(const Object& o, V3 d) { return o.turned ? Apply(o.rot, d) : d; }
 
 bool IntersectObject(const Object& o, const Ray& r, float tmax, Hit& h) {
   if (!o.turned) return IntersectUnturned(o, r, tmax, h);

@@ -11,7 +11,8 @@ namespace {
 
 using namespace detail;
 
-constexpr float kFlicker = 0.6f;  // how far a flame's noise moves through one loop of its flicker
+constexpr float kFlicker = 0.6f;  // how far a flame's noise sways through one loop of its flicker
+constexpr float kClimb = 2.2f;    // how far its tongues rise through one loop (noise units, 4 a metre of flame)
 
 // Flagstones of uneven sizes on a horizontal face: the tint of the stone `q` lies on, mortar dark between stones.
 // `edge` (when given) is how near the mortar the point lies, 0 in the joint to 1 inside a stone.
@@ -39,6 +40,81 @@ float PavingCell(V3 q, float* edge) {
   return (0.5f + 0.5f * inside) * tint * (0.82f + 0.3f * Fbm(q * 4.0f, 3));
 }
 
+// Masonry on whichever face `n` is: courses of blocks (on walls) or squares (Tiles, on floors), each with its own
+// tint and hue, their edges chipped, mortar between them. `edge` is metres from the nearest joint's lip (negative in
+// the joint).
+struct Joint {
+  float edge, tint, hue;
+};
+Joint Masonry(const Material& m, V3 p, V3 n) {
+  const bool tiles = m.pattern == Pattern::Tiles;
+  const float length = 0.6f * m.scale, height = (tiles ? 0.6f : 0.3f) * m.scale;
+  const float across = tiles ? p.x : (std::fabs(n.x) > std::fabs(n.z) ? p.z : p.x);
+  const float up = tiles ? p.z : p.y;
+  const float row = std::floor(up / height);
+  const int r = static_cast<int>(row);
+  // Half-bond courses, each shifted a little more or less, so no two courses line up the same.
+  const float shift = tiles ? 0.0f : (r % 2 ? 0.5f : 0.0f) + 0.18f * (Hash01(r, 5, 19) - 0.5f);
+  const float uu = across / length + shift;
+  const int col = static_cast<int>(std::floor(uu));
+  const float fu = Fract(uu) * length, fv = (up / height - row) * height;
+  float d = std::min({fu, length - fu, fv, height - fv});
+  // Chips: the lip eaten away in places, more on some blocks than on others.
+  const float chip = Fbm(p * (14.0f / m.scale) + V3{static_cast<float>(col), static_cast<float>(r), 0}, 2);
+  d -= 0.025f * m.scale * std::max(0.0f, chip - 0.52f) * (0.5f + Hash01(col, r, 23));
+  const float mortar = 0.007f * m.scale;
+  return {d - mortar, 0.8f + 0.34f * Hash01(col, r, 3), Hash01(col, r, 29)};
+}
+
+// How far a pattern's surface stands out at `p` (metres): joints sunk, edges rounded and chipped, grain and furrows.
+float Height(const Material& m, V3 p, V3 n) {
+  const V3 q = p * (1.0f / m.scale);
+  const float depth = 0.012f * m.scale * m.bump;
+  switch (m.pattern) {
+    case Pattern::Blocks:
+    case Pattern::Tiles: {
+      const Joint j = Masonry(m, p, n);
+      if (j.edge < 0) return -depth;
+      return depth * (Smooth(std::min(1.0f, j.edge / (0.02f * m.scale))) + 0.12f * Fbm(q * 26.0f, 2));
+    }
+    case Pattern::Paving: {
+      float edge;
+      PavingCell(q, &edge);
+      return depth * (edge + 0.15f * Fbm(q * 20.0f, 2));
+    }
+    case Pattern::Stone: return depth * 0.4f * Fbm(q * 9.0f, 3);
+    case Pattern::Plaster: return depth * 0.12f * Fbm(q * 14.0f, 2);
+    case Pattern::Wood: return depth * 0.1f * Fbm(V3{q.x * 3.0f, q.y * 40.0f, q.z * 3.0f}, 2);
+    case Pattern::Bark: return depth * 1.5f * Fbm(V3{q.x * 9.0f, q.y * 1.2f, q.z * 9.0f}, 3);
+    default: return 0.0f;
+  }
+}
+
+// The normal the pattern's relief gives a face: the slope of its height across the face.
+V3 Relief(const Material& m, V3 p, V3 n) {
+  switch (m.pattern) {
+    case Pattern::Blocks:
+    case Pattern::Tiles:
+    case Pattern::Paving:
+    case Pattern::Stone:
+    case Pattern::Plaster:
+    case Pattern::Wood:
+    case Pattern::Bark: break;
+    default: return n;
+  }
+  if (m.bump <= 0) return n;
+  const float e = 0.003f * m.scale;
+  const V3 t1 = Norm(Cross(n, std::fabs(n.y) < 0.9f ? V3{0, 1, 0} : V3{1, 0, 0})), t2 = Cross(n, t1);
+  const float h0 = Height(m, p, n);
+  const float g1 = (Height(m, p + t1 * e, n) - h0) / e, g2 = (Height(m, p + t2 * e, n) - h0) / e;
+  return Norm(n - t1 * g1 - t2 * g2);
+}
+
+// A pixel sample's place in the picture (columns and rows, fractional).
+struct Pixel {
+  float col, row;
+};
+
 class Tracer {
  public:
   Tracer(const Scene& s, const Camera& c, bool draft) : s_(s), c_(c), draft_(draft) {
@@ -61,6 +137,7 @@ class Tracer {
       b.always = o.inside || o.shape == Shape::Plane;
       bounds_.push_back(b);
     }
+    Build();
     f_ = c.pinhole ? 512.0f / std::tan(c.fovDegrees * kPi / 360.0f) : static_cast<float>(c.width) / (2 * kPi);
     const float cy = std::cos(c.pitch), sy = std::sin(c.pitch);
     fwd_ = Norm(V3{std::sin(c.yaw) * cy, sy, std::cos(c.yaw) * cy});
@@ -93,53 +170,35 @@ class Tracer {
 
   Hit Trace(const Ray& r, float tmax = kInf) const {
     Hit h;
-    for (size_t i = 0; i < s_.objects.size(); ++i)
-      if (MayHit(i, r, std::min(tmax, h.t)) && IntersectObject(s_.objects[i], r, tmax, h))
-        h.object = static_cast<int>(i);
+    h.t = tmax;
+    for (const int i : always_)
+      if (IntersectObject(s_.objects[static_cast<size_t>(i)], r, h.t, h)) h.object = i;
+    Walk(r, h.t, [&](int i) {
+      if (MayHit(static_cast<size_t>(i), r, h.t) && IntersectObject(s_.objects[static_cast<size_t>(i)], r, h.t, h))
+        h.object = i;
+      return false;
+    });
+    if (h.object < 0) h.t = kInf;
     return h;
   }
 
-  // The shadow casters that might stand between `p` and a light: those whose bounding spheres come within the
-  // light's reach of the line to it (a cone for the sun). The soft-shadow rays of one point then test only these.
-  struct Casters {
-    static constexpr size_t kMost = 256;
-    uint16_t index[kMost];
-    size_t count = 0;
-    bool all = false;  // more than fit: test every object
-  };
-  void FindCasters(V3 p, const Light& l, V3 axis, float length, Casters& out) const {
-    out.count = 0;
-    out.all = s_.objects.size() > Casters::kMost;
-    if (out.all) return;
-    for (size_t i = 0; i < s_.objects.size(); ++i) {
-      if (!s_.objects[i].castsShadow) continue;
-      const Bound& b = bounds_[i];
-      if (!b.always) {
-        // The sun's rays part by up to its radius per metre; a point light's stay within its radius of the line.
-        const V3 oc = b.c - p;
-        const float proj = Dot(oc, axis), along = std::clamp(proj, 0.0f, length);
-        const V3 off = oc - axis * along;
-        const float reach = b.r + (l.sun ? l.radius * std::max(0.0f, proj + b.r) : l.radius) + 1e-3f;
-        if (Dot(off, off) > reach * reach) continue;
-      }
-      out.index[out.count++] = static_cast<uint16_t>(i);
-    }
-  }
-
-  bool Occluded(V3 p, V3 d, float dist, const Casters& casters) const {
+  // Whether anything that casts a shadow lies on the way from `p` along `d` before `dist`.
+  bool Occluded(V3 p, V3 d, float dist) const {
     const Ray r{p, d};
     Hit h;
     h.t = dist;
-    if (casters.all) {
-      for (size_t i = 0; i < s_.objects.size(); ++i)
-        if (s_.objects[i].castsShadow && MayHit(i, r, dist) && IntersectObject(s_.objects[i], r, dist, h)) return true;
-      return false;
+    for (const int i : always_) {
+      const Object& o = s_.objects[static_cast<size_t>(i)];
+      if (o.castsShadow && IntersectObject(o, r, dist, h)) return true;
     }
-    for (size_t k = 0; k < casters.count; ++k) {
-      const size_t i = casters.index[k];
-      if (MayHit(i, r, dist) && IntersectObject(s_.objects[i], r, dist, h)) return true;
-    }
-    return false;
+    bool blocked = false;
+    float reach = dist;
+    Walk(r, reach, [&](int i) {
+      const Object& o = s_.objects[static_cast<size_t>(i)];
+      blocked = o.castsShadow && MayHit(static_cast<size_t>(i), r, dist) && IntersectObject(o, r, dist, h);
+      return blocked;
+    });
+    return blocked;
   }
 
   float Ao(V3 p, V3 n) const {
@@ -147,20 +206,27 @@ class Tracer {
     // Only objects within reach of the farthest tap can occlude any tap (a tap lies d from p, and skips objects
     // more than d away): found once for the four.
     constexpr float kFarthest = 0.12f * 16.0f;
-    uint16_t nearby[Casters::kMost];
+    constexpr size_t kMost = 256;
+    int nearby[kMost];
     size_t count = 0;
-    const bool all = s_.objects.size() > Casters::kMost;
-    for (size_t k = 0; k < s_.objects.size() && !all; ++k) {
-      const Bound& b = bounds_[k];
-      if (b.always || Len(p - b.c) - b.r <= 2 * kFarthest + 1e-3f) nearby[count++] = static_cast<uint16_t>(k);
-    }
+    bool all = false;
+    for (const int i : always_) nearby[count++] = i;
+    Near(p, 2 * kFarthest + 1e-3f, [&](int i) {
+      if (count == kMost) {
+        all = true;
+        return true;
+      }
+      const Bound& b = bounds_[static_cast<size_t>(i)];
+      if (Len(p - b.c) - b.r <= 2 * kFarthest + 1e-3f) nearby[count++] = i;
+      return false;
+    });
     float occ = 0, w = 1.0f;
     for (int i = 1; i <= 4; ++i) {
       const float d = 0.12f * static_cast<float>(i * i);
       const V3 q = p + n * d;
       float sd = kInf;
       for (size_t j = 0; j < (all ? s_.objects.size() : count); ++j) {
-        const size_t k = all ? j : nearby[j];
+        const size_t k = all ? j : static_cast<size_t>(nearby[j]);
         const Bound& b = bounds_[k];
         if (!b.always && Len(q - b.c) - b.r > d) continue;  // too far to occlude at this tap
         sd = std::min(sd, Sdf(s_.objects[k], q));
@@ -171,7 +237,8 @@ class Tracer {
     return std::clamp(1.0f - 1.6f * occ, 0.25f, 1.0f);
   }
 
-  V3 Albedo(const Material& m, V3 p, V3 n, V3& emission, float& shine) const {
+  // `footprint`: how wide one pixel falls on the surface here (metres), so a decal is averaged over it, not aliased.
+  V3 Albedo(const Material& m, V3 p, V3 n, V3& emission, float& shine, float footprint = 0.0f) const {
     emission = m.emission;
     shine = m.shine;
     const V3 q = p * (1.0f / m.scale);
@@ -180,23 +247,15 @@ class Tracer {
       case Pattern::Plain: break;
       case Pattern::Stone: c = c * (0.7f + 0.55f * Fbm(q * 3.0f, 4)); break;
       case Pattern::Plaster: c = c * (0.88f + 0.2f * Fbm(q * 6.0f, 3)); break;
-      case Pattern::Blocks: {
-        // Masonry on whichever vertical face this is: courses of blocks with mortar between them.
-        const float u = std::fabs(n.x) > std::fabs(n.z) ? q.z : q.x;
-        const float row = std::floor(q.y / 0.45f);
-        const float uu = u / 0.9f + (static_cast<int>(row) % 2 ? 0.5f : 0.0f);
-        const float fu = Fract(uu), fv = Fract(q.y / 0.45f);
-        const float mortar = (fu < 0.04f || fu > 0.96f || fv < 0.07f || fv > 0.95f) ? 0.55f : 1.0f;
-        const float tint = 0.8f + 0.35f * Hash01(static_cast<int>(std::floor(uu)), static_cast<int>(row), 3);
-        c = c * (tint * mortar * (0.75f + 0.4f * Fbm(q * 4.0f, 3)));
-        break;
-      }
+      case Pattern::Blocks:
       case Pattern::Tiles: {
-        const float fu = Fract(q.x / 0.8f), fv = Fract(q.z / 0.8f);
-        const float grout = (fu < 0.03f || fu > 0.97f || fv < 0.03f || fv > 0.97f) ? 0.5f : 1.0f;
-        const float tint = 0.75f + 0.4f * Hash01(static_cast<int>(std::floor(q.x / 0.8f)),
-                                                 static_cast<int>(std::floor(q.z / 0.8f)), 7);
-        c = c * (tint * grout * (0.8f + 0.3f * Fbm(q * 5.0f, 3)));
+        const Joint j = Masonry(m, p, n);
+        const float wear = 0.82f + 0.36f * Fbm(p * (0.9f / m.scale) + V3{3, 7, 1}, 3);  // stains no wall repeats
+        const V3 tinted = c * V3{1.0f + 0.07f * (j.hue - 0.5f), 1.0f, 1.0f - 0.09f * (j.hue - 0.5f)};
+        const V3 block = tinted * (j.tint * wear * (0.86f + 0.22f * Fbm(q * 7.0f, 3)));
+        const V3 mortar = MixV(c, V3{0.55f, 0.53f, 0.5f}, 0.45f) * 0.62f;
+        // Edges a little darker and dustier than a block's face: worn, not painted on.
+        c = j.edge < 0 ? mortar : block * (0.88f + 0.12f * Smooth(std::clamp(j.edge / (0.03f * m.scale), 0.0f, 1.0f)));
         break;
       }
       case Pattern::Wood: {
@@ -263,20 +322,34 @@ class Tracer {
       const float v = (m.decalMax.y - p.y) / (m.decalMax.y - m.decalMin.y);
       if (u >= 0 && u < 1 && v >= 0 && v < 1) {
         const auto& d = *m.decal;
-        const uint32_t px = std::min(d.Width() - 1, static_cast<uint32_t>(u * d.Width()));
-        const uint32_t py = std::min(d.Height() - 1, static_cast<uint32_t>(v * d.Height()));
-        const float a = static_cast<float>(d.At(px, py) >> 24) / 255.0f;
-        c = MixV(c, m.decalInk, a);
+        // A box of taps as wide as the pixel's footprint in the decal's pixels, up to 6 x 6.
+        const float across = footprint * static_cast<float>(d.Width()) / std::fabs(u1 - u0);
+        const int taps = std::clamp(static_cast<int>(std::ceil(across)), 1, 6);
+        const float spread = across / static_cast<float>(d.Width());
+        const float spreadV = footprint / std::fabs(m.decalMax.y - m.decalMin.y);
+        float a = 0;
+        for (int ty = 0; ty < taps; ++ty)
+          for (int tx = 0; tx < taps; ++tx) {
+            const float du = taps == 1 ? 0.0f : (static_cast<float>(tx) / static_cast<float>(taps - 1) - 0.5f) * spread;
+            const float dv =
+                taps == 1 ? 0.0f : (static_cast<float>(ty) / static_cast<float>(taps - 1) - 0.5f) * spreadV;
+            const float su = std::clamp(u + du, 0.0f, 0.9999f), sv = std::clamp(v + dv, 0.0f, 0.9999f);
+            const uint32_t px = static_cast<uint32_t>(su * static_cast<float>(d.Width()));
+            const uint32_t py = static_cast<uint32_t>(sv * static_cast<float>(d.Height()));
+            a += static_cast<float>(d.At(px, py) >> 24) / 255.0f;
+          }
+        c = MixV(c, m.decalInk, a / static_cast<float>(taps * taps));
       }
     }
     return c;
   }
 
-  V3 Sky(V3 d) const {
+  // `sun`: with the sun's disc and glare (the bounce leaves them out: the sun lights as a light already).
+  V3 Sky(V3 d, bool sun = true) const {
     const float t = std::clamp(d.y * 1.6f + 0.1f, 0.0f, 1.0f);
     V3 c = MixV(s_.skyHorizon, s_.skyTop, t);
     for (const Light& l : s_.lights)
-      if (l.sun) {
+      if (l.sun && sun) {
         const float a = std::max(0.0f, Dot(d, Norm(l.position)));
         c = c + l.colour * (std::pow(a, 400.0f) * 4.0f + std::pow(a, 12.0f) * 0.25f);
       }
@@ -288,53 +361,111 @@ class Tracer {
     return c;
   }
 
-  // A flame is light without a surface: tongues of noise rising from its base, solid low down and only their crests
-  // near the tip, thinning towards the silhouette, yellow at the heart and red at the tips, with whatever is
-  // behind it showing through where it is thin.
-  V3 ShadeFlame(const Object& o, const Material& m, const Ray& r, V3 p, V3 n, uint32_t pixelSeed, int depth) const {
-    const V3 local = p - o.a;
-    const float t = std::clamp(local.y / std::max(0.01f, o.b.y), 0.0f, 1.0f);
-    const float around = std::atan2(local.z, local.x);  // noise on a circle: no seam at the back
-    // The flicker moves the noise round a small circle, so its loop ends where it began (and phase 0 is the picture).
-    const float phase = s_.flamePhase;
-    const V3 q{std::cos(around) * 2.4f + o.a.x * 3.0f + kFlicker * (std::cos(phase) - 1.0f),
-               local.y * 4.0f + kFlicker * std::sin(phase), std::sin(around) * 2.4f + o.a.z * 3.0f};
-    const float tongues = Fbm(q, 3), streaks = Fbm(V3{q.x * 2.5f, q.y * 0.8f, q.z * 2.5f}, 2);
-    const float facing = std::fabs(Dot(n, r.d));
-    float alpha = std::clamp((0.9f * tongues + 0.7f * (1.0f - t) - 0.55f) * 5.0f, 0.0f, 1.0f);
-    alpha *= Smooth(std::clamp(facing / 0.55f, 0.0f, 1.0f));
-    const float heat = std::clamp(1.05f - 1.1f * t + 0.6f * (facing - 0.5f) + 0.9f * (streaks - 0.5f), 0.0f, 1.0f);
-    const V3 core{1.0f, 0.8f, 0.35f}, body{1.0f, 0.45f, 0.06f}, tip{0.7f, 0.12f, 0.02f};
-    const V3 glow = (heat > 0.5f ? MixV(body, core, (heat - 0.5f) * 2.0f) : MixV(tip, body, heat * 2.0f)) *
-                    (m.emission.x * (0.3f + 0.35f * heat));
-    V3 behind{0, 0, 0};
-    if (alpha < 1.0f && depth < 4) {
-      const Ray on{p + r.d * 0.003f, r.d};
-      behind = Shade(on, Trace(on), pixelSeed, depth + 1);
+  // A flame is light without a surface: its shape only bounds a glowing volume, marched through from where the ray
+  // enters to where it leaves (or meets a log or coal inside). In it, tongues of noise rise from a broad base to a
+  // point, dense and pale yellow at the heart, thin and deep red at the tips; whatever is behind shows through.
+  // Through one loop of the flicker the noise climbs one step and two copies of it one climb apart are blended, so
+  // the last frame leads into the first (and phase 0 is the picture); a small sway keeps it from a conveyor's climb.
+  float FlameDensity(const Object& o, V3 world, float& heat) const {
+    const V3 lp = ToObject(o, world) - o.a;
+    float height, base, hn, bound;  // bound: the shape's own radius at this height, which no flame may touch
+    if (o.shape == Shape::Cone || o.shape == Shape::Cylinder) {
+      height = o.b.y, base = std::max(o.b.x, o.shape == Shape::Cone ? o.b.z : o.b.x), hn = lp.y / height;
+      bound = o.shape == Shape::Cone ? o.b.x + (o.b.z - o.b.x) * hn : o.b.x;
+    } else {  // spheres and ellipsoids: from the bottom of the shape to its top
+      const float ry = o.shape == Shape::Sphere ? o.b.x : o.b.y;
+      height = 2 * ry, base = o.shape == Shape::Sphere ? o.b.x : std::max(o.b.x, o.b.z), hn = (lp.y + ry) / height;
+      bound = base * std::sqrt(std::max(0.0f, 1.0f - (2 * hn - 1) * (2 * hn - 1)));
     }
-    return glow * alpha + behind * (1.0f - 0.85f * alpha);
+    if (hn <= 0 || hn >= 1) return 0;
+    const float cycle = s_.flamePhase / (2 * kPi);
+    const float sway = 0.35f * kFlicker;
+    const float scale = 5.0f / std::max(0.05f, height);  // a few tongues up any flame, whatever its size
+    // Stretched upwards: tongues, not blobs.
+    const V3 q{lp.x * scale * 2.2f + o.a.x * 3.0f + sway * (std::cos(s_.flamePhase) - 1.0f), lp.y * scale * 0.8f,
+               lp.z * scale * 2.2f + o.a.z * 3.0f + sway * std::sin(s_.flamePhase)};
+    auto climbing = [&](V3 at, int octaves) {
+      const V3 climb{0, kClimb, 0};
+      const float a = Fbm(at - climb * cycle, octaves), b = Fbm(at - climb * (cycle - 1.0f), octaves);
+      const float blend = Smooth(cycle);
+      const float lift = 1.0f + 0.9f * blend * (1.0f - blend);  // two blended noises are flatter than one
+      return 0.5f + (a + (b - a) * blend - 0.5f) * lift;
+    };
+    const float tongues = climbing(q, 4);
+    // Widest a quarter of the way up, to a point at the top; the noise eats into the sides and splits the tip.
+    const float width = 0.7f * base * std::pow(1.0f - hn, 0.7f) * (0.6f + 0.4f * Smooth(std::min(1.0f, hn * 4.0f)));
+    const float r = std::sqrt(lp.x * lp.x + lp.z * lp.z);
+    const float radial = r / std::max(1e-3f, width) * (1.9f - 1.8f * tongues);  // tongues lick out, gaps eat in
+    const float density = std::clamp((1.0f - radial) * 3.0f - hn * 0.4f, 0.0f, 1.0f) *
+                          Smooth(std::clamp((1.0f - hn) * 3.0f, 0.0f, 1.0f)) *
+                          Smooth(std::clamp((1.0f - r / std::max(1e-3f, bound)) * 5.0f, 0.0f, 1.0f));
+    heat = std::clamp(density * (1.05f - 0.95f * hn) + 0.3f * (tongues - 0.5f), 0.0f, 1.0f);
+    return density;
   }
 
-  V3 Shade(const Ray& r, const Hit& h, uint32_t pixelSeed, int depth = 0) const {
+  V3 ShadeFlame(int self, const Ray& r, V3 p, uint32_t pixelSeed, int depth, const Pixel* at) const {
+    const Object& o = s_.objects[static_cast<size_t>(self)];
+    const Material& m = s_.materials[static_cast<size_t>(o.material)];
+    const Ray in{p + r.d * 1e-3f, r.d};
+    Hit out;
+    const float leave = IntersectObject(o, in, kInf, out) ? out.t : 0.0f;
+    // Something solid inside the flame ends the march there.
+    Hit inner = Trace(in, std::max(1e-3f, leave));
+    Ray beyond = in;
+    float end = leave;
+    if (inner.object >= 0 && inner.object != self) {
+      end = inner.t;
+    } else {
+      beyond = Ray{in.o + in.d * (leave + 2e-3f), in.d};
+      inner = Trace(beyond);
+    }
+    const int steps = draft_ ? 10 : 28;
+    const float dt = end / static_cast<float>(steps);
+    const float jitter = static_cast<float>(Hash(static_cast<int32_t>(pixelSeed), self, 5) & 0xFF) / 256.0f;
+    V3 glow{0, 0, 0};
+    float through = 1.0f;  // how much of what lies behind still shows
+    const V3 core{1.0f, 0.72f, 0.32f}, body{1.0f, 0.3f, 0.025f}, tip{0.45f, 0.05f, 0.01f};
+    for (int i = 0; i < steps && through > 0.01f; ++i) {
+      float heat = 0;
+      const float density = FlameDensity(o, in.o + in.d * ((static_cast<float>(i) + jitter) * dt), heat);
+      if (density <= 0) continue;
+      // Mostly light added, little taken from behind: a fire glows, it does not smoke.
+      const V3 colour = heat > 0.55f ? MixV(body, core, (heat - 0.55f) / 0.45f) : MixV(tip, body, heat / 0.55f);
+      glow = glow + colour * (m.emission.x * (0.12f + 0.6f * heat * heat) * through * density * dt * 9.0f);
+      through *= std::exp(-density * dt * 12.0f);
+    }
+    V3 behind{0, 0, 0};
+    if (through > 0.01f && depth < 4)
+      behind = Shade(beyond, inner, pixelSeed, depth + 1, at);  // the same pixel: its bounce as seen through
+    return glow + behind * through;
+  }
+
+  V3 Shade(const Ray& r, const Hit& h, uint32_t pixelSeed, int depth = 0, const Pixel* at = nullptr) const {
     if (h.object < 0) return Sky(r.d);
     const Object& o = s_.objects[static_cast<size_t>(h.object)];
     const Material& m = s_.materials[static_cast<size_t>(o.material)];
     const V3 p = r.o + r.d * h.t;
     const V3 n = h.n;
-    if (m.pattern == Pattern::Flame) return ShadeFlame(o, m, r, p, n, pixelSeed, depth);
+    if (m.pattern == Pattern::Flame) return ShadeFlame(h.object, r, p, pixelSeed, depth, at);
     V3 emission;
     float shine;
-    const V3 albedo = Albedo(m, p, n, emission, shine);
+    // Patterns and relief are the object's own: they turn with it.
+    const V3 pl = ToObject(o, p), nl = DirectionToObject(o, n);
+    const float footprint = h.t * PixelAngle() / std::max(0.25f, std::fabs(Dot(n, r.d)));
+    const V3 albedo = Albedo(m, pl, nl, emission, shine, footprint);
+    const V3 shading = DirectionFromObject(o, Relief(m, pl, nl));  // the normal the lights see
     const V3 base = p + n * 0.002f;
     const float ao = Ao(base, n);
     V3 light = s_.ambient * ao;
+    if (at != nullptr && grid_ != nullptr && s_.bounce > 0)
+      light = light + Bounced(*at, p, n, h.t, pixelSeed) * (s_.bounce * (0.45f + 0.55f * ao));
     V3 highlight{0, 0, 0};
     for (const Light& l : s_.lights) {
       V3 toLight = l.sun ? Norm(l.position) : l.position - base;
       const float dist = l.sun ? 1000.0f : Len(toLight);
       toLight = toLight * (1.0f / Len(toLight));
-      const float ndl = Dot(n, toLight);
-      if (ndl <= 0) continue;
+      if (Dot(n, toLight) <= 0) continue;
+      const float ndl = std::max(0.0f, Dot(shading, toLight));
       // Soft shadows: a few rays to points on the light's disc, the disc turned per pixel.
       const V3 side = Norm(Cross(toLight, std::fabs(toLight.y) < 0.9f ? V3{0, 1, 0} : V3{1, 0, 0}));
       const V3 side2 = Cross(toLight, side);
@@ -342,11 +473,6 @@ class Tracer {
       float visible = 0;
       // Six rays on three rings in the full world: a penumbra then has seven steps in each sample, not three.
       const int kSamples = draft_ ? 1 : 6;
-      Casters casters;
-      if (draft_)
-        casters.all = true;  // one ray: finding its casters would cost more than it saves
-      else
-        FindCasters(base, l, toLight, dist, casters);
       auto lit = [&](int i) {
         const float a = angle + static_cast<float>(i) * (2 * kPi / kSamples);
         static constexpr float kRings[3] = {0.25f, 0.6f, 0.9f};
@@ -354,7 +480,7 @@ class Tracer {
         const V3 target = l.sun ? toLight * dist + (side * std::cos(a) + side2 * std::sin(a)) * (rr * dist)
                                 : l.position + (side * std::cos(a) + side2 * std::sin(a)) * rr - base;
         const float td = Len(target);
-        return Occluded(base, target * (1.0f / td), td - 0.01f, casters) ? 0.0f : 1.0f;
+        return Occluded(base, target * (1.0f / td), td - 0.01f) ? 0.0f : 1.0f;
       };
       if (kSamples == 1) {
         visible = lit(0);
@@ -362,19 +488,30 @@ class Tracer {
         // Two rays to opposite points of the disc's rim first: where they agree the point lies outside any
         // penumbra (wholly lit or wholly shadowed), and the other four would agree too.
         const float rimA = lit(2), rimB = lit(5);
-        visible = rimA + rimB;
-        if (rimA == rimB)
-          visible *= kSamples / 2.0f;
-        else
-          for (int i : {0, 1, 3, 4}) visible += lit(i);
-        visible /= kSamples;
+        if (rimA == rimB) {
+          visible = rimA;
+        } else {
+          // In a penumbra: sixteen rays spread evenly over the disc, so neighbouring pixels' rays (each set turned
+          // its own way) agree closely and the penumbra shows no dither.
+          constexpr int kPenumbra = 16;
+          for (int i = 0; i < kPenumbra; ++i) {
+            const float a = angle + static_cast<float>(i) * 2.39996f;
+            const float rr = l.radius * std::sqrt((static_cast<float>(i) + 0.5f) / kPenumbra);
+            const V3 target = l.sun ? toLight * dist + (side * std::cos(a) + side2 * std::sin(a)) * (rr * dist)
+                                    : l.position + (side * std::cos(a) + side2 * std::sin(a)) * rr - base;
+            const float td = Len(target);
+            visible += Occluded(base, target * (1.0f / td), td - 0.01f) ? 0.0f : 1.0f;
+          }
+          visible /= kPenumbra;
+        }
       }
       if (visible <= 0) continue;
       const float atten = l.sun ? 1.0f : 1.0f / (1.0f + dist * dist * 0.08f);
       light = light + l.colour * (ndl * atten * visible);
       if (shine > 0) {
         const V3 half = Norm(toLight - r.d);
-        highlight = highlight + l.colour * (shine * std::pow(std::max(0.0f, Dot(n, half)), 40.0f) * atten * visible);
+        highlight =
+            highlight + l.colour * (shine * std::pow(std::max(0.0f, Dot(shading, half)), 40.0f) * atten * visible);
       }
     }
     V3 c = albedo * light + highlight + emission;
@@ -399,8 +536,145 @@ class Tracer {
     const Ray r = CameraRay(col, row);
     const Hit h = Trace(r);
     id = h.object < 0 ? -1 : s_.objects[static_cast<size_t>(h.object)].id * 4096 + h.object;
-    return Shade(r, h, seed);
+    const Pixel at{col, row};
+    return Shade(r, h, seed, 0, &at);
   }
+
+  // ---- Bounced light --------------------------------------------------------------------------------------------
+  // The light arriving at a surface from every other surface and the sky, gathered once for every `step` x `step`
+  // pixels of the picture (at that block's middle), smoothed over neighbouring gathers that lie on the same surface,
+  // and interpolated between them for each pixel. Every gather's rays are seeded by its place in the picture alone,
+  // so a picture, any rectangle of it and any number of threads give the same bytes.
+
+  // Where a gather's block lies in the picture, and what it found there.
+  struct Gather {
+    V3 p, n, e;   // the surface point, its normal, the light arriving (the mean radiance over the hemisphere)
+    float t = 0;  // its distance from the eye
+    bool valid = false;
+  };
+  class Grid {
+   public:
+    int step = 4;
+    int columns = 0;  // blocks across the whole picture (a panorama's wrap round)
+    int rows = 0;
+    bool wraps = false;
+    std::vector<int> slotOfColumn;  // block column -> slot column, -1 where not gathered
+    int slotColumns = 0;
+    std::vector<Gather> at;  // slotColumns x rows
+    const Gather* Find(int gx, int gy) const {
+      if (gy < 0 || gy >= rows) return nullptr;
+      if (wraps)
+        gx = (gx % columns + columns) % columns;
+      else if (gx < 0 || gx >= columns)
+        return nullptr;
+      const int slot = slotOfColumn[static_cast<size_t>(gx)];
+      if (slot < 0) return nullptr;
+      const Gather& g = at[static_cast<size_t>(gy) * static_cast<size_t>(slotColumns) + static_cast<size_t>(slot)];
+      return g.valid ? &g : nullptr;
+    }
+  };
+
+  void UseGrid(const Grid* grid) { grid_ = grid; }
+  float PixelAngle() const { return 1.0f / f_; }
+
+  // The first surface a camera ray meets, through flames (they are light, not surfaces).
+  bool SurfaceSeen(float col, float row, V3& p, V3& n) const {
+    Ray r = CameraRay(col, row);
+    for (int i = 0; i < 4; ++i) {
+      const Hit h = Trace(r);
+      if (h.object < 0) return false;
+      const Object& o = s_.objects[static_cast<size_t>(h.object)];
+      p = r.o + r.d * h.t;
+      if (s_.materials[static_cast<size_t>(o.material)].pattern != Pattern::Flame) {
+        n = h.n;
+        return true;
+      }
+      r.o = p + r.d * 0.003f;
+    }
+    return false;
+  }
+
+  // Direct light at a point the bounce reaches: each light's centre, one hard shadow ray.
+  V3 DirectAt(V3 base, V3 n) const {
+    V3 light{0, 0, 0};
+    for (const Light& l : s_.lights) {
+      V3 toLight = l.sun ? Norm(l.position) : l.position - base;
+      const float dist = l.sun ? 1000.0f : Len(toLight);
+      toLight = toLight * (1.0f / dist);
+      if (l.sun) toLight = Norm(l.position);
+      const float ndl = Dot(n, toLight);
+      if (ndl <= 0 || Occluded(base, toLight, dist - 0.01f)) continue;
+      const float atten = l.sun ? 1.0f : 1.0f / (1.0f + dist * dist * 0.08f);
+      light = light + l.colour * (ndl * atten);
+    }
+    return light;
+  }
+
+  // What a bounce ray brings back: the surface it meets, lit directly, or the sky.
+  V3 Radiance(Ray r) const {
+    V3 glow{0, 0, 0};
+    for (int i = 0; i < 3; ++i) {
+      const Hit h = Trace(r);
+      if (h.object < 0) return glow + Sky(r.d, false);
+      const Object& o = s_.objects[static_cast<size_t>(h.object)];
+      const Material& m = s_.materials[static_cast<size_t>(o.material)];
+      const V3 p = r.o + r.d * h.t;
+      if (m.pattern == Pattern::Flame) {  // a fire's light seen through its thin flame
+        glow = glow + m.emission * 0.12f;
+        r.o = p + r.d * 0.003f;
+        continue;
+      }
+      V3 emission;
+      float shine;
+      const V3 albedo = Albedo(m, ToObject(o, p), DirectionToObject(o, h.n), emission, shine);
+      return glow + albedo * (DirectAt(p + h.n * 0.002f, h.n) + s_.ambient) + emission;
+    }
+    return glow;
+  }
+
+  V3 GatherAt(V3 p, V3 n, uint32_t seed, int rays) const {
+    const V3 base = p + n * 0.003f;
+    const V3 t1 = Norm(Cross(n, std::fabs(n.y) < 0.9f ? V3{0, 1, 0} : V3{1, 0, 0})), t2 = Cross(n, t1);
+    const float j1 = static_cast<float>(Hash(static_cast<int32_t>(seed), 1, 91) & 0xFFFF) / 65536.0f;
+    const float j2 = static_cast<float>(Hash(static_cast<int32_t>(seed), 2, 91) & 0xFFFF) / 65536.0f;
+    V3 sum{0, 0, 0};
+    for (int i = 0; i < rays; ++i) {
+      // A cosine-weighted spiral over the hemisphere, turned and shifted per gather: even cover with few rays.
+      const float u1 = (static_cast<float>(i) + j1) / static_cast<float>(rays);
+      const float u2 = Fract(static_cast<float>(i) * 0.618034f + j2);
+      const float rr = std::sqrt(u1), phi = 2 * kPi * u2;
+      const V3 d = t1 * (rr * std::cos(phi)) + t2 * (rr * std::sin(phi)) + n * std::sqrt(std::max(0.0f, 1 - u1));
+      sum = sum + Radiance(Ray{base, d});
+    }
+    return sum * (1.0f / static_cast<float>(rays));
+  }
+
+  // The bounce at a pixel's surface point: the gathers round it that lie on the same surface, weighted by nearness;
+  // a gather of its own where none does (thin things, silhouettes).
+  V3 Bounced(const Pixel& at, V3 p, V3 n, float t, uint32_t seed) const {
+    const Grid& g = *grid_;
+    const float fx = at.col / static_cast<float>(g.step) - 0.5f, fy = at.row / static_cast<float>(g.step) - 0.5f;
+    const int ix = static_cast<int>(std::floor(fx)), iy = static_cast<int>(std::floor(fy));
+    const float cell = std::max(1e-3f, t * PixelAngle() * static_cast<float>(g.step));
+    V3 sum{0, 0, 0};
+    float weight = 0;
+    for (int dy = -1; dy <= 2; ++dy)
+      for (int dx = -1; dx <= 2; ++dx) {
+        const Gather* s = g.Find(ix + dx, iy + dy);
+        if (s == nullptr) continue;
+        const float nd = Dot(n, s->n);
+        if (nd < 0.8f) continue;
+        const float ddx = fx - static_cast<float>(ix + dx), ddy = fy - static_cast<float>(iy + dy);
+        const float plane = Dot(s->p - p, n) / cell;
+        const float w = std::exp(-(ddx * ddx + ddy * ddy) * 0.7f - plane * plane * 4.0f) * nd * nd * nd * nd;
+        sum = sum + s->e * w;
+        weight += w;
+      }
+    if (weight > 0.03f) return sum * (1.0f / weight);
+    return GatherAt(p, n, seed ^ 0x9e3779b9u, kFallbackRays);
+  }
+
+  static constexpr int kFallbackRays = 8;
 
  private:
   const Scene& s_;
@@ -414,6 +688,161 @@ class Tracer {
   bool draft_;
   float f_;
   V3 fwd_, right_, up_;
+  const Grid* grid_ = nullptr;
+
+  // ---- A bounding volume hierarchy over every object but rooms, domes and planes (those are always tested) ----
+  struct Aabb {
+    V3 lo{kInf, kInf, kInf}, hi{-kInf, -kInf, -kInf};
+    void Add(V3 p) {
+      lo = {std::min(lo.x, p.x), std::min(lo.y, p.y), std::min(lo.z, p.z)};
+      hi = {std::max(hi.x, p.x), std::max(hi.y, p.y), std::max(hi.z, p.z)};
+    }
+    void Add(const Aabb& b) { Add(b.lo), Add(b.hi); }
+  };
+  struct Node {
+    Aabb box;
+    int left = -1, right = -1;  // children; a leaf holds order_[first, first + count)
+    int first = 0, count = 0;
+  };
+  std::vector<int> always_;
+  std::vector<int> order_;
+  std::vector<Node> nodes_;
+  std::vector<Aabb> boxes_;
+
+  static Aabb BoxOf(const Object& o) {
+    Aabb local;
+    switch (o.shape) {
+      case Shape::Box: local.Add(o.a), local.Add(o.b); break;
+      case Shape::Cylinder:
+      case Shape::Cone: {
+        const float r = std::max(o.b.x, o.shape == Shape::Cone ? o.b.z : o.b.x);
+        local.Add(o.a - V3{r, 0, r}), local.Add(o.a + V3{r, o.b.y, r});
+        break;
+      }
+      case Shape::Sphere: local.Add(o.a - V3{o.b.x, o.b.x, o.b.x}), local.Add(o.a + V3{o.b.x, o.b.x, o.b.x}); break;
+      case Shape::Ellipsoid: local.Add(o.a - o.b), local.Add(o.a + o.b); break;
+      case Shape::Plane: break;
+    }
+    if (!o.turned) return local;
+    Aabb turned;
+    for (int c = 0; c < 8; ++c)
+      turned.Add(FromObject(
+          o, V3{c & 1 ? local.hi.x : local.lo.x, c & 2 ? local.hi.y : local.lo.y, c & 4 ? local.hi.z : local.lo.z}));
+    return turned;
+  }
+
+  void Build() {
+    boxes_.resize(s_.objects.size());
+    for (size_t i = 0; i < s_.objects.size(); ++i) {
+      if (bounds_[i].always) {
+        always_.push_back(static_cast<int>(i));
+        continue;
+      }
+      boxes_[i] = BoxOf(s_.objects[i]);
+      boxes_[i].lo = boxes_[i].lo - V3{1e-3f, 1e-3f, 1e-3f}, boxes_[i].hi = boxes_[i].hi + V3{1e-3f, 1e-3f, 1e-3f};
+      order_.push_back(static_cast<int>(i));
+    }
+    if (!order_.empty()) Split(0, static_cast<int>(order_.size()));
+  }
+
+  int Split(int first, int count) {
+    const int index = static_cast<int>(nodes_.size());
+    nodes_.push_back({});
+    Aabb box, centres;
+    for (int k = first; k < first + count; ++k) {
+      const Aabb& b = boxes_[static_cast<size_t>(order_[static_cast<size_t>(k)])];
+      box.Add(b);
+      centres.Add((b.lo + b.hi) * 0.5f);
+    }
+    nodes_[static_cast<size_t>(index)].box = box;
+    if (count <= 3) {
+      nodes_[static_cast<size_t>(index)].first = first, nodes_[static_cast<size_t>(index)].count = count;
+      return index;
+    }
+    // Halves along the widest spread of the centres, ties by index: the same tree every run.
+    const V3 spread = centres.hi - centres.lo;
+    const int axis = spread.x >= spread.y && spread.x >= spread.z ? 0 : (spread.y >= spread.z ? 1 : 2);
+    auto centre = [&](int i) {
+      const Aabb& b = boxes_[static_cast<size_t>(i)];
+      return (&b.lo.x)[axis] + (&b.hi.x)[axis];
+    };
+    std::sort(order_.begin() + first, order_.begin() + first + count,
+              [&](int a, int b) { return centre(a) != centre(b) ? centre(a) < centre(b) : a < b; });
+    const int half = count / 2;
+    const int left = Split(first, half);
+    const int right = Split(first + half, count - half);
+    nodes_[static_cast<size_t>(index)].left = left, nodes_[static_cast<size_t>(index)].right = right;
+    return index;
+  }
+
+  static bool Enters(const Aabb& b, const Ray& r, V3 inv, float tmax, float& tnear) {
+    float t0 = 0, t1 = tmax;
+    for (int a = 0; a < 3; ++a) {
+      const float o = (&r.o.x)[a], iv = (&inv.x)[a];
+      float ta = ((&b.lo.x)[a] - o) * iv, tb = ((&b.hi.x)[a] - o) * iv;
+      if (ta > tb) std::swap(ta, tb);
+      t0 = std::max(t0, ta), t1 = std::min(t1, tb);
+      if (t0 > t1) return false;
+    }
+    tnear = t0;
+    return true;
+  }
+
+  // Calls `visit` with each object whose box the ray enters before `tmax` (which `visit` may shorten), nearer boxes
+  // first; stops when `visit` returns true.
+  template <typename F>
+  void Walk(const Ray& r, const float& tmax, F&& visit) const {
+    if (nodes_.empty()) return;
+    auto invert = [](float d) { return std::fabs(d) > 1e-12f ? 1.0f / d : (d < 0 ? -1e30f : 1e30f); };
+    const V3 inv{invert(r.d.x), invert(r.d.y), invert(r.d.z)};
+    int stack[64];
+    int top = 0;
+    float tn;
+    if (!Enters(nodes_[0].box, r, inv, tmax, tn)) return;
+    stack[top++] = 0;
+    while (top > 0) {
+      const Node& n = nodes_[static_cast<size_t>(stack[--top])];
+      if (n.count > 0) {
+        for (int k = n.first; k < n.first + n.count; ++k)
+          if (visit(order_[static_cast<size_t>(k)])) return;
+        continue;
+      }
+      float ta = 0, tb = 0;
+      const bool a = Enters(nodes_[static_cast<size_t>(n.left)].box, r, inv, tmax, ta);
+      const bool b = Enters(nodes_[static_cast<size_t>(n.right)].box, r, inv, tmax, tb);
+      if (a && b) {
+        // The farther goes under the nearer.
+        stack[top++] = ta <= tb ? n.right : n.left;
+        stack[top++] = ta <= tb ? n.left : n.right;
+      } else if (a) {
+        stack[top++] = n.left;
+      } else if (b) {
+        stack[top++] = n.right;
+      }
+    }
+  }
+
+  // Calls `visit` with each object whose box comes within `radius` of `p`; stops when it returns true.
+  template <typename F>
+  void Near(V3 p, float radius, F&& visit) const {
+    if (nodes_.empty()) return;
+    int stack[64];
+    int top = 0;
+    stack[top++] = 0;
+    while (top > 0) {
+      const Node& n = nodes_[static_cast<size_t>(stack[--top])];
+      const V3 c{std::clamp(p.x, n.box.lo.x, n.box.hi.x), std::clamp(p.y, n.box.lo.y, n.box.hi.y),
+                 std::clamp(p.z, n.box.lo.z, n.box.hi.z)};
+      if (Dot(c - p, c - p) > radius * radius) continue;
+      if (n.count > 0) {
+        for (int k = n.first; k < n.first + n.count; ++k)
+          if (visit(order_[static_cast<size_t>(k)])) return;
+        continue;
+      }
+      stack[top++] = n.right;
+      stack[top++] = n.left;
+    }
+  }
 };
 
 // Beyond a close-up's shown columns: the close-up mirrored and dimmed, so the picture stays a panorama.
@@ -428,8 +857,10 @@ void MirrorBeyondCloseUp(velmora::PixelBuffer& out, const Camera& camera, int co
 
 uint32_t ToPixel(V3 c, float exposure) {
   auto ch = [exposure](float v) {
-    v *= exposure;
-    v = v / (1.0f + v * 0.35f);  // gentle shoulder keeps highlights from clipping hard
+    // A filmic curve: deep shadows stay deep, highlights roll off instead of clipping, so a fire's glow keeps its
+    // shape on the walls round it and no room washes out to one colour.
+    const float x = std::max(0.0f, v * exposure * 0.8f);
+    v = x * (2.51f * x + 0.03f) / (x * (2.43f * x + 0.59f) + 0.14f);
     v = std::pow(std::clamp(v, 0.0f, 1.0f), 1.0f / 2.2f);
     return static_cast<uint32_t>(std::lround(v * 255.0f));
   };
@@ -459,13 +890,93 @@ std::vector<Seen> SeenIn(const Scene& scene, const Camera& camera, PictureRect r
 
 namespace {
 
+// The bounce gathered for the blocks whose gathers the pixels of `r` read, and those their smoothing reads.
+Tracer::Grid GatherBounce(const Tracer& tracer, const Camera& camera, PictureRect r, int threads, bool draft) {
+  Tracer::Grid g;
+  g.step = draft ? 12 : 4;
+  const int rays = draft ? 6 : 16;
+  const int cols = camera.pinhole ? 1025 : camera.width;
+  g.wraps = !camera.pinhole && cols % g.step == 0;
+  g.columns = (cols + g.step - 1) / g.step;
+  g.rows = (camera.height + g.step - 1) / g.step;
+  // A pixel reads the blocks one before to two after its own, and smoothing reaches two further: five is safe.
+  constexpr int kMargin = 5;
+  auto block = [&](int pixel) { return static_cast<int>(std::floor(static_cast<float>(pixel) / g.step)); };
+  const int gxa = block(r.left - 1) - kMargin, gxb = block(r.right + 1) + kMargin;
+  const int gya = std::max(0, block(r.top - 1) - kMargin), gyb = std::min(g.rows - 1, block(r.bottom + 1) + kMargin);
+  g.slotOfColumn.assign(static_cast<size_t>(g.columns), -1);
+  std::vector<int> columnOfSlot;
+  for (int gx = gxa; gx <= gxb; ++gx) {
+    const int w = g.wraps ? (gx % g.columns + g.columns) % g.columns : gx;
+    if (w < 0 || w >= g.columns || g.slotOfColumn[static_cast<size_t>(w)] >= 0) continue;
+    g.slotOfColumn[static_cast<size_t>(w)] = static_cast<int>(columnOfSlot.size());
+    columnOfSlot.push_back(w);
+  }
+  g.slotColumns = static_cast<int>(columnOfSlot.size());
+  g.at.assign(static_cast<size_t>(g.slotColumns) * static_cast<size_t>(g.rows), {});
+  const float half = static_cast<float>(g.step) * 0.5f;
+  auto rowsOnThreads = [&](const std::function<void(int)>& job) {
+    std::vector<std::thread> pool;
+    for (int t = 0; t < threads; ++t)
+      pool.emplace_back([&, t] {
+        for (int gy = gya + t; gy <= gyb; gy += threads) job(gy);
+      });
+    for (auto& th : pool) th.join();
+  };
+  rowsOnThreads([&](int gy) {
+    for (int slot = 0; slot < g.slotColumns; ++slot) {
+      const int gx = columnOfSlot[static_cast<size_t>(slot)];
+      Tracer::Gather& out =
+          g.at[static_cast<size_t>(gy) * static_cast<size_t>(g.slotColumns) + static_cast<size_t>(slot)];
+      const float col = std::min(static_cast<float>(cols) - 0.5f, static_cast<float>(gx * g.step) + half);
+      if (!tracer.SurfaceSeen(col, static_cast<float>(gy * g.step) + half, out.p, out.n)) continue;
+      out.t = Len(out.p - camera.eye);
+      out.e = tracer.GatherAt(out.p, out.n, Hash(gx, gy, 77), rays);
+      out.valid = true;
+    }
+  });
+  // Smoothing: each gather becomes the mean of those round it on the same surface, so few rays leave no blotches.
+  std::vector<V3> smoothed(g.at.size());
+  rowsOnThreads([&](int gy) {
+    for (int slot = 0; slot < g.slotColumns; ++slot) {
+      const size_t i = static_cast<size_t>(gy) * static_cast<size_t>(g.slotColumns) + static_cast<size_t>(slot);
+      const Tracer::Gather& c = g.at[i];
+      if (!c.valid) continue;
+      const int gx = columnOfSlot[static_cast<size_t>(slot)];
+      const float cell = std::max(1e-3f, c.t * tracer.PixelAngle() * static_cast<float>(g.step));
+      V3 sum{0, 0, 0};
+      float weight = 0;
+      for (int dy = -2; dy <= 2; ++dy)
+        for (int dx = -2; dx <= 2; ++dx) {
+          const Tracer::Gather* s = g.Find(gx + dx, gy + dy);
+          if (s == nullptr) continue;
+          const float nd = Dot(c.n, s->n);
+          if (nd < 0.8f) continue;
+          const float plane = Dot(s->p - c.p, c.n) / cell;
+          const float w = std::exp(-static_cast<float>(dx * dx + dy * dy) * 0.25f - plane * plane * 4.0f) * nd * nd;
+          sum = sum + s->e * w;
+          weight += w;
+        }
+      smoothed[i] = sum * (1.0f / weight);
+    }
+  });
+  for (size_t i = 0; i < g.at.size(); ++i)
+    if (g.at[i].valid) g.at[i].e = smoothed[i];
+  return g;
+}
+
 // Renders the pixels of `r` (inclusive; a full panorama's columns wrap, a close-up's stop at its edges) and hands each
 // to `put`. The anti-aliasing looks one pixel beyond `r`, so each pixel comes out as it does in the whole picture.
 void RenderRect(const Scene& scene, const Camera& camera, PictureRect r, int threads, bool draft,
                 const std::function<void(int, int, uint32_t)>& put) {
   const int h = camera.height;
   const int cols = camera.pinhole ? 1025 : camera.width;
-  const Tracer tracer(scene, camera, draft);
+  Tracer tracer(scene, camera, draft);
+  Tracer::Grid grid;
+  if (scene.bounce > 0) {
+    grid = GatherBounce(tracer, camera, r, threads, draft);
+    tracer.UseGrid(&grid);
+  }
   auto column = [&](int x) { return camera.pinhole ? std::clamp(x, 0, cols - 1) : (x % cols + cols) % cols; };
   auto run = [&](int begin, int end, const std::function<void(int)>& rowJob) {
     std::vector<std::thread> pool;

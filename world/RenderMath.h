@@ -41,5 +41,8 @@ float Sdf(const Object& o, V3 p);
 // A world point in the object's unturned description, and back.
 V3 ToObject(const Object& o, V3 p);
 V3 FromObject(const Object& o, V3 p);
+// A direction likewise.
+V3 DirectionToObject(const Object& o, V3 d);
+V3 DirectionFromObject(const Object& o, V3 d);
 
 }  // namespace world::detail
