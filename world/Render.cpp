@@ -86,6 +86,12 @@ float Height(const Material& m, V3 p, V3 n) {
     case Pattern::Plaster: return depth * 0.12f * Fbm(q * 14.0f, 2);
     case Pattern::Wood: return depth * 0.1f * Fbm(V3{q.x * 3.0f, q.y * 40.0f, q.z * 3.0f}, 2);
     case Pattern::Bark: return depth * 1.5f * Fbm(V3{q.x * 9.0f, q.y * 1.2f, q.z * 9.0f}, 3);
+    case Pattern::Leaves: return depth * 3.0f * (Fbm(q * 7.0f, 3) + 0.4f * Noise3(q * 38.0f));
+    case Pattern::Grass: return depth * 0.6f * Fbm(q * 30.0f, 2);
+    case Pattern::Cloth: {  // soft folds hanging down the cloth
+      const float across = std::fabs(n.x) > std::fabs(n.z) ? p.z : p.x;
+      return depth * 0.8f * std::sin(across * 14.0f + 2.0f * Fbm(p * 2.0f, 2));
+    }
     default: return 0.0f;
   }
 }
@@ -99,7 +105,10 @@ V3 Relief(const Material& m, V3 p, V3 n) {
     case Pattern::Stone:
     case Pattern::Plaster:
     case Pattern::Wood:
-    case Pattern::Bark: break;
+    case Pattern::Bark:
+    case Pattern::Leaves:
+    case Pattern::Grass:
+    case Pattern::Cloth: break;
     default: return n;
   }
   if (m.bump <= 0) return n;
@@ -268,7 +277,13 @@ class Tracer {
       case Pattern::Gold:
       case Pattern::Bronze: c = c * (0.8f + 0.3f * Fbm(q * 8.0f, 2)); break;
       case Pattern::Grass: c = c * (0.65f + 0.6f * Fbm(q * 9.0f, 4)); break;
-      case Pattern::Leaves: c = c * (0.55f + 0.7f * Fbm(q * 7.0f, 3)); break;
+      case Pattern::Leaves: {
+        // Clumps of leaves, lighter and yellower where they stand out, dark gaps between the clumps.
+        const float clump = Fbm(q * 7.0f, 3), leaf = Noise3(q * 38.0f);
+        const float gap = Smooth(std::clamp((clump - 0.32f) * 4.0f, 0.0f, 1.0f));
+        c = MixV(c * 0.35f, c * V3{1.05f + 0.25f * leaf, 1.0f + 0.15f * leaf, 0.8f}, gap) * (0.75f + 0.5f * clump);
+        break;
+      }
       case Pattern::Water: c = c * (0.85f + 0.2f * Noise3(q * 6.0f)); break;
       case Pattern::Cloth: {
         const float band = Fract(q.y);
@@ -506,7 +521,7 @@ class Tracer {
         }
       }
       if (visible <= 0) continue;
-      const float atten = l.sun ? 1.0f : 1.0f / (1.0f + dist * dist * 0.08f);
+      const float atten = l.sun ? 1.0f : 1.0f / (1.0f + dist * dist * l.falloff);
       light = light + l.colour * (ndl * atten * visible);
       if (shine > 0) {
         const V3 half = Norm(toLight - r.d);
@@ -515,6 +530,15 @@ class Tracer {
       }
     }
     V3 c = albedo * light + highlight + emission;
+    if ((m.pattern == Pattern::Metal || m.pattern == Pattern::Gold || m.pattern == Pattern::Bronze) && shine > 0.3f &&
+        depth == 0) {
+      // Polished metal shows the room in it, tinted by its own colour, more so at a glancing look.
+      const V3 d = r.d - shading * (2.0f * Dot(r.d, shading));
+      const Ray mirror{base, Norm(d)};
+      const float cosine = std::clamp(-Dot(r.d, shading), 0.0f, 1.0f);
+      const float fresnel = 0.35f + 0.65f * std::pow(1.0f - cosine, 5.0f);
+      c = c + Shade(mirror, Trace(mirror), pixelSeed, depth + 1) * albedo * (shine * fresnel);
+    }
     if (m.pattern == Pattern::Water && n.y > 0.5f && depth < 2) {
       // Still water mirrors what is above it, more so at a glancing look; small ripples break the mirror up.
       const V3 q = p * (1.0f / m.scale);
@@ -604,7 +628,7 @@ class Tracer {
       if (l.sun) toLight = Norm(l.position);
       const float ndl = Dot(n, toLight);
       if (ndl <= 0 || Occluded(base, toLight, dist - 0.01f)) continue;
-      const float atten = l.sun ? 1.0f : 1.0f / (1.0f + dist * dist * 0.08f);
+      const float atten = l.sun ? 1.0f : 1.0f / (1.0f + dist * dist * l.falloff);
       light = light + l.colour * (ndl * atten);
     }
     return light;

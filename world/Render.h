@@ -87,10 +87,14 @@ struct Object {
 };
 
 struct Light {
+  Light(V3 position_ = {}, V3 colour_ = {}, float radius_ = 0.1f, bool sun_ = false, float falloff_ = 0.08f)
+      : position(position_), colour(colour_), radius(radius_), sun(sun_), falloff(falloff_) {}
   V3 position;
   V3 colour;
   float radius = 0.1f;  // soft shadow size
   bool sun = false;     // directional: position is the direction towards the light
+  // How fast a point light fades with distance d: 1 / (1 + falloff d^2). A torch's warm pool wants about 0.4.
+  float falloff = 0.08f;
 };
 
 struct Scene {
