@@ -374,11 +374,16 @@ void Location::MakeOutlines() {
 void Location::DrawOutlineCursors() {
   if (outlineCursors_ == nullptr) return;
   BlendOver(*device_);
+  // Each cursor's visible part centred on the place it marks (not its click point there: an arrow's tip would put
+  // the arrow beside it), and kept whole between the menu row and the bar.
+  const int32_t top = screen::kMenuButtonSize, bottom = screen::kBarTop;
   for (const Outlined& o : outlined_)
-    if (const CursorEntry* c = outlineCursors_->CursorPicture(o.cursor); c != nullptr && c->GetSurface() != nullptr)
-      device_->DrawTexture(*c->GetSurface(), &c->drawn,
-                           static_cast<float>(o.x - static_cast<int32_t>(c->hotspotX) + c->drawn.left),
-                           static_cast<float>(o.y - static_cast<int32_t>(c->hotspotY) + c->drawn.top), 0xFFFFFFFFu);
+    if (const CursorEntry* c = outlineCursors_->CursorPicture(o.cursor); c != nullptr && c->GetSurface() != nullptr) {
+      const int32_t w = c->drawn.right - c->drawn.left, h = c->drawn.bottom - c->drawn.top;
+      const int32_t x = std::clamp(o.x - w / 2, 0, std::max(0, static_cast<int32_t>(screen::kWidth) - w));
+      const int32_t y = std::clamp(o.y - h / 2, top, std::max(top, bottom - h));
+      device_->DrawTexture(*c->GetSurface(), &c->drawn, static_cast<float>(x), static_cast<float>(y), 0xFFFFFFFFu);
+    }
   BlendOff(*device_);
 }
 

@@ -82,6 +82,41 @@ TEST(RevealTest, OutlinesFollowTheEdgesAClickFindsInBothViewsAndAcrossTheSeam) {
     }
 }
 
+TEST(RevealTest, EachCursorIsCentredOnItsPlaceAndShownWholeBelowTheMenuRow) {
+  RevealWorld w;
+  // Two more hotspots: a sliver along the screen's left edge and one whose visible part is a sliver above the bar;
+  // their cursors centred on them would stand half off the screen and across the bar.
+  test::WriteSmallWorld(w.dir.path,
+                        "  HotspotRecord { 0; \"\"; \"\"; \"\"; 8; 1000; \"\"; 0; 0; 0; 300; 400; 2; 3; 0; 0; }\n"
+                        "  HotspotRecord { 0; \"\"; \"\"; \"\"; 8; 1000; \"\"; 0; 0; 600; 735; 760; 700; 3; 0; 0; }\n");
+  w.game->Load(kStartFile, kStartNode, 512);
+  w.game->OnKey(VK_H);
+  w.Frames(2);
+  const std::vector<Location::Outlined> outlined = w.game->GetLocation()->LastOutlined();
+  ASSERT_EQ(outlined.size(), 4u);
+  const std::vector<uint32_t> shown = w.Snapshot();
+  // The cursors are the test world's white triangles (36 pixels each): find each one's box round its place.
+  for (const Location::Outlined& o : outlined) {
+    SCOPED_TRACE(testing::Message() << "place at " << o.x << "," << o.y);
+    int32_t left = 1024, right = -1, top = 768, bottom = -1, count = 0;
+    for (int32_t y = std::max(0, o.y - 20); y < std::min(768, o.y + 20); ++y)
+      for (int32_t x = std::max(0, o.x - 20); x < std::min(1024, o.x + 20); ++x)
+        if (shown[static_cast<size_t>(y * 1024 + x)] == 0xFFFFFFFFu) {
+          left = std::min(left, x), right = std::max(right, x), top = std::min(top, y), bottom = std::max(bottom, y);
+          ++count;
+        }
+    EXPECT_EQ(count, 36) << "the whole cursor";
+    EXPECT_GE(top, kTop) << "below the menu row";
+    EXPECT_LT(bottom, kBottom) << "above the bar";
+    if (o.x >= 4) {
+      EXPECT_NEAR((left + right + 1) / 2.0, o.x, 1.0) << "centred across";
+    }
+    if (o.y + 4 <= kBottom) {
+      EXPECT_NEAR((top + bottom + 1) / 2.0, o.y, 1.0) << "centred down";
+    }
+  }
+}
+
 TEST(RevealTest, HiddenWhileTheViewTurnsAndBackWhereItComesToRest) {
   RevealWorld w;
   test::WriteDdsArgb((w.dir.path / "room.dds").string(), 4096, 900,
