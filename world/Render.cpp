@@ -210,11 +210,14 @@ class Tracer {
     return blocked;
   }
 
+  // Contact shadow where things meet (the foot of a wall, a pot on the floor): the bounce darkens larger corners
+  // already, so only a hand's breadth round the point is looked at.
   float Ao(V3 p, V3 n) const {
     if (draft_) return 1.0f;
     // Only objects within reach of the farthest tap can occlude any tap (a tap lies d from p, and skips objects
-    // more than d away): found once for the four.
-    constexpr float kFarthest = 0.12f * 16.0f;
+    // more than d away): found once for the three.
+    constexpr float kTaps[3] = {0.04f, 0.12f, 0.26f}, kWeights[3] = {1.0f, 0.7f, 0.45f};
+    constexpr float kFarthest = kTaps[2];
     constexpr size_t kMost = 256;
     int nearby[kMost];
     size_t count = 0;
@@ -229,9 +232,9 @@ class Tracer {
       if (Len(p - b.c) - b.r <= 2 * kFarthest + 1e-3f) nearby[count++] = i;
       return false;
     });
-    float occ = 0, w = 1.0f;
-    for (int i = 1; i <= 4; ++i) {
-      const float d = 0.12f * static_cast<float>(i * i);
+    float occ = 0;
+    for (int i = 0; i < 3; ++i) {
+      const float d = kTaps[i];
       const V3 q = p + n * d;
       float sd = kInf;
       for (size_t j = 0; j < (all ? s_.objects.size() : count); ++j) {
@@ -240,10 +243,9 @@ class Tracer {
         if (!b.always && Len(q - b.c) - b.r > d) continue;  // too far to occlude at this tap
         sd = std::min(sd, Sdf(s_.objects[k], q));
       }
-      occ += w * std::max(0.0f, d - sd);
-      w *= 0.55f;
+      occ += kWeights[i] * std::clamp((d - sd) / d, 0.0f, 1.0f);
     }
-    return std::clamp(1.0f - 1.6f * occ, 0.25f, 1.0f);
+    return std::clamp(1.0f - 0.55f * occ / (kWeights[0] + kWeights[1] + kWeights[2]), 0.4f, 1.0f);
   }
 
   // `footprint`: how wide one pixel falls on the surface here (metres), so a decal is averaged over it, not aliased.
