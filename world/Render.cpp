@@ -13,6 +13,9 @@ using namespace detail;
 
 constexpr float kFlicker = 0.6f;  // how far a flame's noise sways through one loop of its flicker
 constexpr float kClimb = 2.2f;    // how far its tongues rise through one loop (noise units, 4 a metre of flame)
+// A light's most channel, after its fall and the angle, below which it is left out of a point's light (a step of
+// the picture's darkest levels is about 0.002), and below which one hard shadow ray serves.
+constexpr float kFaint = 0.0025f, kDim = 0.04f;
 
 // Flagstones of uneven sizes on a horizontal face: the tint of the stone `q` lies on, mortar dark between stones.
 // `edge` (when given) is how near the mortar the point lies, 0 in the joint to 1 inside a stone.
@@ -483,17 +486,22 @@ class Tracer {
       toLight = toLight * (1.0f / Len(toLight));
       if (Dot(n, toLight) <= 0) continue;
       const float ndl = std::max(0.0f, Dot(shading, toLight));
+      // A light too faint here to show (a torch across a furnished room) costs no rays; a dim one a single ray.
+      const float reach = std::max({l.colour.x, l.colour.y, l.colour.z}) * ndl *
+                          (l.sun ? 1.0f : 1.0f / (1.0f + dist * dist * l.falloff));
+      if (reach < kFaint) continue;
+      const bool dim = reach < kDim;
       // Soft shadows: a few rays to points on the light's disc, the disc turned per pixel.
       const V3 side = Norm(Cross(toLight, std::fabs(toLight.y) < 0.9f ? V3{0, 1, 0} : V3{1, 0, 0}));
       const V3 side2 = Cross(toLight, side);
       const float angle = static_cast<float>(pixelSeed % 16) * (kPi / 8.0f);
       float visible = 0;
       // Six rays on three rings in the full world: a penumbra then has seven steps in each sample, not three.
-      const int kSamples = draft_ ? 1 : 6;
+      const int kSamples = draft_ || dim ? 1 : 6;
       auto lit = [&](int i) {
         const float a = angle + static_cast<float>(i) * (2 * kPi / kSamples);
         static constexpr float kRings[3] = {0.25f, 0.6f, 0.9f};
-        const float rr = l.radius * (draft_ ? 0.35f : kRings[i % 3]);
+        const float rr = l.radius * (draft_ || dim ? 0.35f : kRings[i % 3]);
         const V3 target = l.sun ? toLight * dist + (side * std::cos(a) + side2 * std::sin(a)) * (rr * dist)
                                 : l.position + (side * std::cos(a) + side2 * std::sin(a)) * rr - base;
         const float td = Len(target);
@@ -629,8 +637,11 @@ class Tracer {
       toLight = toLight * (1.0f / dist);
       if (l.sun) toLight = Norm(l.position);
       const float ndl = Dot(n, toLight);
-      if (ndl <= 0 || Occluded(base, toLight, dist - 0.01f)) continue;
       const float atten = l.sun ? 1.0f : 1.0f / (1.0f + dist * dist * l.falloff);
+      // What a light gives a bounce is seen only after a second fall: the faint ones are left out.
+      if (ndl <= 0 || std::max({l.colour.x, l.colour.y, l.colour.z}) * ndl * atten < 4 * kFaint ||
+          Occluded(base, toLight, dist - 0.01f))
+        continue;
       light = light + l.colour * (ndl * atten);
     }
     return light;
