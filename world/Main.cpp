@@ -1,13 +1,76 @@
 // velmora-world DIR: writes the whole world of Velmora into DIR, the same bytes every run.
 #include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <memory>
+#include <mutex>
+#include <optional>
 #include <thread>
 
 #include "Icon.h"
 #include "World.h"
+#include "system/Terminal.h"
+
+namespace {
+
+// A bar on the terminal's last line, redrawn in place a few times a second, so that the time left counts down
+// between one picture and the next; cleared when the world is done.
+class TerminalProgress final : public world::WorldProgress {
+ public:
+  TerminalProgress() : start_(std::chrono::steady_clock::now()), ticker_([this] { Tick(); }) {}
+  ~TerminalProgress() override {
+    {
+      std::lock_guard lock(mutex_);
+      stop_ = true;
+    }
+    wake_.notify_one();
+    ticker_.join();
+    std::fprintf(stderr, "\r%*s\r", world::kProgressLineWidth, "");
+    std::fflush(stderr);
+  }
+  void Planned(uint64_t pixels) override {
+    std::lock_guard lock(mutex_);
+    meter_.emplace(pixels);
+  }
+  void Rendering(const std::string& name, uint64_t pixels) override {
+    std::lock_guard lock(mutex_);
+    if (!meter_) return;
+    meter_->Begin(name, pixels, Now());
+    Draw();
+  }
+
+ private:
+  double Now() const { return std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count(); }
+  void Draw() {
+    const double now = Now();
+    // Until the first rendering: the planning pass, the interface pictures and the sounds.
+    const std::string line = meter_ && !meter_->Name().empty()
+                                 ? world::ProgressLine(meter_->Name(), meter_->Fraction(now), meter_->SecondsLeft(now))
+                                 : world::ProgressLine("getting ready", 0, -1);
+    std::fprintf(stderr, "\r%s", line.c_str());
+    std::fflush(stderr);
+  }
+  void Tick() {
+    std::unique_lock lock(mutex_);
+    Draw();
+    while (!stop_) {
+      wake_.wait_for(lock, std::chrono::milliseconds(250), [this] { return stop_; });
+      if (!stop_) Draw();
+    }
+  }
+
+  const std::chrono::steady_clock::time_point start_;
+  std::mutex mutex_;
+  std::condition_variable wake_;
+  bool stop_ = false;
+  std::optional<world::ProgressMeter> meter_;
+  std::thread ticker_;  // last: it starts once everything it reads is made
+};
+
+}  // namespace
 
 int main(int argc, char** argv) {
   world::WorldOptions options;
@@ -36,7 +99,14 @@ int main(int argc, char** argv) {
   std::filesystem::create_directories(dir, ec);
   std::filesystem::remove(std::filesystem::path(dir) / ".generated", ec);
   const auto start = std::chrono::steady_clock::now();
-  if (!world::GenerateWorld(dir, options)) {
+  bool ok;
+  {
+    // Someone watching sees how far it has come; a pipe or a log gets only the closing line.
+    std::unique_ptr<TerminalProgress> progress;
+    if (velmora::IsTerminal(stderr)) progress = std::make_unique<TerminalProgress>();
+    ok = world::GenerateWorld(dir, options, progress.get());
+  }
+  if (!ok) {
     std::fprintf(stderr, "velmora-world: the world could not be written into %s\n", dir);
     return 1;
   }

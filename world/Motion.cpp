@@ -12,7 +12,8 @@ using velmora::PixelBuffer;
 namespace {
 
 constexpr float kTurn = 6.2831853f;
-constexpr uint32_t kFlameFrames = 8, kFlameRate = 10;
+// A second's loop of twelve frames: enough that the tongues are seen to rise, not jump.
+constexpr uint32_t kFlameFrames = 12, kFlameRate = 12;
 constexpr uint32_t kRippleFrames = 8, kRippleRate = 6;
 
 uint32_t Argb(float a, float r, float g, float b) {
@@ -117,6 +118,7 @@ bool AddRenderedFlames(Builder& b, NodePlan& node, const Scene& scene, const Cam
   r.left = std::max(0, r.left - kMargin), r.right = std::min(cols - 1, r.right + kMargin);
   r.top = std::max(0, (r.top == kBandTop ? 0 : r.top) - kMargin),
   r.bottom = std::min(cam.height - 1, r.bottom + kMargin);
+  if (!b.Rendering(name, r, write ? kFlameFrames : 0)) return true;  // the planning pass: counted, not rendered
   const PixelBuffer px =
       FlameFrames(scene, cam, r, write ? static_cast<int>(kFlameFrames) : 0, b.Options().threads, b.Options().quick);
   const int w = r.right - r.left + 1, h = r.bottom - r.top + 1;

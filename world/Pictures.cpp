@@ -17,12 +17,11 @@ namespace assets = velmora::assets;
 namespace {
 
 using velmora::kSansBoldFont;
-using velmora::kSansFont;
 using velmora::kSerifBoldFont;
 using velmora::kSerifFont;
 using velmora::PixelBuffer;
 
-const Rgba kInk = Col(0x2A1E14), kGold = Col(0xE8C46A), kParchment = Col(0xE9DDBF), kStone = Col(0x8C877D);
+const Rgba kInk = Col(0x2A1E14), kParchment = Col(0xE9DDBF);
 
 // A white shape with a dark outline, as cursors are drawn.
 void Outlined(PixelBuffer& px, const float* pts, int n) {
@@ -298,10 +297,14 @@ bool WriteInterfacePictures(const std::string& dir) {
     ok &= Save(dir, assets::kSlotMarker, slot);
   }
 
-  // Keypad: amber digits for the display, and a glow over a pressed key's lower part.
+  // Keypad: the spoken digits glow in the stone's dark slot like embers, and a glow lies over a pressed key.
   for (int d = 0; d < 10; ++d) {
     PixelBuffer digit = Canvas(24, 36);
-    DrawText(digit, kSansBoldFont, 26, std::to_string(d), 12, 18, Col(0xFFB53D), true);
+    for (int dy = -2; dy <= 2; ++dy)
+      for (int dx = -2; dx <= 2; ++dx)
+        if (dx * dx + dy * dy <= 5)
+          DrawText(digit, kSerifBoldFont, 27, std::to_string(d), 12.0f + dx, 18.0f + dy, Col(0xFF7A1E, 0.16f), true);
+    DrawText(digit, kSerifBoldFont, 27, std::to_string(d), 12, 18, Col(0xFFC866), true);
     ok &= Save(dir, assets::kDialDigits[d], digit);
   }
   {
@@ -357,206 +360,6 @@ bool WriteInterfacePictures(const std::string& dir) {
     ok &= Save(dir, assets::kMemorySquare, lit);
   }
   return ok;
-}
-
-namespace {
-
-// The label of a way back along the bottom from row `band`, in the rows the bottom bar leaves visible.
-void StepBackLabel(PixelBuffer& px, int band, Rgba colour) {
-  const int row = (band + velmora::layout::kLastVisiblePictureRow) / 2;
-  DrawText(px, kSerifFont, 18, "step back", 512.0f, static_cast<float>(row), colour, true);
-}
-
-// A wall and table surface for a puzzle node, with a band at the bottom that leads back from row `band` (none when
-// `band` is 0).
-PixelBuffer Backdrop(Pattern pattern, Rgba tint, int band = kBackBandTop) {
-  PixelBuffer px = Canvas(2048, 770, 0xFF000000u);
-  Texture(px, 0, 0, 2048, 770, pattern, tint, 60.0f);
-  // Light falls from above: darken towards the bottom and the far columns.
-  PaintShape(
-      px, 0, 0, 2048, 770, [](float, float) { return -1.0f; },
-      [](float x, float y) {
-        const float dx = std::fabs(x - 512.0f) / 900.0f;
-        return Rgba{0, 0, 0, std::clamp(0.15f + 0.35f * dx * dx + 0.25f * (y / 770.0f), 0.0f, 0.8f)};
-      });
-  if (band == 0) return px;
-  FillRect(px, 0, band, 1025, 770, Col(0x000000, 0.55f));
-  StepBackLabel(px, band, Col(0xD8CCB0));
-  return px;
-}
-
-}  // namespace
-
-PixelBuffer DialBoard() {
-  PixelBuffer px = Backdrop(Pattern::Stone, kStone);
-  Plaque(px, 474, 420, 210, 290, 14, Col(0x5A5F66), 6);  // the keypad's metal plate
-  PaintShape(
-      px, 300, 190, 640, 250, [](float x, float y) { return SdRoundRect(x, y, 466, 219, 160, 24, 6); },
-      [](float, float) { return Col(0x0E1210); });  // display glass: digits are drawn at rows 200..236
-  const auto& xs = velmora::layout::kDialKeyX;
-  const auto& ys = velmora::layout::kDialKeyY;
-  const char* labels[12] = {"0", "1", "2", "3", "4", "5", "6", "7", "8", "9", "DEL", "OK"};
-  for (int k = 0; k < 12; ++k) {
-    // The key's art sits where its click area (picture rows) and the pressed glow (drawn at the same numbers as
-    // screen rows, 20 rows higher on the picture) overlap, centred under the glow.
-    const size_t column = static_cast<size_t>(k % 4), row = static_cast<size_t>(k / 4);
-    const float cx = xs[column] + 41.0f, cy = ys[row] + 43.0f + velmora::screen::kScreenToPicture;
-    Plaque(px, cx, cy, 38, 40, 9, k < 10 ? Col(0x9A968C) : (k == 10 ? Col(0x8C4A3A) : Col(0x4A7A4A)), 4);
-    DrawText(px, kSansBoldFont, k < 10 ? 34 : 20, labels[k], cx, cy, Col(0x1E1A16), true);
-  }
-  return px;
-}
-
-PixelBuffer PegBoard() {
-  PixelBuffer px = Backdrop(Pattern::Stone, Col(0x6E6258), 716);
-  // A hexagonal board of dark wood holding the holes, each centred where the peg picture shows it.
-  // Its lower edge stays above the way back's band (row 716), with the label below it.
-  const float hex[] = {300, 120, 700, 120, 880, 415, 700, 726, 300, 726, 120, 415};
-  PaintShape(
-      px, 100, 100, 900, 740, [&](float x, float y) { return SdPolygon(x, y, hex, 6) - 12.0f; },
-      [](float x, float y) {
-        const float g = 0.8f + 0.25f * Fbm(V3{x * 0.01f, y * 0.1f, 1}, 3);
-        return Rgba{0.38f * g, 0.24f * g, 0.14f * g, 1};
-      });
-  // What the board wants, in its free upper corner: it is a pastime that starts over when no leap is left.
-  const char* rules[] = {"leap a peg over", "its neighbour", "into an empty hole;", "clear all you can"};
-  for (int i = 0; i < 4; ++i)
-    DrawText(px, kSerifFont, 16, rules[i], 150, 104.0f + 22.0f * static_cast<float>(i), Col(0xE8DCC0), true);
-  int k = 0;
-  for (int r = 0; r < 7; ++r)
-    for (int i = 0; i < velmora::layout::kPegRowSize[r]; ++i, ++k) {
-      const float y = static_cast<float>(velmora::layout::PegY(k, r)) + 42.0f, x = velmora::layout::kPegX[k] + 32.0f;
-      PaintShape(
-          px, static_cast<int>(x) - 24, static_cast<int>(y) - 24, static_cast<int>(x) + 24, static_cast<int>(y) + 24,
-          [=](float px_, float py_) { return SdCircle(px_, py_, x, y, 17); },
-          [](float, float) { return Col(0x120B06); });
-    }
-  return px;
-}
-
-PixelBuffer NumberBoard() {
-  PixelBuffer px = Backdrop(Pattern::Stone, Col(0x7A7468), 0);
-  Plaque(px, 480, 430, 260, 330, 16, Col(0x4E463C), 6);
-  // Once the hidden numbers show, the board waits for one more press to give up its result.
-  DrawText(px, kSerifFont, 15, "all four found? press the board once more", 480, 287, Col(0xD8CCB0), true);
-  // How the board plays, beside it on the right, clear of the stones.
-  const char* rules[] = {"Four runes hide",  "under the top row.", "", "Click a stone to",
-                         "turn it, 1 to 5;", "then TRY the row.",  "", "Each bright dot:",
-                         "a rune in its",    "right place."};
-  for (int i = 0; i < 10; ++i)
-    DrawText(px, kSerifFont, 17, rules[i], 868, 200.0f + 26.0f * static_cast<float>(i), Col(0xE8DCC0), true);
-  {  // the way back, a button of its own beside the board
-    using namespace velmora::layout;
-    const float cx = (kNumberBackLeft + kNumberBackRight) / 2.0f, cy = (kNumberBackTop + kNumberBackBottom) / 2.0f;
-    Plaque(px, cx, cy, (kNumberBackRight - kNumberBackLeft) / 2.0f, (kNumberBackBottom - kNumberBackTop) / 2.0f, 10,
-           Col(0x3A332C), 4);
-    DrawText(px, kSerifFont, 18, "step back", cx, cy, Col(0xD8CCB0), true);
-  }
-  const auto& xsHidden = velmora::layout::kNumberHiddenX;
-  const auto& xs = velmora::layout::kNumberGuessX;
-  const auto& ys = velmora::layout::kNumberRowY;
-  auto socket = [&px](int x, int y) {
-    PaintShape(
-        px, x - 4, y + 16, x + 68, y + 70, [=](float a, float b) { return SdCircle(a, b, x + 32.0f, y + 42.0f, 22); },
-        [](float, float) { return Col(0x1C1814); });
-  };
-  for (int x : xsHidden) socket(x, velmora::layout::kNumberHiddenY);
-  FillRect(px, 280, 256, 650, 259, Col(0xB09060));  // the hidden row's rule
-  for (int r = 0; r < 4; ++r) {
-    for (int x : xs) socket(x, ys[r]);
-    Plaque(px, velmora::layout::kNumberScoreX + 32, ys[r] + 42.0f, 34, 20, 6, Col(0x2A241E), 3);  // the score
-  }
-  // The submit button, over its click area.
-  using velmora::layout::kSubmitBottom, velmora::layout::kSubmitLeft, velmora::layout::kSubmitRight,
-      velmora::layout::kSubmitTop;
-  // Its click area reaches under the bottom bar: the button is painted in the part a player sees.
-  const int visibleBottom = std::min(kSubmitBottom, velmora::layout::kLastVisiblePictureRow);
-  const float bx = (kSubmitLeft + kSubmitRight) / 2.0f, by = (kSubmitTop + visibleBottom) / 2.0f;
-  Plaque(px, bx, by, (kSubmitRight - kSubmitLeft) / 2.0f, (visibleBottom - kSubmitTop) / 2.0f, 8, Col(0xA8803A), 4);
-  DrawText(px, kSansBoldFont, 14, "TRY", bx, by, Col(0x1E1A16), true);
-  return px;
-}
-
-PixelBuffer CounterBoard() {
-  using velmora::layout::CounterSquare;
-  PixelBuffer px = Backdrop(Pattern::Wood, Col(0x8A6440), kCounterBandTop);
-  const velmora::layout::Box first = CounterSquare(0, 0), last = CounterSquare(7, 7);
-  FillRect(px, first.left - 12, first.top - 12, last.right + 13, last.bottom + 13, Col(0x2A1A0E));
-  for (int i = 0; i < 8; ++i)
-    for (int j = 0; j < 8; ++j) {
-      const velmora::layout::Box b = CounterSquare(i, j);
-      FillRect(px, b.left, b.top, b.right + 1, b.bottom + 1, (i + j) % 2 ? Col(0x3A2616) : Col(0xD8C49A));
-    }
-  // The tray of waiting counters, drawn from x 250 at screen row 650: its discs take picture rows 671 to 709.
-  Plaque(px, 505, 690, 265, 22, 10, Col(0x4A3A2A), 4);
-  const char* rules[] = {"Set all eight", "counters down", "so that no two",
-                         "share a row,",  "a column or",   "a diagonal."};
-  for (int i = 0; i < 6; ++i)
-    DrawText(px, kSerifFont, 18, rules[i], 175, 260.0f + 28.0f * static_cast<float>(i), Col(0xF0E4C8), true);
-  return px;
-}
-
-PixelBuffer MemoryBoard() {
-  PixelBuffer px = Backdrop(Pattern::Stone, Col(0x5E6670));
-  Plaque(px, 495, 420, 245, 250, 16, Col(0x2E3238), 6);
-  const char* rules[] = {"Watch the", "squares light,", "then touch them", "in the same order.",
-                         "",          "Ten rounds,",    "each one longer."};
-  for (int i = 0; i < 7; ++i)
-    DrawText(px, kSerifFont, 17, rules[i], 160, 270.0f + 26.0f * static_cast<float>(i), Col(0xE8ECF0), true);
-  for (int r = 0; r < 4; ++r)
-    for (int c = 0; c < 4; ++c) {
-      const velmora::layout::Box b = velmora::layout::MemoryPlate(r, c);
-      Plaque(px, (b.left + b.right) / 2.0f, (b.top + b.bottom) / 2.0f, (b.right - b.left) / 2.0f,
-             (b.bottom - b.top) / 2.0f, 10, Col(0x4A4E58), 4);
-    }
-  return px;
-}
-
-namespace {
-
-// A dusk sky over a dark wall: the backdrop of the two ending pictures.
-PixelBuffer Dusk() {
-  PixelBuffer px = Canvas(2048, 770, 0xFF000000u);
-  PaintShape(
-      px, 0, 0, 2048, 770, [](float, float) { return -1.0f; },
-      [](float x, float y) {
-        const float t = y / 770.0f, glow = std::exp(-((x - 512.0f) * (x - 512.0f)) / (2.0f * 380.0f * 380.0f));
-        return Rgba{0.10f + 0.30f * t * glow, 0.09f + 0.16f * t * glow, 0.16f + 0.05f * t, 1};
-      });
-  return px;
-}
-
-}  // namespace
-
-PixelBuffer EndingBoard() {
-  PixelBuffer px = Dusk();
-  DrawText(px, kSerifBoldFont, 76, "VELMORA", 512, 170, Col(0xE8D8B0), true);
-  DrawText(px, kSerifFont, 24, "The three fires burn, and every way is walked.", 512, 250, Col(0xD8CCB0), true);
-  DrawText(px, kSerifFont, 24, "Thank you for playing.", 512, 290, Col(0xD8CCB0), true);
-  const char* credits[] = {"made by the Velmora team", "rooms, stone and light: our own ray tracer",
-                           "wind, water and fire: our own synthesiser",
-                           "boards, words and puzzles: drawn by hand in code"};
-  for (int i = 0; i < 4; ++i)
-    DrawText(px, kSerifFont, 17, credits[i], 512, 370.0f + 34.0f * static_cast<float>(i), Col(0xB8AC94), true);
-  const ButtonRect& b = kBeginAgainButton;
-  const float cx = (b.left + b.right) / 2.0f, cy = (b.top + b.bottom) / 2.0f;
-  Plaque(px, cx, cy, (b.right - b.left) / 2.0f, (b.bottom - b.top) / 2.0f, 12, Col(0xA8803A), 5);
-  DrawText(px, kSerifBoldFont, 24, "BEGIN AGAIN", cx, cy, Col(0x1E1A16), true);
-  StepBackLabel(px, kBackBandTop, Col(0x8C806C));
-  return px;
-}
-
-PixelBuffer NewMorningBoard() {
-  PixelBuffer px = Dusk();
-  // The chamber's door, shut again: the keypad waits for its code once more.
-  Plaque(px, 512, 420, 120, 210, 60, Col(0x4A3A2A), 8);
-  Plaque(px, 512, 440, 92, 186, 50, Col(0x6E4628), 4);
-  Plaque(px, 650, 430, 16, 22, 4, Col(0x70767E), 2);  // the keypad beside it
-  DrawText(px, kSerifFont, 26, "A new morning. The chamber's door is shut once more,", 512, 130, Col(0xE8D8B0), true);
-  DrawText(px, kSerifFont, 26, "and the fires of the hall are cold.", 512, 170, Col(0xE8D8B0), true);
-  DrawText(px, kSerifFont, 20, "click to wake once more", 512, 672, Col(0xD8CCB0), true);
-  StepBackLabel(px, kBackBandTop, Col(0x8C806C));
-  return px;
 }
 
 }  // namespace world

@@ -24,26 +24,60 @@ struct Box3 {
   V3 min, max;
 };
 
+// Renders the world's pictures and writes them. A planning pass through the places only adds up the pixels each
+// rendering would take (nothing is rendered or written through it), the whole of a progress bar; the real pass
+// renders and writes, telling the progress of each rendering as it begins.
 class Builder {
  public:
-  Builder(std::string dir, const WorldOptions& o) : dir_(std::move(dir)), opt_(o) {}
+  Builder(std::string dir, const WorldOptions& o, WorldProgress* progress = nullptr)
+      : dir_(std::move(dir)), opt_(o), progress_(progress) {}
+  static Builder Planning(std::string dir, const WorldOptions& o) {
+    Builder b(std::move(dir), o);
+    b.planning_ = true;
+    return b;
+  }
 
   // Renders a node's picture and writes it as JPEG.
   bool Picture(const std::string& name, const Scene& scene, Camera cam) {
+    if (!Rendering(name, {0, 0, (cam.pinhole ? 1025 : cam.width) - 1, cam.height - 1}, 1)) return true;
     velmora::PixelBuffer px = RenderPanorama(scene, cam, opt_.threads, opt_.quick);
     return SaveJpg(name, px);
   }
+  // A board the ray tracer renders as a close-up, made by `make` and written as JPEG; the planning pass counts a
+  // close-up's pixels and makes nothing.
+  bool Board(const std::string& name, velmora::PixelBuffer (*make)(const WorldOptions&)) {
+    if (!Rendering(name, {0, 0, 1024, kPanoramaHeight - 1}, 1)) return true;
+    return SaveJpg(name, make(opt_));
+  }
   bool SaveJpg(const std::string& name, const velmora::PixelBuffer& px) {
+    if (planning_) return true;
     const bool ok = velmora::SaveJpg((dir_ + "/" + name).c_str(), px.Data(), px.Width(), px.Height(), px.Pitch(), 88);
     if (!ok) std::fprintf(stderr, "velmora-world: cannot write %s\n", name.c_str());
     return ok;
   }
+  // Tells of the pixels of `r`, `frames` times over, about to be rendered for `name`. False in the planning pass,
+  // which only counts them: the caller then renders and writes nothing.
+  bool Rendering(const std::string& name, PictureRect r, uint32_t frames) {
+    const bool empty = r.right < r.left || r.bottom < r.top;
+    const uint64_t pixels =
+        empty ? 0 : static_cast<uint64_t>(r.right - r.left + 1) * static_cast<uint64_t>(r.bottom - r.top + 1) * frames;
+    if (planning_) {
+      planned_ += pixels;
+      return false;
+    }
+    if (progress_ != nullptr && pixels > 0) progress_->Rendering(name, pixels);
+    return true;
+  }
+  uint64_t PlannedPixels() const { return planned_; }
   const WorldOptions& Options() const { return opt_; }
   const std::string& Dir() const { return dir_; }
 
  private:
   std::string dir_;
   WorldOptions opt_;
+  WorldProgress* progress_;
+  bool planning_ = false;
+  uint64_t planned_ = 0;
 };
 
 // A full panorama seen from `eye`, showing the direction `yaw` (radians, 0 = +z, towards +x) at column `centre`.
@@ -77,11 +111,11 @@ Material Mat(Pattern p, uint32_t rgb, float scale = 1.0f, float shine = 0.0f);
 Material Glow(V3 emission);
 
 // Things that move, painted over a node's picture as its animations, their frames written once under `name`.
-// A painted fire in `box` (over a glow the picture shows, which it covers), eight frames at ten a second, lit by
+// A painted fire in `box` (over a glow the picture shows, which it covers), twelve frames at twelve a second, lit by
 // `seed`; nothing when it shows too small, across the seam or mostly cut off by the picture's band.
 bool AddFlames(Builder& b, NodePlan& node, const Camera& cam, Box3 box, int seed, const std::string& name);
 // The scene's own flames (Pattern::Flame) within `box` flickering: drawn by the renderer as the picture is, so what
-// stands in front of them stays in front; eight frames at ten a second. Frames already written for the same scene
+// stands in front of them stays in front; twelve frames at twelve a second. Frames already written for the same scene
 // and camera under `name` are named again without `write`.
 bool AddRenderedFlames(Builder& b, NodePlan& node, const Scene& scene, const Camera& cam, Box3 box,
                        const std::string& name, bool write = true);

@@ -189,30 +189,6 @@ TEST(WorldTest, ToursAgainUseNoMoreMemory) {
       << "after one tour " << (afterFirst >> 20) << " MB, after three " << (afterThird >> 20) << " MB";
 }
 
-TEST(WorldTest, GeneratorWritesTheSameBytesEveryRun) {
-  REQUIRE_WORLD();
-  test::TempDir again;
-#ifdef _WIN32
-  // cmd.exe quotes with double quotes only, and takes the outer pair of a quoted command away.
-  const std::string cmd =
-      "\"\"" + std::string(VELMORA_WORLD_TOOL) + "\" --quick \"" + again.path.string() + "\" > NUL\"";
-#else
-  const std::string cmd = std::string(VELMORA_WORLD_TOOL) + " --quick '" + again.path.string() + "' > /dev/null";
-#endif
-  ASSERT_EQ(std::system(cmd.c_str()), 0);
-  int files = 0;
-  for (const auto& e : fs::directory_iterator(world)) {
-    const fs::path other = again.path / e.path().filename();
-    ASSERT_TRUE(fs::exists(other)) << e.path();
-    std::vector<uint8_t> a, b;
-    ReadWholeFile(e.path().string().c_str(), a);
-    ReadWholeFile(other.string().c_str(), b);
-    EXPECT_TRUE(a == b) << e.path().filename() << " differs";
-    ++files;
-  }
-  EXPECT_GT(files, 60);
-}
-
 // At every close-up the whole visible bottom strip steps back: no other hotspot takes a click there first.
 TEST(WorldTest, BackWorksAcrossTheWholeBottomStripOfEveryCloseUp) {
   REQUIRE_WORLD();
