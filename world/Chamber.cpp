@@ -241,11 +241,14 @@ Scene ChamberScene(const ChamberDecals& d, ChamberFires* fires = nullptr) {
   Stool(s, Round(205.0f, 4.95f), 0.3f, wood);
   flames.push_back(Brazier(s, Round(238.0f, 5.2f), iron, coals, flame, 1.1f));
 
-  s.lights.push_back({{0, kDomeBase + 6.2f, 0}, {0.7f, 0.72f, 0.7f}, 0.9f, false});  // daylight through the oculus
-  s.ambient = {0.02f, 0.018f, 0.016f};
+  // The fires light warm pools round themselves that fade across the room, so the walls between them fall into a
+  // dusk the daylight from above only softens.
+  for (Light& l : s.lights) l.colour = l.colour * 3.2f, l.falloff = 0.9f;
+  s.lights.push_back({{0, kDomeBase + 6.2f, 0}, {0.36f, 0.38f, 0.4f}, 0.9f, false});  // daylight through the oculus
+  s.ambient = {0.012f, 0.011f, 0.01f};
   s.fogColour = {0.05f, 0.04f, 0.03f};
   s.fogDensity = 0.015f;
-  s.exposure = 0.3f;
+  s.exposure = 0.36f;
   if (fires != nullptr) fires->boxes = flames;
   return s;
 }
@@ -357,11 +360,12 @@ Scene CorridorScene(ChamberFires* fires = nullptr) {
   s.Box({-2.3f, 4.6f, kHall + 23.6f}, {2.3f, 5.2f, kHall + 24}, hallStone);
   s.Box({-1.8f, 0, kHall + 23.5f}, {1.8f, 4.6f, kHall + 23.7f}, hallDoor);
   for (int k = 0; k < 3; ++k) s.Sphere({-1.0f + static_cast<float>(k), 3.9f, kHall + 23.5f}, 0.26f, bronze);
+  for (Light& l : s.lights) l.colour = l.colour * 3.2f, l.falloff = 0.9f;  // the lamps' pools, as in the chamber
   s.lights.push_back({{-0.5f, 0.62f, -0.35f}, {1.9f, 1.8f, 1.55f}, 0.012f, true});  // the sun in the hall
   s.lights.push_back({{0, 6.0f, kHall + 12.0f}, {1.6f, 1.55f, 1.4f}, 1.5f, false});
   s.lights.push_back({{0, 2.4f, kPassageEndZ - 0.6f}, {0.7f, 0.65f, 0.55f}, 0.6f, false});  // the hall's glow
-  s.ambient = {0.02f, 0.019f, 0.017f};
-  s.exposure = 0.45f;
+  s.ambient = {0.012f, 0.011f, 0.01f};
+  s.exposure = 0.42f;
   if (fires != nullptr) fires->boxes = flames;
   return s;
 }
