@@ -473,7 +473,8 @@ class Tracer {
     const V3 pl = ToObject(o, p), nl = DirectionToObject(o, n);
     const float footprint = h.t * PixelAngle() / std::max(0.25f, std::fabs(Dot(n, r.d)));
     const V3 albedo = Albedo(m, pl, nl, emission, shine, footprint);
-    const V3 shading = DirectionFromObject(o, Relief(m, pl, nl));  // the normal the lights see
+    // The normal the lights see (a draft, drawn in outline, keeps the flat one).
+    const V3 shading = draft_ ? n : DirectionFromObject(o, Relief(m, pl, nl));
     const V3 base = p + n * 0.002f;
     const float ao = Ao(base, n);
     V3 light = s_.ambient * ao;
@@ -489,7 +490,7 @@ class Tracer {
       // A light too faint here to show (a torch across a furnished room) costs no rays; a dim one a single ray.
       const float reach = std::max({l.colour.x, l.colour.y, l.colour.z}) * ndl *
                           (l.sun ? 1.0f : 1.0f / (1.0f + dist * dist * l.falloff));
-      if (reach < kFaint) continue;
+      if (reach < (draft_ ? kDim : kFaint)) continue;
       const bool dim = reach < kDim;
       // Soft shadows: a few rays to points on the light's disc, the disc turned per pixel.
       const V3 side = Norm(Cross(toLight, std::fabs(toLight.y) < 0.9f ? V3{0, 1, 0} : V3{1, 0, 0}));
@@ -708,7 +709,7 @@ class Tracer {
         weight += w;
       }
     if (weight > 0.03f) return sum * (1.0f / weight);
-    return GatherAt(p, n, seed ^ 0x9e3779b9u, kFallbackRays);
+    return GatherAt(p, n, seed ^ 0x9e3779b9u, draft_ ? kFallbackRays / 4 : kFallbackRays);
   }
 
   static constexpr int kFallbackRays = 8;
@@ -930,7 +931,7 @@ namespace {
 // The bounce gathered for the blocks whose gathers the pixels of `r` read, and those their smoothing reads.
 Tracer::Grid GatherBounce(const Tracer& tracer, const Camera& camera, PictureRect r, int threads, bool draft) {
   Tracer::Grid g;
-  g.step = draft ? 12 : 4;
+  g.step = draft ? 24 : 4;  // both divide a full panorama's 5,400 columns, so the gathers wrap round its seam
   const int rays = draft ? 6 : 16;
   const int cols = camera.pinhole ? 1025 : camera.width;
   g.wraps = !camera.pinhole && cols % g.step == 0;
