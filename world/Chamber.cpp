@@ -186,13 +186,19 @@ Scene ChamberScene(const ChamberDecals& d, ChamberFires* fires = nullptr) {
     s.Box({x - 0.06f, kDoorTop - 0.12f, 6.38f}, {x + 0.51f, kDoorTop + 0.04f, 7.0f}, lime, 1);
   }
   s.Box({-1.62f, 0, 6.22f}, {1.62f, 0.08f, 6.9f}, plinth, 1);  // the threshold
-  // The keypad: a plate of dark bronze with four rows of carved keys, set in a stone frame.
+  // The keypad as its close-up shows it: a plate of dark bronze in a stone frame, the dark slot of the entered
+  // digits at the top, three rows of four carved keys, the last two the red erase and the green confirm.
   s.Box({1.74f, 1.14f, 6.5f}, {2.38f, 2.06f, 6.9f}, voussoir, 3);
   s.Box({1.8f, 1.2f, 6.47f}, {2.32f, 2.0f, 6.5f}, patina, 3);
-  for (int r = 0; r < 4; ++r)
-    for (int c = 0; c < 3; ++c) {
-      const float x = 1.88f + 0.13f * static_cast<float>(c), y = 1.81f - 0.17f * static_cast<float>(r);
-      s.Box({x, y, 6.452f}, {x + 0.1f, y + 0.11f, 6.47f}, bronze, 3);
+  const int slot = s.AddMaterial(Mat(Pattern::Stone, 0x1C1410, 0.5f));
+  const int erase = s.AddMaterial(Mat(Pattern::Marble, 0x8A2A1E, 0.3f, 0.3f));
+  const int confirm = s.AddMaterial(Mat(Pattern::Marble, 0x2E6A3A, 0.3f, 0.3f));
+  s.Box({1.85f, 1.8f, 6.455f}, {2.27f, 1.92f, 6.47f}, slot, 3);
+  for (int r = 0; r < 3; ++r)
+    for (int c = 0; c < 4; ++c) {
+      const float x = 1.845f + 0.108f * static_cast<float>(c), y = 1.6f - 0.16f * static_cast<float>(r);
+      const int key = r * 4 + c;
+      s.Box({x, y, 6.452f}, {x + 0.09f, y + 0.12f, 6.47f}, key == 10 ? erase : key == 11 ? confirm : bronze, 3);
     }
   // The tablet on its pedestal.
   s.Box({4.95f, 0, -1.0f}, {5.65f, 0.18f, 1.0f}, plinth, 4);

@@ -495,7 +495,10 @@ class Tracer {
       // Soft shadows: a few rays to points on the light's disc, the disc turned per pixel.
       const V3 side = Norm(Cross(toLight, std::fabs(toLight.y) < 0.9f ? V3{0, 1, 0} : V3{1, 0, 0}));
       const V3 side2 = Cross(toLight, side);
-      const float angle = static_cast<float>(pixelSeed % 16) * (kPi / 8.0f);
+      // Turned by a hash of the pixel, not a pattern of it: what little the rays miss shows as fine grain, not
+      // hatching.
+      const float angle =
+          static_cast<float>(Hash(static_cast<int32_t>(pixelSeed), 3, 41) & 0xFFFF) * (2 * kPi / 65536.0f);
       float visible = 0;
       // Six rays on three rings in the full world: a penumbra then has seven steps in each sample, not three.
       const int kSamples = draft_ || dim ? 1 : 6;
@@ -517,9 +520,9 @@ class Tracer {
         if (rimA == rimB) {
           visible = rimA;
         } else {
-          // In a penumbra: sixteen rays spread evenly over the disc, so neighbouring pixels' rays (each set turned
+          // In a penumbra: thirty-two rays spread evenly over the disc, so neighbouring pixels' rays (each set turned
           // its own way) agree closely and the penumbra shows no dither.
-          constexpr int kPenumbra = 16;
+          constexpr int kPenumbra = 32;
           for (int i = 0; i < kPenumbra; ++i) {
             const float a = angle + static_cast<float>(i) * 2.39996f;
             const float rr = l.radius * std::sqrt((static_cast<float>(i) + 0.5f) / kPenumbra);
