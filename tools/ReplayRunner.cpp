@@ -239,7 +239,8 @@ class Runner {
       if (!(w >> name)) return Fail(line, "shot needs a file name").ok;
       if (platform_.presenter == nullptr || platform_.presenter->PresentCount() == 0)
         return Fail(line, "no frame to save").ok;
-      std::filesystem::create_directories(shotDir_);
+      std::error_code ec;  // a folder that cannot be made shows as the write failing below
+      std::filesystem::create_directories(shotDir_, ec);
       const std::string path = (std::filesystem::path(shotDir_) / name).string();
       const MemoryPresenter& p = *platform_.presenter;
       if (!SavePng(path.c_str(), p.Frame().data(), p.Width(), p.Height(), p.Width()))

@@ -10,6 +10,7 @@
 #include <set>
 
 #include "app/Shell.h"
+#include "content/AnimationLimits.h"
 #include "content/LocationFile.h"
 #include "graphics/GlyphGrid.h"
 #include "media/Picture.h"
@@ -41,6 +42,7 @@ std::string WavProblem(const std::string& path) {
 struct Picture {
   bool readable = false;
   uint32_t width = 0, height = 0;
+  uint64_t decodedBytes = 0;  // what its header says it takes decoded, readable or not; 0 without a header
 };
 
 class Checker {
@@ -93,7 +95,8 @@ class Checker {
   LocationFile* Open(const std::string& name) {
     auto it = files_.find(name);
     if (it != files_.end()) return it->second.get();
-    if (!NameStaysInFolder(name) || !fs::exists(Path(name))) return nullptr;
+    std::error_code ec;  // a name that cannot be looked at (links in a circle) is as missing as one with no file
+    if (!NameStaysInFolder(name) || !fs::exists(Path(name), ec)) return nullptr;
     auto file = std::make_unique<LocationFile>();
     file->Load(Path(name).c_str());
     if (file->Header() == nullptr) return nullptr;  // not a location file (or unreadable): no entry
@@ -114,7 +117,9 @@ class Checker {
     ImageInfo info;
     PixelBuffer px;
     if (NameStaysInFolder(name) && LoadPictureFromFile(Path(name).c_str(), info, px))
-      p = {true, info.width, info.height};
+      p = {true, info.width, info.height, DecodedFramesBytes(info.width, info.height)};
+    else if (NameStaysInFolder(name) && GetImageInfoFromFile(Path(name).c_str(), info))
+      p.decodedBytes = DecodedFramesBytes(info.width, info.height);
     return pictures_[name] = p;
   }
 
@@ -203,24 +208,37 @@ class Checker {
           Find(std::string(where).append(": ") + problem);
       CheckPuzzle(name, f, n, where);
       int animation = 0;
+      // The node's frames pictures against its budget as the game holds them: in order, each once, from its header.
+      std::map<std::string, std::string> budgeted;  // a picture's refusal; empty when held (or unreadable)
+      uint64_t held = 0;
       for (const AnimationRecord* a : node->Animations()) {
         const std::string aw = where + ": animation " + std::to_string(++animation);
-        if (a->Rate == 0 || a->Rate > 60)
-          Find(aw + ": its rate of " + std::to_string(a->Rate) + " frames a second is not 1 to 60");
-        if (a->Count == 0 || a->Columns == 0 || a->Width == 0 || a->Height == 0)
-          Find(aw + ": it has no frames (count, columns, width and height must not be 0)");
-        if (pano.readable && (uint64_t{a->Left} + a->Width > pano.width || uint64_t{a->Top} + a->Height > pano.height))
+        const std::vector<std::string> problems = AnimationFieldProblems(*a);
+        for (const std::string& p : problems) Find(aw + ": " + p);
+        const bool outside =
+            pano.readable && (uint64_t{a->Left} + a->Width > pano.width || uint64_t{a->Top} + a->Height > pano.height);
+        if (outside)
           Find(aw + ": its rectangle leaves the " + std::to_string(pano.width) + " x " + std::to_string(pano.height) +
                " picture");
         if (!InFolder(a->Frames, "picture", aw)) continue;
         const Picture& frames = PictureInfo(a->Frames);
+        if (pano.readable && problems.empty() && !outside && frames.decodedBytes > 0) {
+          auto [it, fresh] = budgeted.try_emplace(a->Frames);
+          if (fresh && held + frames.decodedBytes > kAnimationFramesBudget)
+            it->second = FramesPastBudget(a->Frames, frames.decodedBytes, held);
+          else if (fresh && frames.readable)
+            held += frames.decodedBytes;
+          if (!it->second.empty()) {
+            Find(aw + ": " + it->second);
+            continue;
+          }
+        }
         if (!frames.readable) {
           Find(aw + ": picture \"" + a->Frames + "\" is missing or unreadable");
           continue;
         }
         if (a->Columns == 0) continue;
-        const uint64_t wide = uint64_t{a->Columns} * a->Width,
-                       tall = uint64_t{(a->Count + a->Columns - 1) / a->Columns} * a->Height;
+        const uint64_t wide = uint64_t{a->Columns} * a->Width, tall = AnimationFrameRows(*a) * a->Height;
         if (frames.width < wide || frames.height < tall)
           Find(aw + ": picture \"" + a->Frames + "\" is " + std::to_string(frames.width) + " x " +
                std::to_string(frames.height) + "; its frames need " + std::to_string(wide) + " x " +

@@ -84,6 +84,11 @@ void Game::ReportFailedSlot(const char* slotFile, bool saving) {
 
 void Game::Update(uint32_t now) {
   now_ = now;
+  if (reloadWanted_ && (!lastReload_ || now - *lastReload_ >= kReloadGap)) {
+    reloadWanted_ = false;
+    lastReload_ = now;
+    ReloadLocation();
+  }
   if (!mouse_ || !mouse_->IsCursorShown()) return;
   mouse_->Poll();
   mouse_->SetCursorPosition(mouse_->X(), mouse_->Y());
@@ -128,8 +133,8 @@ void Game::Draw(uint32_t now) {
           const LocationFile* file = location_->File();
           const std::string place = file && file->Header() ? story::NameOfPlace(file->Header()->FileName) : "";
           Notify((loading ? "Loaded: " : "Saved: ") + place);
-        } else {
-          ReportFailedSlot(slot, !loading);
+        } else if (!loading) {
+          ReportFailedSlot(slot, true);  // a load that fails says why itself
         }
       }
       screen_.reset();
@@ -159,7 +164,7 @@ void Game::OnKey(uint64_t virtualKey) {
     return;
   }
   if (virtualKey == VK_F9 && author_) {
-    ReloadLocation();
+    reloadWanted_ = true;  // read at the next frame, once however many presses came
     return;
   }
   if (!mouse_) return;
@@ -173,8 +178,14 @@ void Game::OnKey(uint64_t virtualKey) {
   }
   if (screenOpen_ != 0 || !location_) return;  // the rest acts on the view, which an open screen covers
   switch (virtualKey) {
-    case VK_LEFT: location_->HoldTurn(-1); break;
-    case VK_RIGHT: location_->HoldTurn(+1); break;
+    case VK_LEFT:
+      leftHeld_ = true;
+      location_->HoldTurn(-1);
+      break;
+    case VK_RIGHT:
+      rightHeld_ = true;
+      location_->HoldTurn(+1);
+      break;
     case VK_TAB: StepPointer(false); break;
     case VK_TAB | kShiftHeld: StepPointer(true); break;
     case VK_BACK: TakeWayBack(); break;
@@ -184,7 +195,11 @@ void Game::OnKey(uint64_t virtualKey) {
 
 void Game::OnKeyUp(uint64_t virtualKey) {
   if (virtualKey == VK_H) revealHeld_ = false;
-  if (location_ && (virtualKey == VK_LEFT || virtualKey == VK_RIGHT)) location_->HoldTurn(0);
+  // The arrow still held, if any, turns on: the last one pressed wins only while both are held.
+  if (virtualKey == VK_LEFT) leftHeld_ = false;
+  if (virtualKey == VK_RIGHT) rightHeld_ = false;
+  if (location_ && (virtualKey == VK_LEFT || virtualKey == VK_RIGHT))
+    location_->HoldTurn(leftHeld_ ? -1 : rightHeld_ ? +1 : 0);
 }
 
 void Game::StepPointer(bool backwards) {
@@ -218,7 +233,7 @@ void Game::ReloadLocation() {
   const LocationFile* file = location_->File();
   if (file != nullptr && file->Header() != nullptr && file->CurrentNode() != nullptr && location_->View()) {
     const float position = location_->View()->Position();
-    reloadPlace_ = {file->Header()->FileName, file->CurrentNode()->Record()->NodeID,
+    reloadPlace_ = {location_->FileName(), file->CurrentNode()->Record()->NodeID,
                     position >= 0.0f ? static_cast<uint32_t>(position) : 0};
   }
   if (reloadPlace_.file.empty()) return;
@@ -278,9 +293,8 @@ void Game::DrawAuthorOverlay() {
   int32_t px = -1, py = -1;
   if (mouse_ && mouse_->Y() >= screen::kViewTop && mouse_->Y() < screen::kViewBottom)
     view->ScreenToImage(mouse_->X(), mouse_->Y(), px, py);
-  const int n =
-      std::snprintf(line, sizeof line, "%s  node %u  view %d  picture %d,%d", file->Header()->FileName.c_str(),
-                    node->Record()->NodeID, static_cast<int>(view->Position()), px, py);
+  const int n = std::snprintf(line, sizeof line, "%s  node %u  view %d  picture %d,%d", location_->FileName().c_str(),
+                              node->Record()->NodeID, static_cast<int>(view->Position()), px, py);
   AuthorText(infoLine_,
              std::string_view(line, static_cast<size_t>(std::clamp(n, 0, static_cast<int>(sizeof line) - 1))), 8,
              kAuthorLineTop, 0xFFFFFF);
@@ -370,7 +384,22 @@ bool Game::SaveToSlot(const char* slotFile) {
 bool Game::LoadFromSlot(const char* slotFile) {
   if (!location_ || !flags_) return false;
   const std::optional<std::vector<SavedPlace>> saved = ReadSaveGame(SlotPath(saveFolder_, slotFile).c_str());
-  if (!saved) return false;
+  if (!saved) {
+    ReportFailedSlot(slotFile, false);
+    return false;
+  }
+  // Every place must be one of this world before anything is applied: a save of another world (or of an older
+  // one) would leave the player nowhere, with no view to save from.
+  for (const SavedPlace& place : *saved) {
+    LocationFile probe;
+    probe.Load(place.scene.c_str());
+    if (probe.Header() == nullptr || probe.FindNode(place.camera) == nullptr) {
+      Say("the saved game \"%s\" names %s node %u, which this world does not hold; the game goes on where it was\n",
+          slotFile, place.scene.c_str(), place.camera);
+      Notify("That save belongs to another world");
+      return false;
+    }
+  }
   for (const SavedPlace& place : *saved) {  // each place's flags, then the move to it
     RestoreFlags(place, *flags_);
     location_->Load(place.scene.c_str(), place.camera, place.look);

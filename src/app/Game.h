@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -55,6 +56,9 @@ class Game : public ShellGame, public OptionsTarget {
   bool AuthorMode() const { return author_; }
   void ReloadLocation();
   const std::vector<std::string>& AuthorFindings() const { return findings_; }
+  // F9 presses this close together (ms on the game's clock) reload once, the last press when the time is up: each
+  // reload reads the file and checks the whole world on the main thread.
+  static constexpr uint32_t kReloadGap = 500;
   static constexpr uint32_t kAuthorColour = 0xFF40E0FF;
   static constexpr int32_t kAuthorLineTop = 80;  // just below the menu row's black band (rows 0 to 76)
 
@@ -76,6 +80,8 @@ class Game : public ShellGame, public OptionsTarget {
   // Decoding the start picture since before the window was made (handed to the location at Load).
   void SetStartPrefetcher(std::unique_ptr<PicturePrefetcher> prefetcher) { startPrefetcher_ = std::move(prefetcher); }
   bool SaveToSlot(const char* slotFile);
+  // False, with the player told and nothing changed, for a save that cannot be read or names a place (a location
+  // file, a node) this world does not hold.
   bool LoadFromSlot(const char* slotFile);
 
   GameFlags* Flags() { return flags_.get(); }
@@ -114,6 +120,7 @@ class Game : public ShellGame, public OptionsTarget {
   std::unique_ptr<Notice> notice_;
   uint32_t now_ = 0;  // the time of the frame last handed in
   bool revealHeld_ = false, revealAllowed_ = true;
+  bool leftHeld_ = false, rightHeld_ = false;  // the arrows (or what stands for them) held now
   void DrawAuthorOverlay();
   void DrawAuthorFindings();
   // An author's line of text with its shadow, each drawn once into a picture and laid over every frame.
@@ -125,6 +132,8 @@ class Game : public ShellGame, public OptionsTarget {
   AuthorLine infoLine_;
   bool author_ = false;
   WorldCheck check_;
+  bool reloadWanted_ = false;
+  std::optional<uint32_t> lastReload_;  // the frame's time of the last reload
   std::vector<std::string> findings_;
   // Where F9 reads the location file again: where the author stands, or, while the file read last could not be read
   // (an edit half made), where they stood.

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <vector>
 
 #include "system/Diagnostics.h"
 #include "system/Files.h"
@@ -56,6 +57,37 @@ std::string Unreadable(const std::string& path, std::vector<uint8_t>& bytes) {
   return "";
 }
 
+// The file's lines without the byte-order mark (told whether there was one); each keeps its "\r" if it had one.
+std::vector<std::string> SplitLines(std::string text, bool& byteOrderMark) {
+  byteOrderMark = text.compare(0, 3, kByteOrderMark) == 0;
+  if (byteOrderMark) text.erase(0, 3);
+  std::vector<std::string> lines;
+  for (size_t start = 0; start < text.size();) {
+    size_t end = text.find('\n', start);
+    if (end == std::string::npos) end = text.size();
+    lines.push_back(text.substr(start, end - start));
+    start = end + 1;
+  }
+  return lines;
+}
+
+// A "key = value" line with a new value; what else the line holds stays: the key as written, the comment and the
+// space before it, the "\r" of a CRLF line.
+std::string WithValue(const std::string& line, const std::string& value) {
+  const size_t eq = line.find('=');
+  size_t tail = line.find('#', eq);  // what stays after the value: the comment with the blanks before it, or "\r"
+  if (tail == std::string::npos)
+    tail = !line.empty() && line.back() == '\r' ? line.size() - 1 : line.size();
+  else
+    while (tail > eq + 1 && (line[tail - 1] == ' ' || line[tail - 1] == '\t')) --tail;
+  std::string out(line, 0, eq + 1);
+  out += ' ';
+  out += value;
+  if (tail < line.size() && line[tail] == '#') out += ' ';
+  out.append(line, tail, std::string::npos);
+  return out;
+}
+
 }  // namespace
 
 Settings Settings::Load(const std::string& path) {
@@ -68,18 +100,10 @@ Settings Settings::Load(const std::string& path) {
     settings.writable_ = false;
     return settings;
   }
-  std::string text(bytes.begin(), bytes.end());
-  if (text.compare(0, 3, kByteOrderMark) == 0) {
-    settings.byteOrderMark_ = true;
-    text.erase(0, 3);
-  }
-  size_t start = 0;
-  for (int lineNo = 1; start < text.size(); ++lineNo) {
-    size_t end = text.find('\n', start);
-    if (end == std::string::npos) end = text.size();
-    const std::string line = text.substr(start, end - start);
-    settings.lines_.push_back(line);
-    start = end + 1;
+  bool byteOrderMark = false;
+  int lineNo = 0;
+  for (const std::string& line : SplitLines(std::string(bytes.begin(), bytes.end()), byteOrderMark)) {
+    ++lineNo;
     std::string bare = line;
     if (const size_t hash = bare.find('#'); hash != std::string::npos) bare.resize(hash);
     if (Trim(bare).empty()) continue;
@@ -99,29 +123,47 @@ Settings Settings::Load(const std::string& path) {
 
 bool Settings::Save(const std::string& path, std::string* why) const {
   if (path.empty() || !writable_) return false;
-  std::string text = byteOrderMark_ ? kByteOrderMark : "";
-  if (lines_.empty()) text += "# Velmora's settings, written by the game.\n";
+  // Into the file as it is now: another game running at once may have written its own changes since this one
+  // read it, and only this game's changes are this game's to write.
+  std::vector<std::string> lines;  // none when the file is gone
+  bool byteOrderMark = false;
+  std::error_code ec;
+  if (std::filesystem::exists(std::filesystem::symlink_status(Utf8Path(path), ec))) {
+    std::vector<uint8_t> bytes;
+    if (const std::string unreadable = Unreadable(path, bytes); !unreadable.empty()) {
+      if (why != nullptr) *why = unreadable;
+      return false;
+    }
+    lines = SplitLines(std::string(bytes.begin(), bytes.end()), byteOrderMark);
+  }
+  std::map<std::string, std::string> changes;
+  for (const auto& [key, value] : values_)
+    if (const auto was = read_.find(key); was == read_.end() || was->second != value) changes[key] = value;
+  const bool crlf = !lines.empty() && !lines.front().empty() && lines.front().back() == '\r';
+  std::string text = byteOrderMark ? kByteOrderMark : "";
+  if (lines.empty()) text += "# Velmora's settings, written by the game.\n";
   std::map<std::string, bool> written;
-  for (const std::string& line : lines_) {
+  for (const std::string& line : lines) {
     const std::string key = KeyOf(line);
-    const auto it = values_.find(key);
-    const auto was = read_.find(key);
-    const bool changed = it != values_.end() && (was == read_.end() || was->second != it->second);
-    if (key.empty() || !changed || !Plain(it->second)) {
+    const auto it = changes.find(key);
+    if (key.empty() || it == changes.end() || !Plain(it->second)) {
       text += line + "\n";  // the player's own: comments, other keys, lines the game cannot read
     } else if (!written[key]) {
-      text += key + " = " + it->second + "\n";
+      text += WithValue(line, it->second) + "\n";
       written[key] = true;
     }
   }
-  for (const auto& [key, value] : values_)
-    if (!written[key] && !read_.count(key) && Plain(key) && Plain(value))
-      text.append(key).append(" = ").append(value) += '\n';
-  std::error_code ec;
+  for (const auto& [key, value] : changes)
+    if (!written[key] && Plain(key) && Plain(value))
+      text.append(key).append(" = ").append(value) += crlf ? "\r\n" : "\n";
   std::filesystem::create_directories(Utf8Path(path).parent_path(), ec);
   if (WriteFileAtomically(path, text)) return true;
   if (why != nullptr) *why = errno == EINVAL ? "it is not a regular file" : std::strerror(errno);
   return false;
+}
+
+void Settings::Written(const Settings& saved) {
+  for (const auto& [key, value] : saved.values_) read_[key] = value;
 }
 
 std::string Settings::Get(const std::string& key, const std::string& fallback) const {
@@ -169,8 +211,10 @@ void SettingsKeeper::Run() {
     writing_ = true;
     lock.unlock();
     std::string why;
-    if (!snapshot.Save(path_, &why)) Say("cannot write %s: %s\n", path_.c_str(), why.c_str());
+    const bool saved = snapshot.Save(path_, &why);
+    if (!saved) Say("cannot write %s: %s\n", path_.c_str(), why.c_str());
     lock.lock();
+    if (saved) settings_.Written(snapshot);
     writing_ = false;
     ++writes_;
     changed_.notify_all();

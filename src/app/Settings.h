@@ -6,7 +6,6 @@
 #include <mutex>
 #include <string>
 #include <thread>
-#include <vector>
 
 namespace velmora {
 
@@ -20,10 +19,13 @@ class Settings {
   // is there but cannot be read (too large, not a regular file, not readable) is named with why, and the game
   // never replaces it.
   static Settings Load(const std::string& path);
-  // Writes the settings back into the file as it was read: its comments, unknown keys and other lines stay, each
-  // setting's line takes its new value, new settings go at the end; the file is replaced whole (never
+  // Writes the settings changed since the file was read into the file as it is now (another game may have
+  // written it since): its comments, unknown keys and other lines stay, each changed setting's line takes its new
+  // value (keeping its comment and line ending), new settings go at the end; the file is replaced whole (never
   // half-written). False on failure (with why, when asked), and always when the file could not be read.
   bool Save(const std::string& path, std::string* why = nullptr) const;
+  // After `saved` (a copy of these settings) was written: its values are the file's now, no longer changes.
+  void Written(const Settings& saved);
   // False when a file was there that could not be read: it is left alone.
   bool Writable() const { return writable_; }
 
@@ -34,8 +36,6 @@ class Settings {
  private:
   std::map<std::string, std::string> values_;
   std::map<std::string, std::string> read_;  // as the file had them: only a changed setting rewrites its line
-  std::vector<std::string> lines_;           // the file as read, line by line, without the byte-order mark
-  bool byteOrderMark_ = false;
   bool writable_ = true;
 };
 

@@ -4,7 +4,9 @@
 #include <climits>
 #include <cstdint>
 #include <cstring>
+#include <map>
 
+#include "content/AnimationLimits.h"
 #include "graphics/Blend.h"
 #include "puzzles/BoardLayouts.h"
 #include "renderer/BlendKernels.h"
@@ -43,6 +45,7 @@ void Location::Load(const char* fileName, uint32_t nodeId, uint32_t viewPosition
 void Location::LoadFile(const char* fileName, uint32_t nodeId, uint32_t viewPosition) {
   Clear();
   file_ = std::make_unique<LocationFile>();
+  fileName_ = fileName ? fileName : "";
   sounds_ = std::make_unique<SoundSet>(audio_);
   if (NameStaysInFolderOrSay(fileName ? fileName : "", "location file")) file_->Load(fileName);
   if (file_->Header() == nullptr) ReportUnreadableOnce("location file", fileName ? fileName : "");
@@ -111,20 +114,66 @@ void Location::LoadAnimations(const NodeEntry& node) {
   arrivalPending_ = true;
   PixelBuffer* picture = view_ ? view_->PicturePixels() : nullptr;
   if (picture == nullptr) return;
+  // Each frames picture is decoded once however many animations name it, and the node's together stay within its
+  // budget: one that would pass it is refused from its header, never decoded.
+  struct Frames {
+    std::shared_ptr<const SurfaceImage> image;  // null: unreadable or refused
+    uint64_t bytes = 0;
+    std::string refusal;
+  };
+  std::map<std::string, Frames> pictures;
+  uint64_t held = 0;
+  const std::string where = (file_->Header() ? file_->Header()->FileName : std::string()) + ": node " +
+                            std::to_string(node.Record()->NodeID) + ": animation ";
+  int index = 0;
   for (const AnimationRecord* r : node.Animations()) {
     // What the checker names is skipped here, so a faulty animation never paints outside its place.
-    const uint64_t right = uint64_t{r->Left} + r->Width, bottom = uint64_t{r->Top} + r->Height;
-    const uint32_t frameRows = r->Columns == 0 ? 0 : (r->Count + r->Columns - 1) / r->Columns;
-    if (r->Count == 0 || r->Columns == 0 || r->Rate == 0 || r->Rate > 60 || r->Width == 0 || r->Height == 0 ||
-        right > picture->Width() || bottom > picture->Height() || !NameStaysInFolderOrSay(r->Frames, "animation"))
+    const std::string aw = where + std::to_string(++index) + ": ";
+    std::vector<std::string> problems = AnimationFieldProblems(*r);
+    if (uint64_t{r->Left} + r->Width > picture->Width() || uint64_t{r->Top} + r->Height > picture->Height())
+      problems.push_back("its rectangle leaves the " + std::to_string(picture->Width()) + " x " +
+                         std::to_string(picture->Height()) + " picture");
+    if (!problems.empty()) {
+      std::string why = aw + problems[0];
+      for (size_t i = 1; i < problems.size(); ++i) why += "; " + problems[i];
+      ReportRefusedOnce("animation", r->Frames, why);
       continue;
-    auto a = std::make_unique<Animation>(device_);
-    if (!a->frames.LoadFile(r->Frames.c_str()) || uint64_t{a->frames.Width()} < uint64_t{r->Columns} * r->Width ||
-        uint64_t{a->frames.GetSurface()->Height()} < uint64_t{frameRows} * r->Height) {
+    }
+    if (!NameStaysInFolderOrSay(r->Frames, "animation")) continue;
+    auto [it, fresh] = pictures.try_emplace(r->Frames);
+    Frames& f = it->second;
+    if (fresh) {
+      std::vector<uint8_t> bytes;
+      ImageInfo info;
+      if (ReadWholeFile(r->Frames.c_str(), bytes) && GetImageInfoFromMemory(bytes, info)) {
+        f.bytes = DecodedFramesBytes(info.width, info.height);
+        if (held + f.bytes > kAnimationFramesBudget) {
+          f.refusal = FramesPastBudget(r->Frames, f.bytes, held);
+        } else {
+          DecodedPicture decoded{info, {}};
+          std::string why;
+          auto image = std::make_shared<SurfaceImage>(device_);
+          if (LoadPictureFromMemory(bytes, decoded.info, decoded.pixels, &why) && image->Adopt(std::move(decoded))) {
+            f.image = std::move(image);
+            held += f.bytes;
+          } else if (!why.empty()) {
+            ReportRefusedOnce("picture", r->Frames, why);
+          }
+        }
+      }
+    }
+    if (!f.refusal.empty()) {
+      ReportRefusedOnce("animation", r->Frames, aw + f.refusal);
+      continue;
+    }
+    if (!f.image || uint64_t{f.image->Width()} < uint64_t{r->Columns} * r->Width ||
+        uint64_t{f.image->Height()} < AnimationFrameRows(*r) * r->Height) {
       ReportUnreadableOnce("animation", r->Frames);
       continue;
     }
+    auto a = std::make_unique<Animation>();
     a->record = r;
+    a->frames = f.image;
     a->background = PixelBuffer(r->Width, r->Height);
     for (uint32_t y = 0; y < r->Height; ++y)
       std::memcpy(a->background.Row(y), picture->Row(r->Top + y) + r->Left, size_t{r->Width} * 4);
@@ -152,7 +201,7 @@ void Location::Animate() {
         !view_->ShowsColumns(static_cast<int32_t>(r.Left), static_cast<int32_t>(r.Left + r.Width) - 1))
       continue;
     a->shown = frame;
-    const PixelBuffer& frames = a->frames.GetSurface()->Pixels();
+    const PixelBuffer& frames = a->frames->GetSurface()->Pixels();
     const uint32_t fx = frame < 0 ? 0 : static_cast<uint32_t>(frame) % r.Columns * r.Width;
     const uint32_t fy = frame < 0 ? 0 : static_cast<uint32_t>(frame) / r.Columns * r.Height;
     for (uint32_t y = 0; y < r.Height; ++y) {

@@ -71,6 +71,8 @@ class Location {
   const std::vector<Outlined>& LastOutlined() const { return outlined_; }
 
   LocationFile* File() const { return file_.get(); }
+  // The name the current file was loaded by (the file on disk), whatever the file names itself.
+  const std::string& FileName() const { return fileName_; }
   PanoramaView* View() const { return view_.get(); }
   PicturePrefetcher* Prefetcher() const { return prefetcher_.get(); }
   // A prefetcher already decoding what this location will show first (see PrefetchStartPicture).
@@ -124,9 +126,9 @@ class Location {
   bool stillSinceArrival_ = false;  // the pointer has not moved since the last arrival at a node
   // A node's animations, painted into its picture before the view draws it.
   struct Animation {
-    explicit Animation(RenderDevice* device) : frames(device) {}
     const AnimationRecord* record = nullptr;
-    SurfaceImage frames;
+    // One decode for every animation of the node naming the picture.
+    std::shared_ptr<const SurfaceImage> frames;
     PixelBuffer background;  // the node's picture under the animation, as it came
     int32_t shown = -1;      // the frame painted now; -1 for the background
   };
@@ -160,6 +162,7 @@ class Location {
     void Prepare() const override { location.MakeOutlines(); }
     Location& location;
   } outlineOverlay_{*this};
+  std::string fileName_;
   int heldTurn_ = 0;            // an arrow key held: -1 left, +1 right
   bool heldTurnEnded_ = false;  // let go since the last frame: the pointer's own cursor comes back
 };

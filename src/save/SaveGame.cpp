@@ -90,27 +90,43 @@ bool WriteSaveGame(const char* fileName, const SavedPlace& place) {
   return true;
 }
 
-std::optional<std::vector<SavedPlace>> ReadSaveGame(const char* fileName) {
-  // A save that cannot be read whole gives nothing, so the game changes nothing and can tell the player.
-  if (fileName == nullptr) return std::nullopt;
-  const std::string path = FindFileNoCase(fileName);
-  if (path.empty()) return std::nullopt;
+namespace {
+
+// A location file's name as a world names it: short, printable, inside the data folder.
+bool SaneSceneName(const char* scene) {
+  const std::string_view name(scene);
+  if (name.empty() || name.size() > kMaxSavedNameBytes) return false;
+  if (std::any_of(name.begin(), name.end(), [](unsigned char c) { return c < 0x20 || c == 0x7F; })) return false;
+  return NameStaysInFolderOrSay(std::string(name), "saved place");
+}
+
+// The saved places of an existing file, read within the bounds; the flags only when asked (a slot's label needs
+// none).
+std::optional<std::vector<SavedPlace>> ReadPlaces(const std::string& path, bool withFlags) {
   XTemplateRegistry registry;
   registry.RegisterTemplates(StandardTemplates());
-  auto file = ReadXFromFile(path.c_str(), registry);
+  XLimits limits;
+  limits.maxFileBytes = kMaxSaveBytes;
+  limits.maxStringBytes = kMaxSaveBytes;
+  auto file = ReadXFromFile(path.c_str(), registry, limits);
   if (!file || !file->ok) return std::nullopt;
   std::vector<SavedPlace> places;
+  size_t flags = 0;
   for (const auto& object : file->objects) {
     if (!(object->type == kSaveInfo)) continue;
+    if (places.size() == kMaxSavedPlaces) return std::nullopt;
     const char* scene = nullptr;
     uint32_t camera = 0, look = 0;
     if (!object->GetString(0, scene) || !object->GetDWord(1, camera) || !object->GetDWord(2, look)) continue;
-    if (!NameStaysInFolderOrSay(scene, "saved place")) continue;
+    // One unusable place spoils the save: the places after it were saved as following from it.
+    if (!SaneSceneName(scene)) return std::nullopt;
     SavedPlace place{scene, camera, look, {}};
     for (const XChild& child : object->children) {
       if (!child.data || !(child.data->type == kFlagInfo)) continue;
       uint32_t id, value;
-      if (child.data->GetDWord(0, id) && child.data->GetDWord(1, value)) place.flags.emplace_back(id, value);
+      if (!child.data->GetDWord(0, id) || !child.data->GetDWord(1, value)) continue;
+      if (++flags > kMaxSavedFlags) return std::nullopt;
+      if (withFlags) place.flags.emplace_back(id, value);
     }
     places.push_back(std::move(place));
   }
@@ -118,13 +134,23 @@ std::optional<std::vector<SavedPlace>> ReadSaveGame(const char* fileName) {
   return places;
 }
 
+}  // namespace
+
+std::optional<std::vector<SavedPlace>> ReadSaveGame(const char* fileName) {
+  // A save that cannot be read whole gives nothing, so the game changes nothing and can tell the player.
+  if (fileName == nullptr) return std::nullopt;
+  const std::string path = FindFileNoCase(fileName);
+  if (path.empty()) return std::nullopt;
+  return ReadPlaces(path, true);
+}
+
 std::optional<SaveSummary> SummariseSave(const char* fileName) {
   const std::string path = fileName != nullptr ? FindFileNoCase(fileName) : "";
   if (path.empty()) return std::nullopt;
-  const std::optional<std::vector<SavedPlace>> places = ReadSaveGame(path.c_str());
+  const std::optional<std::vector<SavedPlace>> places = ReadPlaces(path, false);
   FileIdentity id;
   if (!places || !IdentifyFile(path, id)) return std::nullopt;
-  return SaveSummary{places->back().scene, static_cast<std::time_t>(id.modifiedNs / 1000000000)};
+  return SaveSummary{places->back().scene, static_cast<std::time_t>(id.modifiedSeconds)};
 }
 
 }  // namespace velmora

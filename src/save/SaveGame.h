@@ -1,6 +1,7 @@
 #pragma once
 // Saved games: where the player stands and every flag, as a small .X text file. This module only reads and
 // writes the value; the game applies it.
+#include <cstddef>
 #include <cstdint>
 #include <ctime>
 #include <optional>
@@ -23,6 +24,13 @@ struct SavedPlace {
 SavedPlace PlaceToSave(std::string scene, uint32_t camera, uint32_t look, const GameFlags& flags);
 // Sets each saved flag (the first flag of that id, or a new one at the end), in linear time.
 void RestoreFlags(const SavedPlace& place, GameFlags& flags);
+
+// What a save may hold: a game writes one place with its few flags, so a file far beyond that is no save of ours,
+// and reading it would cost seconds and memory on every load and every look at the slots.
+inline constexpr size_t kMaxSaveBytes = size_t{1} << 20;
+inline constexpr uint32_t kMaxSavedPlaces = 16;
+inline constexpr uint32_t kMaxSavedFlags = 4096;   // in the whole file
+inline constexpr size_t kMaxSavedNameBytes = 255;  // a location file's name
 
 // True when the whole file was written; a failed save leaves the old slot untouched.
 bool WriteSaveGame(const char* fileName, const SavedPlace& place);

@@ -24,9 +24,12 @@ std::string FindFileNoCase(const std::string& path);
 // What tells one version of a file from another: a file replaced, rewritten or deleted no longer matches.
 struct FileIdentity {
   uint64_t device = 0, inode = 0, size = 0;
-  int64_t modifiedNs = 0;  // since 1970, UTC
+  // Since 1970, UTC, in whole seconds and the nanoseconds past them: nanoseconds alone end in 2262.
+  int64_t modifiedSeconds = 0;
+  uint32_t modifiedNanos = 0;
   bool operator==(const FileIdentity& o) const {
-    return device == o.device && inode == o.inode && size == o.size && modifiedNs == o.modifiedNs;
+    return device == o.device && inode == o.inode && size == o.size && modifiedSeconds == o.modifiedSeconds &&
+           modifiedNanos == o.modifiedNanos;
   }
   bool operator!=(const FileIdentity& o) const { return !(*this == o); }
 };

@@ -91,13 +91,17 @@ bool Identify(const std::string& path, FileIdentity& out) {
   out.device = static_cast<uint64_t>(st.st_dev);
   out.inode = static_cast<uint64_t>(st.st_ino);
   out.size = static_cast<uint64_t>(st.st_size);
-  out.modifiedNs = static_cast<int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+  out.modifiedSeconds = static_cast<int64_t>(st.st_mtim.tv_sec);
+  out.modifiedNanos = static_cast<uint32_t>(st.st_mtim.tv_nsec);
   return true;
 }
 
 bool MayCreateIn(const std::string& folder) { return ::access(folder.c_str(), W_OK | X_OK) == 0; }
 
 std::tm LocalTime(std::time_t when) {
+  // Past the year 9999 a file's date is told as that year's end (less a day's zones), keeping four digits.
+  const std::time_t latest = 253402300799 - 14 * 3600;
+  if (when > latest) when = latest;
   std::tm local{};
   localtime_r(&when, &local);
   return local;

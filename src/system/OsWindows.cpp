@@ -10,7 +10,9 @@
 #include <shellapi.h>
 #include <shlobj.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <cwchar>
 
@@ -171,8 +173,9 @@ bool Identify(const std::string& path, FileIdentity& out) {
   out.size = (static_cast<uint64_t>(info.nFileSizeHigh) << 32) | info.nFileSizeLow;
   const uint64_t ticks =
       (static_cast<uint64_t>(info.ftLastWriteTime.dwHighDateTime) << 32) | info.ftLastWriteTime.dwLowDateTime;
-  // From 1601 in tenths of microseconds to Unix time in nanoseconds, as elsewhere.
-  out.modifiedNs = (static_cast<int64_t>(ticks) - 116444736000000000) * 100;
+  // From 1601 in tenths of microseconds to Unix time, as elsewhere; whole seconds first, so no date overflows.
+  out.modifiedSeconds = static_cast<int64_t>(ticks / 10000000) - 11644473600;
+  out.modifiedNanos = static_cast<uint32_t>(ticks % 10000000) * 100;
   return true;
 }
 
@@ -187,9 +190,24 @@ bool MayCreateIn(const std::string& folder) {
 }
 
 std::tm LocalTime(std::time_t when) {
-  std::tm local{};
-  localtime_s(&local, &when);
-  return local;
+  // Through the system's own calendar, which dates to the year 30827 (the C library's stops at 3000, Wine's
+  // sooner): a date past the year 9999 is told as that year's last second, as elsewhere.
+  constexpr std::time_t kLatest = 253402300799;  // 9999-12-31 23:59:59 UTC
+  when = std::clamp<std::time_t>(when, 0, kLatest);
+  const uint64_t ticks = (static_cast<uint64_t>(when) + 11644473600u) * 10000000u;
+  FILETIME utcTime{static_cast<DWORD>(ticks & 0xFFFFFFFFu), static_cast<DWORD>(ticks >> 32)};
+  SYSTEMTIME utc{}, local{};
+  std::tm out{};
+  if (!FileTimeToSystemTime(&utcTime, &utc) || !SystemTimeToTzSpecificLocalTime(nullptr, &utc, &local)) local = utc;
+  if (local.wYear > 9999) local = {9999, 12, 5, 31, 23, 59, 59, 0};
+  out.tm_year = local.wYear - 1900, out.tm_mon = local.wMonth - 1, out.tm_mday = local.wDay;
+  out.tm_hour = local.wHour, out.tm_min = local.wMinute, out.tm_sec = local.wSecond, out.tm_wday = local.wDayOfWeek;
+  static constexpr int kBefore[12] = {0, 31, 59, 90, 120, 151, 181, 212, 243, 273, 304, 334};
+  const int y = local.wYear;
+  const bool leap = (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
+  out.tm_yday = kBefore[out.tm_mon] + out.tm_mday - 1 + (leap && out.tm_mon > 1 ? 1 : 0);
+  out.tm_isdst = 0;
+  return out;
 }
 
 std::string ProgramPath() {

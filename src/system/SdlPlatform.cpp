@@ -30,8 +30,9 @@ bool UseSoftwareRenderer() {
 #ifdef __linux__
   if (const char* chosen = std::getenv("SDL_RENDER_DRIVER"); chosen != nullptr && *chosen != '\0') return false;
   std::error_code error;
-  for (const auto& entry : std::filesystem::directory_iterator("/dev/dri", error))
-    if (entry.path().filename().string().rfind("renderD", 0) == 0) return false;
+  // Stepping with the error code: a folder that stops being readable half way through never throws.
+  for (std::filesystem::directory_iterator it("/dev/dri", error), end; !error && it != end; it.increment(error))
+    if (it->path().filename().string().rfind("renderD", 0) == 0) return false;
   return !std::filesystem::exists("/dev/nvidia0", error);
 #else
   return false;
@@ -251,7 +252,7 @@ class SdlEventPump : public EventPump {
         case SDL_KEYDOWN: Key(target, e.key); break;
         case SDL_KEYUP:
           if (e.key.keysym.sym == SDLK_LEFT || e.key.keysym.sym == SDLK_RIGHT)
-            PostMessage(&target, WM_KEYUP, e.key.keysym.sym == SDLK_LEFT ? VK_LEFT : VK_RIGHT, 0);
+            Turn(target, e.key.keysym.sym == SDLK_LEFT ? VK_LEFT : VK_RIGHT, kKeyboard, false);
           if (e.key.keysym.sym == SDLK_h) PostMessage(&target, WM_KEYUP, VK_H, 0);
           break;
         case SDL_WINDOWEVENT:
@@ -268,7 +269,10 @@ class SdlEventPump : public EventPump {
         case SDL_CONTROLLERDEVICEADDED: mouse_.AddPad(e.cdevice.which); break;
         case SDL_CONTROLLERDEVICEREMOVED:
           mouse_.RemovePad(e.cdevice.which);
-          LetGo(target);  // a pad pulled out while a shoulder was held must not turn the view for ever
+          // A pad pulled out while a shoulder was held must not turn the view for ever; another's turn goes on.
+          Turn(target, VK_LEFT, e.cdevice.which, false);
+          Turn(target, VK_RIGHT, e.cdevice.which, false);
+          PostMessage(&target, WM_KEYUP, VK_H, 0);
           break;
         case SDL_CONTROLLERBUTTONDOWN:
         case SDL_CONTROLLERBUTTONUP:
@@ -280,7 +284,9 @@ class SdlEventPump : public EventPump {
   }
 
  private:
-  static void LetGo(Window& target) {
+  void LetGo(Window& target) {
+    turnHolders_[0].clear();
+    turnHolders_[1].clear();
     PostMessage(&target, WM_KEYUP, VK_LEFT, 0);
     PostMessage(&target, WM_KEYUP, VK_RIGHT, 0);
     PostMessage(&target, WM_KEYUP, VK_H, 0);
@@ -294,8 +300,8 @@ class SdlEventPump : public EventPump {
       case SDL_CONTROLLER_BUTTON_A:
         if (down) mouse_.LatchLeftPress();
         break;
-      case SDL_CONTROLLER_BUTTON_LEFTSHOULDER: PostMessage(&target, message, VK_LEFT, 0); break;
-      case SDL_CONTROLLER_BUTTON_RIGHTSHOULDER: PostMessage(&target, message, VK_RIGHT, 0); break;
+      case SDL_CONTROLLER_BUTTON_LEFTSHOULDER: Turn(target, VK_LEFT, b.which, down); break;
+      case SDL_CONTROLLER_BUTTON_RIGHTSHOULDER: Turn(target, VK_RIGHT, b.which, down); break;
       case SDL_CONTROLLER_BUTTON_Y: PostMessage(&target, message, VK_H, 0); break;
       case SDL_CONTROLLER_BUTTON_START:
         if (down) PostMessage(&target, WM_KEYDOWN, VK_APPS, 0);
@@ -323,7 +329,7 @@ class SdlEventPump : public EventPump {
                                       : VK_F12,
                     0);
     } else if (sym == SDLK_LEFT || sym == SDLK_RIGHT) {
-      if (key.repeat == 0) PostMessage(&target, WM_KEYDOWN, sym == SDLK_LEFT ? VK_LEFT : VK_RIGHT, 0);
+      if (key.repeat == 0) Turn(target, sym == SDLK_LEFT ? VK_LEFT : VK_RIGHT, kKeyboard, true);
     } else if (sym == SDLK_APPLICATION) {
       if (key.repeat == 0) PostMessage(&target, WM_KEYDOWN, VK_APPS, 0);
     } else if (sym == SDLK_h) {
@@ -342,7 +348,19 @@ class SdlEventPump : public EventPump {
     }
   }
 
+  // A turn lasts while any of its holders holds it (the keyboard's arrow, each pad's shoulder by the pad's id):
+  // every press is told, a let-go only when the last holder lets go.
+  static constexpr int64_t kKeyboard = -1;
+  void Turn(Window& target, uint64_t key, int64_t holder, bool down) {
+    std::vector<int64_t>& holders = turnHolders_[key == VK_LEFT ? 0 : 1];
+    const bool held = !holders.empty();
+    std::erase(holders, holder);
+    if (down) holders.push_back(holder);
+    if (down || (held && holders.empty())) PostMessage(&target, down ? WM_KEYDOWN : WM_KEYUP, key, 0);
+  }
+
   SdlMouse& mouse_;
+  std::vector<int64_t> turnHolders_[2];  // left, right
 };
 
 class SdlPlatform : public Platform {

@@ -49,7 +49,7 @@ TEST(AuthorModeTest, F9ReloadsTheChangedFileKeepingNodeViewAndFlagsAndShowsItsFi
   }
   test::WriteDdsArgb(w.dir.File("room.dds"), 2048, 770, [](uint32_t, uint32_t) { return 0xFF102030u; });
   w.game->OnKey(VK_F9);
-  w.Frames(2);
+  w.Frames(Game::kReloadGap / 16 + 2);
   const Location* location = w.game->GetLocation();
   ASSERT_NE(location->File()->CurrentNode(), nullptr);
   EXPECT_EQ(location->File()->CurrentNode()->Record()->NodeID, 8u);
@@ -71,7 +71,7 @@ TEST(AuthorModeTest, F9ReloadsTheChangedFileKeepingNodeViewAndFlagsAndShowsItsFi
     x << "xof 0303txt 0032\n" << LocationTemplatesText() << "LocationRecord { \"AncientRoom.X\"; \"\";\n NodeRec";
   }
   w.game->OnKey(VK_F9);
-  w.Frames(2);
+  w.Frames(Game::kReloadGap / 16 + 2);
   w.device->Clear(0xFF000000u);  // as the shell does each frame: no view is drawn now
   w.Frames(1);
   EXPECT_EQ(w.game->GetLocation()->File()->Header(), nullptr);
@@ -85,7 +85,7 @@ TEST(AuthorModeTest, F9ReloadsTheChangedFileKeepingNodeViewAndFlagsAndShowsItsFi
       << " NodeRecord { \"room.dds\"; 8; 0; }\n}\n";
   }
   w.game->OnKey(VK_F9);
-  w.Frames(2);
+  w.Frames(Game::kReloadGap / 16 + 2);
   ASSERT_NE(w.game->GetLocation()->File()->CurrentNode(), nullptr);
   EXPECT_EQ(w.game->GetLocation()->File()->CurrentNode()->Record()->NodeID, 8u);
   EXPECT_EQ(w.game->GetLocation()->View()->Position(), 700.0f);
@@ -97,6 +97,54 @@ TEST(AuthorModeTest, F9ReloadsTheChangedFileKeepingNodeViewAndFlagsAndShowsItsFi
   game.Load(kStartFile, kStartNode, kStartView);
   game.OnKey(VK_F9);
   EXPECT_TRUE(game.AuthorFindings().empty());
+}
+
+// F9 reads the file the author stands in by the name it was loaded by, whatever the name written inside it says.
+TEST(AuthorModeTest, F9ReadsTheFileOnDiskEvenWhenItsNameFieldIsChanged) {
+  AuthorWorld w;
+  {
+    std::ofstream x(w.dir.File("AncientRoom.X"));
+    x << "xof 0303txt 0032\n"
+      << LocationTemplatesText() << "LocationRecord { \"Elsewhere.X\"; \"\";\n"
+      << " NodeRecord { \"room.dds\"; 7; 0; }\n}\n";
+  }
+  for (int press = 0; press < 2; ++press) {
+    w.game->OnKey(VK_F9);
+    w.Frames(Game::kReloadGap / 16 + 2);
+    ASSERT_NE(w.game->GetLocation()->File()->Header(), nullptr) << press;
+    EXPECT_EQ(w.game->GetLocation()->File()->Header()->FileName, "Elsewhere.X");
+    ASSERT_EQ(w.game->AuthorFindings().size(), 1u) << press;
+    EXPECT_EQ(w.game->AuthorFindings()[0], "AncientRoom.X: node 8: a finding");
+  }
+  EXPECT_EQ(w.checks, 2);
+}
+
+// Presses that come together reload once: a hundred in one frame, or one each frame for less than the gap, read
+// the file and run the checker once; the last press is never lost.
+TEST(AuthorModeTest, ABurstOfF9PressesReloadsOnceAndReadsTheLastEdit) {
+  AuthorWorld w;
+  for (int i = 0; i < 100; ++i) w.game->OnKey(VK_F9);
+  w.Frames(1);
+  EXPECT_EQ(w.checks, 1);
+  w.Frames(Game::kReloadGap / 16 + 2);
+  EXPECT_EQ(w.checks, 1);
+  // Pressed on every frame while the author edits: one reload at once, one when the gap has passed, which reads
+  // the file as it was left.
+  const int frames = static_cast<int>(Game::kReloadGap / 16) - 2;
+  for (int i = 0; i < frames; ++i) {
+    if (i == frames / 2) {
+      std::ofstream x(w.dir.File("AncientRoom.X"));
+      x << "xof 0303txt 0032\n"
+        << LocationTemplatesText() << "LocationRecord { \"AncientRoom.X\"; \"\";\n"
+        << " NodeRecord { \"room.dds\"; 7; 0; }\n NodeRecord { \"room.dds\"; 9; 0; }\n}\n";
+    }
+    w.game->OnKey(VK_F9);
+    w.Frames(1);
+  }
+  EXPECT_EQ(w.checks, 2);
+  w.Frames(Game::kReloadGap / 16 + 2);
+  EXPECT_EQ(w.checks, 3);
+  EXPECT_NE(w.game->GetLocation()->File()->FindNode(9), nullptr);
 }
 
 }  // namespace

@@ -270,6 +270,64 @@ TEST(GameTest, AFailedSaveTellsThePlayerAndKeepsTheOldSlot) {
   EXPECT_TRUE(std::filesystem::exists("SAVEGAME02.X/keep"));
 }
 
+// A save of another world (a place this data folder lacks, a node its place lacks) changes nothing: the player
+// stays where they stood with their flags, is told, and can still save. So does a save naming no sane place.
+TEST(GameTest, ASaveOfAnotherWorldLeavesThePlayerWhereTheyStood) {
+  WorldFixture f;
+  f.game->Load(kStartFile, kStartNode, kStartView);
+  auto place = [](const std::string& scene, uint32_t node) {
+    return "D3DX_SAVEINFO SaveGameData { \"" + scene + "\"; " + std::to_string(node) +
+           "; 5;\n D3DXSAVEFLAGINFO { 4; 1; }\n}\n";
+  };
+  const char* otherWorld = "That save belongs to another world";
+  struct Case {
+    const char* what;
+    std::string places;
+    const char* said;  // in the bar; none for a save that cannot be read at all (a message box names it)
+  } cases[] = {
+      {"a place this world lacks", place("Elsewhere.X", 7), otherWorld},
+      {"a node its place lacks", place("AncientRoom.X", 99), otherWorld},
+      {"a later place this world lacks", place("AncientRoom.X", 7) + place("Elsewhere.X", 7), otherWorld},
+      {"a name with control bytes", place("Ancient\x01\x1bRoom.X", 7), nullptr},
+      {"a name thousands long", place(std::string(5000, 'A') + ".X", 7), nullptr},
+  };
+  uint32_t now = 1000;
+  auto clickAt = [&](int32_t x, int32_t y) {
+    f.platform.mouse.Move(x - f.game->Mouse()->X(), y - f.game->Mouse()->Y());
+    for (int i = 0; i < 3; ++i, now += 16) {
+      if (i == 1) f.platform.mouse.Press();
+      if (i == 2) f.platform.mouse.Release();
+      f.game->Update(now);
+      f.device->BeginScene();
+      f.game->Draw(now);
+      f.device->EndScene();
+    }
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::ofstream("SAVEGAME02.X", std::ios::trunc)
+        << "xof 0303txt 0032\ntemplate D3DX_SAVEINFO { <F2538987-5C46-4fd4-80B4-6EAFDE23F78B> STRING Scene; "
+           "DWORD CameraID; DWORD LookAtPos; [...] }\ntemplate D3DXSAVEFLAGINFO { "
+           "<BC00D669-5CD0-4f93-9070-C89240C1B2E9> DWORD Flag; DWORD Value; }\n"
+        << c.places;
+    f.game->GetLocation()->GoToNode(3, 100);
+    f.game->Flags()->Set(4, 0);
+    f.platform.lastError.clear();
+    clickAt(10, 10);    // the load screen
+    clickAt(500, 520);  // slot 2
+    EXPECT_FALSE(f.game->ScreenOpen());
+    ASSERT_NE(f.game->GetLocation()->File()->CurrentNode(), nullptr);
+    EXPECT_EQ(f.game->GetLocation()->File()->CurrentNode()->Record()->NodeID, 3u);
+    EXPECT_EQ(f.game->GetLocation()->View()->Position(), 100.0f);
+    EXPECT_EQ(f.game->Flags()->Find(4)->value, 0u);
+    if (c.said != nullptr)
+      EXPECT_EQ(f.game->GetNotice()->Text(now), c.said);
+    else
+      EXPECT_NE(f.platform.lastError.find("SAVEGAME02.X"), std::string::npos) << f.platform.lastError;
+    EXPECT_TRUE(f.game->SaveToSlot("SAVEGAME01.X"));
+  }
+}
+
 TEST(GameTest, DrawsPanoramaMenuAndBottomBar) {
   WorldFixture f;
   f.game->Load(kStartFile, kStartNode, kStartView);

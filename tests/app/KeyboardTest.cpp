@@ -71,6 +71,36 @@ expect file Garden.X
   EXPECT_TRUE(r.ok) << r.message;
 }
 
+// Both arrows held: the one pressed last turns; let go of either, the other still held turns on.
+TEST(KeyboardTest, LettingGoOfOneArrowTurnsOnAsTheOtherStillHeldSays) {
+  struct Case {
+    uint64_t first, second, letGo;
+    int turns;  // -1 left, +1 right, 0 still
+  };
+  for (const Case& c : {Case{VK_RIGHT, VK_LEFT, VK_LEFT, +1}, Case{VK_LEFT, VK_RIGHT, VK_RIGHT, -1},
+                        Case{VK_RIGHT, VK_LEFT, VK_RIGHT, -1}}) {
+    SCOPED_TRACE(testing::Message() << c.first << " " << c.second << " up " << c.letGo);
+    KeyboardWorld w;
+    w.game->Load(kStartFile, kStartNode, kStartView);
+    w.Frames(2);
+    w.game->OnKey(c.first);
+    w.Frames(10);
+    w.game->OnKey(c.second);
+    w.Frames(10);
+    w.game->OnKeyUp(c.letGo);
+    w.Frames(3);
+    const float before = w.game->GetLocation()->View()->Position();
+    w.Frames(20);
+    const float moved = w.game->GetLocation()->View()->Position() - before;
+    EXPECT_EQ(moved > 0.0f ? 1 : moved < 0.0f ? -1 : 0, c.turns) << moved;
+    w.game->OnKeyUp(c.first == c.letGo ? c.second : c.first);
+    w.Frames(3);
+    const float stopped = w.game->GetLocation()->View()->Position();
+    w.Frames(10);
+    EXPECT_EQ(w.game->GetLocation()->View()->Position(), stopped);  // both let go: it stops
+  }
+}
+
 // A journal's held arrow is let go where it was recorded: the turn stops there.
 TEST(KeyboardTest, AJournalsKeyUpStopsTheTurnWhereItWasRecorded) {
   test::TempDir dir;

@@ -171,6 +171,29 @@ TEST(SettingsTest, ChangesAreWrittenTogetherOffTheFramePathAndTheLastStays) {
   EXPECT_TRUE(std::filesystem::is_directory(dir.File("folder.conf")));
 }
 
+// Two games at once, started from the same file: each writes only what it changed, into the file as it is now, so
+// neither reverts the other; a changed line keeps its line ending and its comment.
+TEST(SettingsTest, TwoGamesAtOnceKeepEachOthersChanges) {
+  test::TempDir dir;
+  const std::string path = dir.File("velmora.conf");
+  std::ofstream(path) << "view = flat  # F5 switches it\r\nvolume = 80\r\n# mine\r\n";
+  {
+    SettingsKeeper a(Settings::Load(path), path);
+    SettingsKeeper b(Settings::Load(path), path);
+    a.Remember("volume", "40");
+    a.Flush();
+    b.Remember("view", "perspective");
+    b.Flush();
+    b.Remember("volume", "60");  // B's later volume stays: A wrote its own already
+    b.Flush();
+    a.Remember("pointer", "120");
+    a.Flush();
+  }
+  std::ifstream in(path, std::ios::binary);
+  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(text, "view = perspective  # F5 switches it\r\nvolume = 60\r\n# mine\r\npointer = 120\r\n");
+}
+
 // Values from the file are shown escaped and shortened, never echoed raw.
 TEST(SettingsTest, ValuesAreShownPrintable) {
   EXPECT_EQ(Printable(std::string("a\nb\0c\x1B", 6)), "a\\nb\\x00c\\x1B");

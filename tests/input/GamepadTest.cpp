@@ -26,6 +26,7 @@ struct PadWorld : test::DeviceFixture {
                   return 0;
                 }};
   SDL_Joystick* pad = nullptr;
+  SDL_Joystick* second = nullptr;  // a second player's pad, where a test plugs one in
   uint32_t now = 1000;
 
   PadWorld() {
@@ -35,6 +36,16 @@ struct PadWorld : test::DeviceFixture {
     game = std::make_unique<Game>(device.get(), &window, platform.get());
     queue.SetPump(platform->Pump(), &window);
     game->Load(kStartFile, kStartNode, kStartView);
+    pad = Attach();
+    Frames(2);
+  }
+  ~PadWorld() {
+    Detach(second);
+    Detach(pad);
+    game.reset();
+    queue.SetPump(nullptr, nullptr);
+  }
+  static SDL_Joystick* Attach() {
     SDL_VirtualJoystickDesc desc{};
     desc.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
     desc.type = SDL_JOYSTICK_TYPE_GAMECONTROLLER;
@@ -42,18 +53,15 @@ struct PadWorld : test::DeviceFixture {
     desc.nbuttons = SDL_CONTROLLER_BUTTON_MAX;
     desc.name = "Velmora test pad";
     const int index = SDL_JoystickAttachVirtualEx(&desc);
-    if (index >= 0) pad = SDL_JoystickOpen(index);
-    Frames(2);
+    return index >= 0 ? SDL_JoystickOpen(index) : nullptr;
   }
-  ~PadWorld() {
-    if (pad != nullptr) {
-      const SDL_JoystickID id = SDL_JoystickInstanceID(pad);
-      SDL_JoystickClose(pad);
-      for (int i = 0; i < SDL_NumJoysticks(); ++i)
-        if (SDL_JoystickGetDeviceInstanceID(i) == id) SDL_JoystickDetachVirtual(i);
-    }
-    game.reset();
-    queue.SetPump(nullptr, nullptr);
+  static void Detach(SDL_Joystick*& p) {
+    if (p == nullptr) return;
+    const SDL_JoystickID id = SDL_JoystickInstanceID(p);
+    SDL_JoystickClose(p);
+    p = nullptr;
+    for (int i = 0; i < SDL_NumJoysticks(); ++i)
+      if (SDL_JoystickGetDeviceInstanceID(i) == id) SDL_JoystickDetachVirtual(i);
   }
   void Frames(int n) {
     for (int i = 0; i < n; ++i, now += 16) {
@@ -66,10 +74,19 @@ struct PadWorld : test::DeviceFixture {
       device->EndScene();
     }
   }
-  void Button(SDL_GameControllerButton b, bool down) {
-    SDL_JoystickSetVirtualButton(pad, b, down ? SDL_PRESSED : SDL_RELEASED);
+  void Button(SDL_GameControllerButton b, bool down, SDL_Joystick* on = nullptr) {
+    SDL_JoystickSetVirtualButton(on != nullptr ? on : pad, b, down ? SDL_PRESSED : SDL_RELEASED);
     Frames(1);
   }
+  void Arrow(SDL_Keycode sym, bool down) {
+    SDL_Event e{};
+    e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
+    e.key.state = down ? SDL_PRESSED : SDL_RELEASED;
+    e.key.keysym.sym = sym;
+    SDL_PushEvent(&e);
+    Frames(1);
+  }
+  float Position() { return game->GetLocation()->View()->Position(); }
   void Stick(int x, int y) {
     SDL_JoystickSetVirtualAxis(pad, SDL_CONTROLLER_AXIS_LEFTX, static_cast<Sint16>(x));
     SDL_JoystickSetVirtualAxis(pad, SDL_CONTROLLER_AXIS_LEFTY, static_cast<Sint16>(y));
@@ -140,6 +157,53 @@ TEST(GamepadTest, ShouldersTurnWhileHeldAndStartGoesToTheMenuRow) {
   w.Button(SDL_CONTROLLER_BUTTON_A, true);
   w.Button(SDL_CONTROLLER_BUTTON_A, false);
   EXPECT_TRUE(w.game->ScreenOpen());
+}
+
+// A turn lasts while anything still holds it: another pad's shoulder or the arrow let go, or another pad pulled
+// out, leaves the first holder turning; the last to let go stops it.
+TEST(GamepadTest, ATurnLastsWhileAnyPadOrArrowStillHoldsIt) {
+  enum class Holder { Pad, SecondPad, Arrow };
+  auto hold = [](PadWorld& w, Holder h, bool down) {
+    if (h == Holder::Arrow)
+      w.Arrow(SDLK_RIGHT, down);
+    else
+      w.Button(SDL_CONTROLLER_BUTTON_RIGHTSHOULDER, down, h == Holder::SecondPad ? w.second : w.pad);
+  };
+  struct Case {
+    Holder first, other;
+    bool pullOut;  // the other holder's pad is pulled out rather than let go
+  };
+  for (const Case& c : {Case{Holder::Pad, Holder::SecondPad, false}, Case{Holder::Pad, Holder::SecondPad, true},
+                        Case{Holder::Arrow, Holder::Pad, false}, Case{Holder::Pad, Holder::Arrow, false}}) {
+    SCOPED_TRACE(testing::Message() << static_cast<int>(c.first) << " " << static_cast<int>(c.other) << " "
+                                    << c.pullOut);
+    PadWorld w;
+    if (!w.native) GTEST_SKIP() << "SDL's dummy video driver is not available";
+    ASSERT_NE(w.pad, nullptr) << SDL_GetError();
+    if (c.other == Holder::SecondPad) {
+      w.second = PadWorld::Attach();
+      ASSERT_NE(w.second, nullptr) << SDL_GetError();
+      w.Frames(2);
+    }
+    hold(w, c.first, true);
+    hold(w, c.other, true);
+    w.Frames(5);
+    if (c.pullOut) {
+      PadWorld::Detach(w.second);
+      w.Frames(1);
+    } else {
+      hold(w, c.other, false);
+    }
+    w.Frames(2);
+    const float before = w.Position();
+    w.Frames(10);
+    EXPECT_GT(w.Position(), before);
+    hold(w, c.first, false);
+    w.Frames(2);
+    const float stopped = w.Position();
+    w.Frames(10);
+    EXPECT_EQ(w.Position(), stopped);
+  }
 }
 
 }  // namespace

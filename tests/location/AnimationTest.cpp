@@ -30,18 +30,27 @@ struct AnimatedWorld : test::DeviceFixture {
                        [](uint32_t x, uint32_t y) { return 0xFF000000u | (x & 0xFF) << 8 | (y & 0xFF); });
     test::WriteDdsArgb("flame.dds", 80, 40, [](uint32_t x, uint32_t) { return x < 40 ? kRed : kGreen; });
     test::WriteDdsArgb("glow.dds", 40, 40, [](uint32_t, uint32_t) { return kBlue; });
+    WriteRoom(
+        "  AnimationRecord { \"flame.dds\"; 100; 400; 40; 40; 2; 2; 2; 1; 0; 0; }\n"
+        "  AnimationRecord { \"glow.dds\"; 200; 400; 40; 40; 1; 1; 1; 1; 9; 4; }\n");
+    game->SetProjection(projection);
+    game->Load(kStartFile, kStartNode, view);
+    Frame(0);  // arriving at 1000
+  }
+  void WriteRoom(const std::string& animations) {
     std::ofstream("AncientRoom.X")
         << "xof 0303txt 0032\n"
         << LocationTemplatesText() << "LocationRecord { \"AncientRoom.X\"; \"\";\n"
         << " NodeRecord { \"room.dds\"; 7; 0;\n"
         << "  HotspotRecord { 0; \"\"; \"\"; \"\"; 8; 1000; \"\"; 0; 0; 60; 300; 500; 180; 3; 0; 0; }\n"
         << "  HotspotRecord { 0; \"\"; \"\"; \"\"; 8; 1000; \"\"; 0; 0; 150; 350; 450; 250; 3; 0; 0; }\n"
-        << "  AnimationRecord { \"flame.dds\"; 100; 400; 40; 40; 2; 2; 2; 1; 0; 0; }\n"
-        << "  AnimationRecord { \"glow.dds\"; 200; 400; 40; 40; 1; 1; 1; 1; 9; 4; }\n"
-        << " }\n}\n";
-    game->SetProjection(projection);
+        << animations << " }\n}\n";
+  }
+  // The node again with these animations in place of its own, arriving now.
+  void Reanimate(const std::string& animations, uint32_t view) {
+    WriteRoom(animations);
     game->Load(kStartFile, kStartNode, view);
-    Frame(0);  // arriving at 1000
+    Frame(0);
   }
   // The next frame, `step` ms after the last.
   void Frame(uint32_t step = 16) {
@@ -148,6 +157,58 @@ TEST(AnimationTest, TheRevealStaysOverAChangingAnimationAndLeavesNothingBehind) 
   EXPECT_TRUE(frame(shown) == frame(plain));
   both(500);  // red, without outlines
   EXPECT_TRUE(frame(shown) == frame(plain));
+}
+
+// An animation outside the bounds is skipped, said why, and its place shows the picture as it came (a count whose
+// rows once wrapped to none read past the end of its strip).
+TEST(AnimationTest, ARecordOutsideItsBoundsIsSkippedAndSaidWhy) {
+  const struct {
+    const char* fields;  // after the frames' name
+    const char* said;
+  } cases[] = {
+      {"100; 400; 40; 40; 4294967295; 2; 2; 1; 0; 0;", "its 4294967295 frames in 2 columns are more than 1024"},
+      {"100; 400; 40; 40; 2; 4294967295; 2; 1; 0; 0;", "its 2 frames in 4294967295 columns are more than 1024"},
+      {"100; 400; 4097; 40; 2; 2; 2; 1; 0; 0;", "its frames of 4097 x 40 are larger than 4096 on a side"},
+      {"100; 4294967295; 40; 40; 2; 2; 2; 1; 0; 0;", "its place (100, 4294967295) lies past 65535"},
+      {"100; 400; 40; 40; 2; 2; 61; 1; 0; 0;", "its rate of 61 frames a second is not 1 to 60"},
+  };
+  int index = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.said);
+    const std::string frames = "bounds" + std::to_string(++index) + ".dds";  // each said once
+    AnimatedWorld w(Projection::Flat, 300);
+    test::WriteDdsArgb(frames, 16384, 80, [](uint32_t x, uint32_t) { return x % 80 < 40 ? kRed : kGreen; });
+    testing::internal::CaptureStderr();
+    w.Reanimate("  AnimationRecord { \"" + frames + "\"; " + c.fields + " }\n", 300);
+    for (int i = 0; i < 4; ++i) w.Frame(500);
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_NE(said.find("velmora: refused animation \"" + frames + "\": AncientRoom.X: node 7: animation 1: " + c.said),
+              std::string::npos)
+        << said;
+    EXPECT_EQ(w.Shown(120, 420), 0xFF000000u | (120 & 0xFF) << 8 | (420 & 0xFF));
+  }
+}
+
+// A node's frames pictures are decoded once each, however many of its animations name them, and held within its
+// budget: a hundred animations of one 3 MB picture all play, and one whose picture would take 1 GB is skipped,
+// said, and never decoded (its file holds no pixels).
+TEST(AnimationTest, EachFramesPictureIsDecodedOnceAndANodeHoldsNoMoreThanItsBudget) {
+  std::string animations = "  AnimationRecord { \"huge.dds\"; 2000; 400; 40; 40; 1; 1; 1; 1; 0; 0; }\n";
+  for (int i = 0; i < 100; ++i)
+    animations +=
+        "  AnimationRecord { \"strip.dds\"; " + std::to_string(24 + 8 * i) + "; 400; 8; 40; 1; 1; 1; 1; 0; 0; }\n";
+  AnimatedWorld w(Projection::Flat, 512);
+  test::WriteDdsArgb("strip.dds", 1024, 768, [](uint32_t x, uint32_t y) { return x < 8 && y < 40 ? kRed : kGreen; });
+  test::WriteBytes("huge.dds", test::DdsHeader(16384, 16384, 0x41, 0, 32, 0xFF0000u, 0xFF00u, 0xFFu, 0xFF000000u));
+  testing::internal::CaptureStderr();
+  w.Reanimate(animations, 512);
+  const std::string said = testing::internal::GetCapturedStderr();
+  EXPECT_NE(said.find("velmora: refused animation \"huge.dds\": AncientRoom.X: node 7: animation 1: its picture "
+                      "\"huge.dds\" takes 1024 MB decoded; beside the 0 MB the node's animations hold already it "
+                      "passes the 256 MB they may"),
+            std::string::npos)
+      << said;
+  for (int i : {0, 1, 50, 98, 99}) EXPECT_EQ(w.Shown(24 + 8 * i + 4, 420), kRed) << "animation " << i + 2;
 }
 
 }  // namespace

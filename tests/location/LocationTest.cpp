@@ -223,15 +223,38 @@ TEST(LocationTest, MissingFileOrNodeLeavesTheGameRunning) {
   LocationFixture f;
   f.loc->GoToNode(42, 0);  // unknown node: node and view stay
   EXPECT_EQ(f.Node(), 7u);
-  f.loc->Load("Nowhere.X", 1, 0);
-  EXPECT_EQ(f.loc->File()->CurrentNode(), nullptr);
-  EXPECT_EQ(f.loc->View(), nullptr);
+  std::vector<std::string> missing = {"Nowhere.X"};
+#ifndef _WIN32
+  // Links that lead round in a circle are as missing as a name with no file.
+  std::filesystem::create_symlink("LoopB.X", "LoopA.X");
+  std::filesystem::create_symlink("LoopA.X", "LoopB.X");
+  missing.push_back("LoopA.X");
+#endif
+  for (const std::string& name : missing) {
+    f.loc->Load(name.c_str(), 1, 0);
+    EXPECT_EQ(f.loc->File()->CurrentNode(), nullptr) << name;
+    EXPECT_EQ(f.loc->View(), nullptr) << name;
+  }
   f.MoveTo(300, 300);
   f.Frame(16);                    // nothing to draw or react to, and nothing breaks
   f.loc->Load("Room.X", 7, 512);  // and the next good file plays as usual
   EXPECT_EQ(f.Node(), 7u);
   ASSERT_NE(f.loc->View(), nullptr);
   EXPECT_EQ(f.loc->View()->Position(), 512.0f);
+}
+
+// A name read from a file reaches the terminal as visible text: its control bytes could clear the screen or
+// retitle the window. Letters of other languages stay as they are.
+TEST(LocationTest, NamesFromFilesReachTheTerminalWithoutControlBytes) {
+  LocationFixture f;
+  const std::string decl = "xof 0303txt 0032\n" + LocationTemplatesText();
+  std::ofstream("Odd.X") << decl << "LocationRecord { \"Odd.X\"; \"\";\n"
+                         << " NodeRecord { \"\x1b[2J\xc3\xa9t\xe9\x7f.dds\"; 1; 0; }\n}\n";
+  testing::internal::CaptureStderr();
+  f.loc->Load("Odd.X", 1, 0);
+  const std::string said = testing::internal::GetCapturedStderr();
+  EXPECT_NE(said.find("\"\\x1b[2J\xc3\xa9t\\xe9\\x7f.dds\""), std::string::npos) << said;
+  for (char c : said) EXPECT_TRUE(static_cast<unsigned char>(c) >= 0x20 || c == '\n') << said;
 }
 
 }  // namespace

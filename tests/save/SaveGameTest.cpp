@@ -188,17 +188,68 @@ TEST(SaveGameTest, CorruptOrMissingSavesChangeNothingAndSaySo) {
 TEST(SaveGameTest, ALargeSaveRestoresEveryFlagFirstMatchFirst) {
   TempDir dir;
   GameFlags many = StartFlags();
-  for (uint32_t id = 100; id < 200100; ++id) many.Append(id, id * 3);  // quadratic restoring would take minutes
+  for (uint32_t id = 100; id < 100 + kMaxSavedFlags - 9; ++id) many.Append(id, id * 3);  // as many as a save holds
   ASSERT_TRUE(WriteSaveGame(dir.File("SAVEGAME00.X").c_str(), Place("AncientRoom.X", 7, 512, many)));
   GameFlags flags = StartFlags();
   flags.Append(7, 42);  // a second flag 7: only the first is ever found or set
   const auto read = ReadSaveGame(dir.File("SAVEGAME00.X").c_str());
   ASSERT_TRUE(read.has_value());
   RestoreFlags(read->front(), flags);
-  EXPECT_EQ(flags.Size(), 10u + 200000u);
-  EXPECT_EQ(flags.Find(150000)->value, 450000u);
+  EXPECT_EQ(flags.Size(), 10u + kMaxSavedFlags - 9);
+  EXPECT_EQ(flags.Find(1000)->value, 3000u);
   EXPECT_EQ(flags.Find(7)->value, 1u);
   EXPECT_EQ((flags.begin() + 9)->value, 42u);
+
+  // Restoring stays linear however many flags a place holds: quadratic restoring would take minutes.
+  SavedPlace huge = Place("AncientRoom.X", 7, 512);
+  for (uint32_t id = 100; id < 200100; ++id) huge.flags.emplace_back(id, id * 3);
+  GameFlags all = StartFlags();
+  RestoreFlags(huge, all);
+  EXPECT_EQ(all.Size(), 9u + 200000u);
+  EXPECT_EQ(all.Find(150000)->value, 450000u);
+}
+
+// A save holds no more than a game writes: one place with its flags, a short plain name, a small file. Anything
+// beyond is refused before it costs the player time or memory, for the slot's label as for a load.
+TEST(SaveGameTest, SavesBeyondWhatAGameWritesAreRefused) {
+  TempDir dir;
+  const std::string place = "D3DX_SAVEINFO SaveGameData { \"AncientRoom.X\"; 3; 100; }\n";
+  auto flagsOf = [](uint32_t n) {
+    std::string s = "D3DX_SAVEINFO SaveGameData { \"AncientRoom.X\"; 3; 100;\n";
+    for (uint32_t i = 0; i < n; ++i) s += " D3DXSAVEFLAGINFO { " + std::to_string(i) + "; 1; }\n";
+    return s + "}\n";
+  };
+  std::string manyPlaces, big = place;
+  for (uint32_t i = 0; i <= kMaxSavedPlaces; ++i) manyPlaces += place;
+  big += "// " + std::string(kMaxSaveBytes, 'x') + "\n";
+  struct Case {
+    const char* what;
+    std::string body;
+  } cases[] = {
+      {"too many places", manyPlaces},
+      {"too many flags", flagsOf(kMaxSavedFlags + 1)},
+      {"over the size limit", big},
+      {"a control byte in the name", "D3DX_SAVEINFO SaveGameData { \"Ancient\x01Room.X\"; 3; 100; }\n"},
+      {"a name thousands long", "D3DX_SAVEINFO SaveGameData { \"" + std::string(5000, 'a') + ".X\"; 3; 100; }\n"},
+      {"an empty name", "D3DX_SAVEINFO SaveGameData { \"\"; 3; 100; }\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::ofstream(dir.File("SAVEGAME01.X"), std::ios::trunc) << kHeader << c.body;
+    EXPECT_EQ(ReadSaveGame(dir.File("SAVEGAME01.X").c_str()), std::nullopt);
+    EXPECT_FALSE(SummariseSave(dir.File("SAVEGAME01.X").c_str()).has_value());
+  }
+  // At the bounds a save still reads, and its label tells its place.
+  std::string atBounds;
+  for (uint32_t i = 1; i < kMaxSavedPlaces; ++i) atBounds += place;
+  std::ofstream(dir.File("SAVEGAME01.X"), std::ios::trunc) << kHeader << atBounds << flagsOf(kMaxSavedFlags);
+  const auto read = ReadSaveGame(dir.File("SAVEGAME01.X").c_str());
+  ASSERT_TRUE(read.has_value());
+  EXPECT_EQ(read->size(), size_t{kMaxSavedPlaces});
+  EXPECT_EQ(read->back().flags.size(), size_t{kMaxSavedFlags});
+  const auto summary = SummariseSave(dir.File("SAVEGAME01.X").c_str());
+  ASSERT_TRUE(summary.has_value());
+  EXPECT_EQ(summary->scene, "AncientRoom.X");
 }
 
 TEST(SaveGameTest, TemporariesOfDeadRunsAreClearedOnTheNextSave) {

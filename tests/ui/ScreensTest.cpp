@@ -2,6 +2,7 @@
 #include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 
 #include "TestSupport.h"
 #include "doubles/HeadlessPlatform.h"
@@ -9,6 +10,11 @@
 #include "system/OsFiles.h"
 #include "ui/SaveLoadScreen.h"
 #include "ui/Screens.h"
+
+#ifndef _WIN32
+#include <fcntl.h>
+#include <sys/stat.h>
+#endif
 
 namespace velmora {
 namespace {
@@ -120,6 +126,53 @@ TEST(ScreensTest, SlotsSayThePlaceAndTimeOfTheirSaves) {
     EXPECT_EQ(f.Pixel(432 - 13 * glyphs::kCellWidth - 1, 465), 0xFF000000u);
     EXPECT_EQ(f.Pixel(431, 420), 0xFF000000u);  // slot 0 is empty
   }
+}
+
+// A save dated far ahead (a wrong clock, a copied file) still tells its year, whatever the system can date.
+TEST(ScreensTest, SlotsTellTheYearOfSavesDatedFarAhead) {
+  ScreenFixture f;
+  GameFlags flags;
+  ASSERT_TRUE(WriteSaveGame("SAVEGAME01.X", PlaceToSave("GreatHall2.X", 6, 5300, flags)));
+  struct Case {
+    std::time_t when;
+    const char* year;
+  } cases[] = {
+      {10426881600, "2300-"},  // 2300-06-01 12:00 UTC
+#ifndef _WIN32
+      {253383854400, "9999-"},  // 9999-06-01 12:00 UTC, beyond what the standard file clock holds
+#endif
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.year);
+#ifndef _WIN32
+    const timespec times[2] = {{c.when, 0}, {c.when, 0}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, "SAVEGAME01.X", times, 0), 0);
+    // A file system may date no further (ext4 stops in 2446): the label tells the date the file holds.
+    struct stat st;
+    ASSERT_EQ(::stat("SAVEGAME01.X", &st), 0);
+    const std::time_t held = st.st_mtime;
+    ASSERT_GT(held, 9224000000);  // past 2262 all the same
+#else
+    std::filesystem::last_write_time("SAVEGAME01.X",
+                                     std::chrono::file_clock::from_sys(std::chrono::system_clock::from_time_t(c.when)));
+    // As above, the date the file holds (Wine keeps none this far ahead, and reads back the year 1601).
+    const std::time_t held = std::chrono::system_clock::to_time_t(
+        std::chrono::file_clock::to_sys(std::filesystem::last_write_time("SAVEGAME01.X")));
+#endif
+    char expected[32];
+    const std::tm local = os::LocalTime(held);
+    std::strftime(expected, sizeof expected, "%Y-%m-%d %H:%M", &local);
+    if (held == c.when) {
+      EXPECT_EQ(std::string(expected).substr(0, 5), c.year);
+    }
+    SaveLoadScreen screen(f.device.get(), SaveLoadScreen::kLoadMode);
+    screen.Load();
+    EXPECT_EQ(screen.SlotLabel(1), (std::array<std::string, 2>{"Hall of fires", expected}));
+  }
+#ifndef _WIN32
+  // Beyond any calendar's four digits: the last day of the year 9999.
+  EXPECT_EQ(os::LocalTime(std::numeric_limits<std::time_t>::max()).tm_year + 1900, 9999);
+#endif
 }
 
 TEST(ScreensTest, ExitAndAboutAnswers) {

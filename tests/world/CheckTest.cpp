@@ -154,6 +154,31 @@ TEST(CheckTest, NamesEachWayAWorldCanTrapItsPlayer) {
          WriteGarden(d, "", " NodeRecord { \"garden.dds\"; 1; 0;\n" + Animation("fire.dds", 0, 0) + " }\n");
        },
        "animation 1: its rate of 0 frames a second is not 1 to 60"},
+      {"animation rows wrapping to none",
+       [](const test::TempDir& d) {
+         WritePlain(d, "fire.dds", 80, 40);
+         WriteGarden(d, "",
+                     " NodeRecord { \"garden.dds\"; 1; 0;\n  AnimationRecord { \"fire.dds\"; 0; 100; 40; 40; "
+                     "4294967295; 2; 8; 1; 0; 0; }\n }\n");
+       },
+       "animation 1: its 4294967295 frames in 2 columns are more than 1024"},
+      {"animation frames past the node's budget",
+       [](const test::TempDir& d) {
+         test::WriteBytes(d.File("huge.dds"),
+                          test::DdsHeader(16384, 16384, 0x41, 0, 32, 0xFF0000u, 0xFF00u, 0xFFu, 0xFF000000u));
+         WriteGarden(d, "", " NodeRecord { \"garden.dds\"; 1; 0;\n" + Animation("huge.dds") + " }\n");
+       },
+       "animation 1: its picture \"huge.dds\" takes 1024 MB decoded; beside the 0 MB the node's animations hold "
+       "already it passes the 256 MB they may"},
+#ifndef _WIN32
+      {"links in a circle",
+       [](const test::TempDir& d) {
+         std::filesystem::create_symlink("LoopB.X", d.File("LoopA.X"));
+         std::filesystem::create_symlink("LoopA.X", d.File("LoopB.X"));
+         WriteGarden(d, "", " NodeRecord { \"garden.dds\"; 1; 0;\n" + Hotspot("LoopA.X", 1, 0) + " }\n");
+       },
+       "Garden.X: node 1: hotspot 1: leads to \"LoopA.X\", which is missing or not a location file"},
+#endif
   };
   auto findings = [](const test::TempDir& d) { return CheckWorld(d.path.string()).findings; };
   auto has = [](const std::vector<std::string>& all, const std::string& part) {
