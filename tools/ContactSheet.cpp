@@ -159,13 +159,7 @@ PixelBuffer BoxScaled(const PixelBuffer& px, int left, int top, int width, int h
 
 ContactSheet MakeContactSheet(const std::string& dir) {
   ContactSheet sheet;
-  std::vector<std::string> files;
-  std::error_code ec;
-  for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
-    const std::string ext = it->path().extension().string();
-    if (ext == ".X" || ext == ".x") files.push_back(it->path().filename().string());
-  }
-  std::sort(files.begin(), files.end());
+  const std::vector<std::string> files = velmora::LocationFilesIn(dir);
   std::vector<Shown> shown;
   std::map<std::string, size_t> seen;
   for (const std::string& name : files) {

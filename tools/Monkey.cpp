@@ -7,6 +7,7 @@
 
 #include "content/LocationFile.h"
 #include "state/StoryFlags.h"
+#include "system/Files.h"
 
 namespace velmora {
 namespace {
@@ -91,13 +92,7 @@ class Monkey {
 
 std::vector<WorldNode> ListWorldNodes(const std::string& dir) {
   namespace fs = std::filesystem;
-  std::vector<std::string> files;
-  std::error_code ec;
-  for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
-    const std::string ext = it->path().extension().string();
-    if (ext == ".X" || ext == ".x") files.push_back(it->path().filename().string());
-  }
-  std::sort(files.begin(), files.end());
+  const std::vector<std::string> files = LocationFilesIn(dir);
   std::vector<WorldNode> nodes;
   for (const std::string& name : files) {
     LocationFile f;

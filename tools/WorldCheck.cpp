@@ -50,14 +50,7 @@ class Checker {
   explicit Checker(std::string dir) : dir_(std::move(dir)) {}
 
   CheckReport Run() {
-    std::error_code ec;
-    std::vector<std::string> names;
-    for (fs::directory_iterator it(dir_, ec), end; !ec && it != end; it.increment(ec)) {
-      const std::string ext = it->path().extension().string();
-      if (ext == ".X" || ext == ".x") names.push_back(it->path().filename().string());
-    }
-    std::sort(names.begin(), names.end());
-    for (const std::string& n : names) Open(n);
+    for (const std::string& n : LocationFilesIn(dir_)) Open(n);
     const auto start = files_.find(kStartFile);
     if (start == files_.end())
       Find(std::string("the start location file \"") + kStartFile + "\" is missing");

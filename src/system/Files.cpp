@@ -50,6 +50,18 @@ std::string FindFileNoCase(const std::string& path) {
   return {};
 }
 
+std::vector<std::string> LocationFilesIn(const std::string& folder) {
+  namespace fs = std::filesystem;
+  std::vector<std::string> names;
+  std::error_code ec;
+  for (fs::directory_iterator it(Utf8Path(folder), ec), end; !ec && it != end; it.increment(ec)) {
+    const std::string ext = Utf8Name(it->path().extension());
+    if (ext == ".X" || ext == ".x") names.push_back(Utf8Name(it->path().filename()));
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
 namespace {
 
 // Temporaries of this file left by a run that died while writing: any "<name>.tmp-<pid>" of another process.

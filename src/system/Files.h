@@ -21,6 +21,9 @@ bool ReadWholeFile(const char* path, std::vector<uint8_t>& out, size_t maxBytes 
 // The existing file whose name matches `path` ignoring case (exact match first); empty when none.
 std::string FindFileNoCase(const std::string& path);
 
+// The names of the location files (".X", any case of the x) in a folder, in order; none when it cannot be read.
+std::vector<std::string> LocationFilesIn(const std::string& folder);
+
 // What tells one version of a file from another: a file replaced, rewritten or deleted no longer matches.
 struct FileIdentity {
   uint64_t device = 0, inode = 0, size = 0;

@@ -153,11 +153,9 @@ TEST(ScreensTest, SlotsTellTheYearOfSavesDatedFarAhead) {
     const std::time_t held = st.st_mtime;
     ASSERT_GT(held, 9224000000);  // past 2262 all the same
 #else
-    std::filesystem::last_write_time("SAVEGAME01.X",
-                                     std::chrono::file_clock::from_sys(std::chrono::system_clock::from_time_t(c.when)));
-    // As above, the date the file holds (Wine keeps none this far ahead, and reads back the year 1601).
-    const std::time_t held = std::chrono::system_clock::to_time_t(
-        std::chrono::file_clock::to_sys(std::filesystem::last_write_time("SAVEGAME01.X")));
+    // Wine keeps no file date this far ahead (its two ways of reading one back disagree).
+    GTEST_SKIP() << "no file date past 2262 under Wine";
+    const std::time_t held = c.when;
 #endif
     char expected[32];
     const std::tm local = os::LocalTime(held);
