@@ -91,12 +91,56 @@ TEST(AuthorModeTest, F9ReloadsTheChangedFileKeepingNodeViewAndFlagsAndShowsItsFi
   EXPECT_EQ(w.game->GetLocation()->View()->Position(), 700.0f);
   EXPECT_EQ(w.game->Flags()->Find(9)->value, 4u);
   EXPECT_EQ(w.game->AuthorFindings().size(), 1u);  // the checker's, as before
-  // Without author mode F9 does nothing.
-  AuthorWorld plain;
-  Game game(plain.device.get(), nullptr, &plain.platform);
-  game.Load(kStartFile, kStartNode, kStartView);
-  game.OnKey(VK_F9);
-  EXPECT_TRUE(game.AuthorFindings().empty());
+}
+
+// Without author mode F9 is a key like any other: the file edited on disk is not read again, and the bar says
+// nothing.
+TEST(AuthorModeTest, WithoutAuthorModeF9ReloadsNothingAndSaysNothing) {
+  test::GameWorld w;
+  w.game->Load(kStartFile, kStartNode, kStartView);
+  w.Frames(2);
+  {
+    std::ofstream x(w.dir.File("AncientRoom.X"));
+    x << "xof 0303txt 0032\n"
+      << LocationTemplatesText() << "LocationRecord { \"AncientRoom.X\"; \"\";\n"
+      << " NodeRecord { \"room.dds\"; 7; 0; }\n NodeRecord { \"room.dds\"; 9; 0; }\n}\n";
+  }
+  w.game->OnKey(VK_F9);
+  w.Frames(Game::kReloadGap / 16 + 2);
+  EXPECT_EQ(w.game->GetLocation()->File()->FindNode(9), nullptr);
+  EXPECT_NE(w.game->GetLocation()->File()->FindNode(8), nullptr);
+  EXPECT_EQ(w.game->GetNotice()->Text(w.now), "");
+  EXPECT_TRUE(w.game->AuthorFindings().empty());
+}
+
+// The info line follows the pointer: a picture point of as many digits as the last is drawn anew (a font whose
+// digits differ in their width of ink shows it).
+TEST(AuthorModeTest, TheInfoLineIsDrawnAgainWhenOnlyItsTextChanges) {
+  AuthorWorld w;
+  test::WriteDdsArgb(glyphs::kFontFile, glyphs::kPictureWidth, glyphs::kPictureHeight, [](uint32_t x, uint32_t y) {
+    const uint32_t cell = y / glyphs::kCellHeight * glyphs::kColumns + x / glyphs::kCellWidth;
+    return x % glyphs::kCellWidth <= cell % glyphs::kCellWidth ? 0xFFFFFFFFu : 0x00FFFFFFu;
+  });
+  w.game = std::make_unique<Game>(w.device.get(), nullptr, &w.platform);
+  w.game->SetAuthorMode(nullptr);
+  w.game->Load(kStartFile, kStartNode, kStartView);
+  auto line = [&] {
+    std::vector<uint32_t> px;
+    for (int32_t y = Game::kAuthorLineTop; y < Game::kAuthorLineTop + glyphs::kCellHeight; ++y)
+      for (int32_t x = 0; x < 600; ++x) px.push_back(w.Pixel(x, y));
+    return px;
+  };
+  w.platform.mouse.Move(500, 400);
+  w.Frames(2);
+  const std::vector<uint32_t> before = line();
+  int32_t x0 = 0, x1 = 0, y = 0;
+  w.game->GetLocation()->View()->ScreenToImage(500, 400, x0, y);
+  w.game->GetLocation()->View()->ScreenToImage(501, 400, x1, y);
+  ASSERT_NE(x0, x1);
+  ASSERT_EQ(std::to_string(x0).size(), std::to_string(x1).size());  // the line keeps its length
+  w.platform.mouse.Move(1, 0);
+  w.Frames(1);
+  EXPECT_NE(line(), before);
 }
 
 // F9 reads the file the author stands in by the name it was loaded by, whatever the name written inside it says.

@@ -73,6 +73,7 @@ TEST(GameTest, PartlyBuiltGameNeitherUpdatesNorDraws) {
 
 #include <fstream>
 
+#include "save/SaveGame.h"
 #include "system/Files.h"
 #include "xformat/XFile.h"
 
@@ -268,6 +269,35 @@ TEST(GameTest, AFailedSaveTellsThePlayerAndKeepsTheOldSlot) {
   EXPECT_FALSE(f.game->ScreenOpen());
   EXPECT_NE(f.platform.lastError.find("SAVEGAME02.X"), std::string::npos) << f.platform.lastError;
   EXPECT_TRUE(std::filesystem::exists("SAVEGAME02.X/keep"));
+}
+
+// An installed game keeps its saves apart from the world: the slots' labels come from the saves folder it was
+// given, and a save lying in the world folder is not the player's.
+TEST(GameTest, SlotLabelsComeFromTheSavesFolderNotTheWorldFolder) {
+  WorldFixture f;
+  const std::string saves = f.dir.File("home/velmora");
+  f.game->SetSaveFolder(saves);
+  f.game->Load(kStartFile, kStartNode, kStartView);
+  ASSERT_TRUE(f.game->SaveToSlot("SAVEGAME01.X"));
+  ASSERT_TRUE(std::filesystem::exists(saves + "/SAVEGAME01.X"));
+  ASSERT_TRUE(WriteSaveGame("SAVEGAME02.X", PlaceToSave("AncientRoom.X", 7, 512, *f.game->Flags())));
+  for (const int32_t button : {64, 100}) {  // load, then save
+    SCOPED_TRACE(button);
+    PointAt(f, button, 10);
+    f.platform.mouse.Press();
+    Step(f);
+    f.platform.mouse.Release();
+    Step(f);
+    auto* screen = dynamic_cast<SaveLoadScreen*>(f.game->Screen());
+    ASSERT_NE(screen, nullptr);
+    EXPECT_FALSE(screen->SlotLabel(1)[0].empty());
+    EXPECT_FALSE(screen->SlotLabel(1)[1].empty());
+    EXPECT_EQ(screen->SlotLabel(2), (std::array<std::string, 2>{}));
+    if (screen->Mode() == SaveLoadScreen::kLoadMode) {
+      EXPECT_TRUE(screen->SlotUsable(1));
+      EXPECT_FALSE(screen->SlotUsable(2));
+    }
+  }
 }
 
 // A save of another world (a place this data folder lacks, a node its place lacks) changes nothing: the player

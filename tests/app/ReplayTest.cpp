@@ -229,9 +229,13 @@ TEST(ReplayTest, ARecordedRunReplaysToTheSameFrames) {
   test::WriteSmallWorld(dir.path, "  AnimationRecord { \"flame.dds\"; 600; 400; 40; 40; 2; 2; 5; 1; 0; 0; }\n");
   test::WriteDdsArgb(dir.File("flame.dds"), 80, 40,
                      [](uint32_t x, uint32_t) { return x < 40 ? 0xFFE02010u : 0xFF10C040u; });
+  // Wide enough for the perspective view to warp it: F5 shows.
+  test::WriteDdsArgb(dir.File("room.dds"), 4096, 900,
+                     [](uint32_t x, uint32_t y) { return 0xFF000000u | (x * 7 & 0xFF) << 8 | (y & 0xFF); });
   test::ScopedCwd cwd(dir.path);
   std::vector<uint64_t> recorded;
   std::set<uint32_t> fire;
+  std::vector<bool> perspective;  // after each key, live
   {
     test::ManualClock clock;
     auto owned = std::make_unique<HeadlessPlatform>();
@@ -242,23 +246,27 @@ TEST(ReplayTest, ARecordedRunReplaysToTheSameFrames) {
     });
     shell.CreateMainWindow();
     ASSERT_TRUE(shell.InitDevice());
+    shell.Queue().SetPump(recording->Pump(), shell.GetWindow());  // as the shell's run does: keys are journalled
     MouseDevice* mouse = dynamic_cast<Game*>(shell.Game())->Mouse();
     struct Step {
       int32_t x, y;  // where the pointer goes on the first frame
       int button;    // 1 press, -1 release, 0 as it is
       uint32_t ms;
       int frames;
+      uint64_t key = 0;  // a key without a character pressed on the first frame
     } steps[] = {
-        {250, 330, 0, 16, 1},    // over the forward hotspot at view 512
-        {250, 330, 1, 16, 1},    // pressed: node 8
-        {250, 330, -1, 16, 1},   //
-        {500, 700, 0, 16, 10},   //
-        {500, 700, 1, 16, 1},    // its backwards hotspot: node 7
-        {500, 700, -1, 16, 10},  //
-        {1000, 400, 0, 16, 20},  // the right edge: the view turns
-        {20, 400, 0, 16, 20},    // the left edge: it turns back
-        {150, 20, 0, 16, 30},    // the menu row shows
-        {150, 20, 1, 7, 1},      // About, on an uneven frame time
+        {250, 330, 0, 16, 1},         // over the forward hotspot at view 512
+        {250, 330, 1, 16, 1},         // pressed: node 8
+        {250, 330, -1, 16, 1},        //
+        {500, 700, 0, 16, 10},        //
+        {500, 700, 1, 16, 1},         // its backwards hotspot: node 7
+        {500, 700, -1, 16, 10},       //
+        {500, 400, 0, 16, 5, VK_F5},  // the perspective view
+        {500, 400, 0, 16, 5, VK_F5},  // flat again
+        {1000, 400, 0, 16, 20},       // the right edge: the view turns
+        {20, 400, 0, 16, 20},         // the left edge: it turns back
+        {150, 20, 0, 16, 30},         // the menu row shows
+        {150, 20, 1, 7, 1},           // About, on an uneven frame time
         {150, 20, -1, 33, 5},
     };
     auto frame = [&] {
@@ -275,8 +283,11 @@ TEST(ReplayTest, ARecordedRunReplaysToTheSameFrames) {
           headless.mouse.Move(s.x - mouse->X(), s.y - mouse->Y());
           if (s.button > 0) headless.mouse.Press();
           if (s.button < 0) headless.mouse.Release();
+          if (s.key != 0) PostMessage(shell.GetWindow(), WM_KEYDOWN, s.key, 0);
         }
         frame();
+        if (s.key != 0 && i == 0)
+          perspective.push_back(dynamic_cast<Game*>(shell.Game())->GetLocation()->View()->DrawsInPerspective());
       }
   }  // the journal is closed with the platform
   std::ifstream journal(dir.File("run.journal"));
@@ -287,6 +298,7 @@ TEST(ReplayTest, ARecordedRunReplaysToTheSameFrames) {
   std::set<uint64_t> distinct(recorded.begin(), recorded.end());
   EXPECT_GT(distinct.size(), 10u);  // the run showed more than a still picture
   EXPECT_TRUE(fire.count(0xFFE02010u) && fire.count(0xFF10C040u)) << "the fire showed one frame only";
+  EXPECT_EQ(perspective, (std::vector<bool>{true, false}));  // F5 switched the view live, and so in the replay
 }
 
 }  // namespace

@@ -65,6 +65,17 @@ TEST(RevealTest, OutlinesFollowTheEdgesAClickFindsInBothViewsAndAcrossTheSeam) {
           }
         }
       EXPECT_GT(edges, 400);
+      // Just outside each edge, where a click reaches nothing, the dark rim that lets the outline read on any picture.
+      int rims = 0;
+      for (int32_t y = kTop + 1; y < kBottom - 1; ++y)
+        for (int32_t x = 1; x < 1023; ++x) {
+          if (at(x, y) >= 0 || nearCursor(x, y)) continue;
+          if (at(x, y - 1) < 0 && at(x, y + 1) < 0 && at(x - 1, y) < 0 && at(x + 1, y) < 0) continue;
+          if (plain[static_cast<size_t>(y * 1024 + x)] == 0xFF000000u) continue;  // the picture's own black
+          ++rims;
+          ASSERT_EQ(shown[static_cast<size_t>(y * 1024 + x)], 0xFF000000u) << x << "," << y;
+        }
+      EXPECT_GT(rims, 400);
       // Each outlined place carries its cursor at its middle, where a click reaches it.
       for (const Location::Outlined& o : outlined) {
         EXPECT_EQ(w.Reached(o.x, o.y), o.index);

@@ -1,4 +1,6 @@
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -8,6 +10,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <thread>
 
 #include "TestSupport.h"
 #include "app/Settings.h"
@@ -171,6 +174,48 @@ TEST(SettingsTest, ChangesAreWrittenTogetherOffTheFramePathAndTheLastStays) {
   EXPECT_TRUE(std::filesystem::is_directory(dir.File("folder.conf")));
 }
 
+// A change made while a write runs, then at once the game's end: the keeper's thread finds both the change and
+// the end when its write is over, and writes the change before it stops. Its write is held in a FIFO at its
+// temporary's name (Linux pipes take 64 KiB; the file is larger) until the game's thread waits in the end.
+TEST(SettingsTest, AChangeJustBeforeTheEndIsWrittenWhileAWriteRuns) {
+  test::TempDir dir;
+  const std::string path = dir.File("velmora.conf");
+  std::ofstream(path) << std::string(256 * 1024, '#') << "\n";
+  const std::string temp = path + ".tmp-" + std::to_string(getpid());
+  ASSERT_EQ(mkfifo(temp.c_str(), 0600), 0) << std::strerror(errno);
+  const pid_t game = static_cast<pid_t>(syscall(SYS_gettid));
+  testing::internal::CaptureStderr();  // the held write fails: a FIFO is no file
+  std::thread reader;
+  {
+    SettingsKeeper keeper(Settings::Load(path), path);
+    keeper.Remember("volume", "40");
+    const int held = open(temp.c_str(), O_RDONLY);  // once the keeper's write has opened it
+    ASSERT_GE(held, 0);
+    keeper.Remember("view", "perspective");
+    reader = std::thread([held, game] {
+      // The game's thread asleep is its wait for the keeper's thread in the end: nothing else here blocks it.
+      const std::string stat = "/proc/self/task/" + std::to_string(game) + "/stat";
+      for (char state = 0; state != 'S';) {
+        char text[512] = {};
+        const int fd = open(stat.c_str(), O_RDONLY);
+        const ssize_t n = fd < 0 ? -1 : read(fd, text, sizeof text - 1);
+        if (fd >= 0) close(fd);
+        const char* end = n > 0 ? std::strrchr(text, ')') : nullptr;
+        state = end != nullptr && end[1] == ' ' ? end[2] : 0;
+      }
+      char sink[65536];
+      while (read(held, sink, sizeof sink) > 0) {
+      }
+      close(held);
+    });
+  }
+  reader.join();
+  testing::internal::GetCapturedStderr();
+  const Settings written = Settings::Load(path);
+  EXPECT_EQ(written.Get("view"), "perspective");
+  EXPECT_EQ(written.Get("volume"), "40");
+}
+
 // Two games at once, started from the same file: each writes only what it changed, into the file as it is now, so
 // neither reverts the other; a changed line keeps its line ending and its comment.
 TEST(SettingsTest, TwoGamesAtOnceKeepEachOthersChanges) {
@@ -282,11 +327,15 @@ TEST(CommandLineTest, RememberedValuesTheGameCannotUseAreNamed) {
                            "view = \"sideways\" is not flat or perspective; using flat",
                            "volume = \"101\" is not a whole number from 0 to 100; using 100"})
     EXPECT_NE(r.err.find(said), std::string::npos) << said << "\n" << r.err;
-  std::ofstream(dir.File("cfg/velmora/velmora.conf")) << "window = windowed\nview = flat\nvolume = 0\n";
-  EXPECT_EQ(RunGame("--data " + dir.File("nowhere") + " --no-credits", dir.path.string(),
-                    "XDG_CONFIG_HOME=" + dir.File("cfg"))
-                .err.find("setting"),
-            std::string::npos);
+  // Each end of a range is a value the game uses, without a word.
+  for (const char* good : {"window = windowed\nview = flat\nvolume = 0\npointer = 25\n",
+                           "window = fullscreen\nview = perspective\nvolume = 100\npointer = 300\n"}) {
+    std::ofstream(dir.File("cfg/velmora/velmora.conf")) << good;
+    const std::string err = RunGame("--data " + dir.File("nowhere") + " --no-credits", dir.path.string(),
+                                    "XDG_CONFIG_HOME=" + dir.File("cfg"))
+                                .err;
+    EXPECT_EQ(err.find("setting"), std::string::npos) << good << err;
+  }
 }
 
 // With no display the game says it cannot open a window, and why, and ends with status 1: never an invisible game

@@ -78,11 +78,12 @@ struct PadWorld : test::DeviceFixture {
     SDL_JoystickSetVirtualButton(on != nullptr ? on : pad, b, down ? SDL_PRESSED : SDL_RELEASED);
     Frames(1);
   }
-  void Arrow(SDL_Keycode sym, bool down) {
+  void Key(SDL_Keycode sym, bool down, uint16_t mod = KMOD_NONE) {
     SDL_Event e{};
     e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
     e.key.state = down ? SDL_PRESSED : SDL_RELEASED;
     e.key.keysym.sym = sym;
+    e.key.keysym.mod = mod;
     SDL_PushEvent(&e);
     Frames(1);
   }
@@ -159,13 +160,41 @@ TEST(GamepadTest, ShouldersTurnWhileHeldAndStartGoesToTheMenuRow) {
   EXPECT_TRUE(w.game->ScreenOpen());
 }
 
+// Keys as SDL reports them: Shift+Tab steps the pointer back through what can be clicked, Tab forward; H held shows
+// the reveal and its release ends it.
+TEST(GamepadTest, ShiftTabStepsBackAndLettingGoOfHEndsTheReveal) {
+  PadWorld w;
+  if (!w.native) GTEST_SKIP() << "SDL's dummy video driver is not available";
+  const std::vector<Location::KeyTarget> targets = w.game->GetLocation()->KeyTargets();
+  ASSERT_EQ(targets.size(), 2u);
+  struct Step {
+    uint16_t mod;
+    size_t target;
+  };
+  // From nowhere Shift+Tab takes the last; a Tab read without its Shift would take the first.
+  for (const Step& s : {Step{KMOD_LSHIFT, 1}, Step{KMOD_RSHIFT, 0}, Step{KMOD_NONE, 1}, Step{KMOD_NONE, 0}}) {
+    SCOPED_TRACE(testing::Message() << "mod " << s.mod << " to " << s.target);
+    w.Key(SDLK_TAB, true, s.mod);
+    w.Key(SDLK_TAB, false, s.mod);
+    EXPECT_EQ(w.game->Mouse()->X(), targets[s.target].x);
+    EXPECT_EQ(w.game->Mouse()->Y(), targets[s.target].y);
+  }
+  w.Key(SDLK_h, true);
+  w.Frames(2);
+  EXPECT_TRUE(w.game->RevealShown());
+  w.Key(SDLK_h, false);
+  EXPECT_FALSE(w.game->RevealShown());
+  w.Frames(2);
+  EXPECT_FALSE(w.game->RevealShown());
+}
+
 // A turn lasts while anything still holds it: another pad's shoulder or the arrow let go, or another pad pulled
 // out, leaves the first holder turning; the last to let go stops it.
 TEST(GamepadTest, ATurnLastsWhileAnyPadOrArrowStillHoldsIt) {
   enum class Holder { Pad, SecondPad, Arrow };
   auto hold = [](PadWorld& w, Holder h, bool down) {
     if (h == Holder::Arrow)
-      w.Arrow(SDLK_RIGHT, down);
+      w.Key(SDLK_RIGHT, down);
     else
       w.Button(SDL_CONTROLLER_BUTTON_RIGHTSHOULDER, down, h == Holder::SecondPad ? w.second : w.pad);
   };

@@ -219,6 +219,42 @@ TEST(LocationTest, PerspectiveClicksLandWhereTheHotspotIsDrawn) {
   EXPECT_FALSE(f.loc->View()->DrawsInPerspective());
 }
 
+// Where the picture's seam is on screen, the few screen columns just left of it show the picture's last columns, and
+// a click there reaches a hotspot over them; just right of the seam, its first columns, it does not.
+TEST(LocationTest, PerspectiveClickJustLeftOfTheSeamReachesThePicturesLastColumns) {
+  for (const float view : {4000.0f, 100.0f}) {  // the seam right of the middle, and left of it
+    SCOPED_TRACE(view);
+    LocationFixture f;
+    // The hotspot's columns red, the picture's first columns blue, the rest green.
+    test::WriteDdsArgb("wide.dds", 4096, 770, [](uint32_t x, uint32_t) {
+      return x >= 4088 ? 0xFFFF0000u : x < 8 ? 0xFF0000FFu : 0xFF00FF00u;
+    });
+    const std::string decl = "xof 0303txt 0032\n" + LocationTemplatesText();
+    std::ofstream("Seam.X") << decl << "LocationRecord { \"Seam.X\"; \"\";\n NodeRecord { \"wide.dds\"; 1; 0;\n"
+                            << Hot(4088, 100, 4095, 700, 3, 2) << " }\n NodeRecord { \"wide.dds\"; 2; 1; }\n}\n";
+    f.loc->SetProjection(Projection::Perspective);
+    f.loc->Load("Seam.X", 1, view);
+    ASSERT_TRUE(f.loc->View()->DrawsInPerspective());
+    f.device->Clear(0);
+    f.loc->Update(timeGetTime());
+    // The seam's screen column on row 400: where red gives way to blue, as drawn.
+    auto red = [&](int32_t x) { return (f.Pixel(static_cast<uint32_t>(x), 400) >> 16) & 0xFF; };
+    auto blue = [&](int32_t x) { return f.Pixel(static_cast<uint32_t>(x), 400) & 0xFF; };
+    int32_t seam = -1;
+    for (int32_t x = 1; x < 1024 && seam < 0; ++x)
+      if (blue(x) > red(x) && red(x - 1) > blue(x - 1)) seam = x;
+    ASSERT_GT(seam, 100);
+    ASSERT_EQ(f.Pixel(static_cast<uint32_t>(seam - 3), 400), 0xFFFF0000u);
+    ASSERT_EQ(f.Pixel(static_cast<uint32_t>(seam + 3), 400), 0xFF0000FFu);
+    f.Click(seam + 3, 400);  // the picture's first columns: nothing
+    f.Frame(16);
+    EXPECT_EQ(f.Node(), 1u);
+    f.Click(seam - 3, 400);
+    f.Frame(16);
+    EXPECT_EQ(f.Node(), 2u);
+  }
+}
+
 TEST(LocationTest, MissingFileOrNodeLeavesTheGameRunning) {
   LocationFixture f;
   f.loc->GoToNode(42, 0);  // unknown node: node and view stay

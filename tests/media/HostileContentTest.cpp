@@ -33,6 +33,14 @@ std::vector<uint8_t> Wav(uint16_t tag, uint16_t channels, uint32_t rate, uint16_
   return b;
 }
 
+// The WAV with an odd-sized chunk between its format and its data, padded to an even length as RIFF asks.
+std::vector<uint8_t> WithOddChunk(std::vector<uint8_t> wav) {
+  const uint8_t chunk[] = {'L', 'I', 'S', 'T', 3, 0, 0, 0, 'a', 'b', 'c', 0};
+  wav.insert(wav.begin() + 36, std::begin(chunk), std::end(chunk));
+  Put32(wav, 4, static_cast<uint32_t>(wav.size() - 8));
+  return wav;
+}
+
 TEST(HostileContentTest, WavFormatsOutsideWhatTheMixerPlaysAreRefused) {
   struct Case {
     std::vector<uint8_t> bytes;
@@ -43,7 +51,8 @@ TEST(HostileContentTest, WavFormatsOutsideWhatTheMixerPlaysAreRefused) {
       {Wav(3, 2, 48000, 32, 8), true},
       {Wav(1, 1, 8000, 8, 1), true},
       {Wav(1, 1, 192000, 32, 4), true},
-      {Wav(1, 1, 1, 16, 2), false},  // the rate that overflowed the mixer's conversion buffer
+      {WithOddChunk(Wav(1, 1, 22050, 16, 2)), true},  // an odd-sized chunk before the data, and its pad byte
+      {Wav(1, 1, 1, 16, 2), false},                   // the rate that overflowed the mixer's conversion buffer
       {Wav(1, 1, 7999, 16, 2), false},
       {Wav(1, 1, 192001, 16, 2), false},
       {Wav(1, 3, 22050, 16, 6), false},  // three channels
@@ -68,11 +77,14 @@ TEST(HostileContentTest, TheMixerNeverSeesARefusedWav) {
   test::TempDir dir;
   test::WriteBytes(dir.File("slow.wav"), Wav(1, 1, 1, 16, 2, 2000));
   test::WriteBytes(dir.File("ok.wav"), Wav(1, 1, 22050, 16, 2, 2000));
+  test::WriteBytes(dir.File("odd.wav"), WithOddChunk(Wav(1, 1, 22050, 16, 2, 2000)));
   auto audio = CreateMixerAudio();
   auto graph = audio->CreateGraph();
   EXPECT_EQ(graph->RenderFile(dir.File("slow.wav").c_str()), E_FAIL);
-  auto good = audio->CreateGraph();
-  EXPECT_EQ(good->RenderFile(dir.File("ok.wav").c_str()), S_OK);
+  for (const char* name : {"ok.wav", "odd.wav"}) {
+    auto good = audio->CreateGraph();
+    EXPECT_EQ(good->RenderFile(dir.File(name).c_str()), S_OK) << name;
+  }
 }
 
 std::vector<uint8_t> Encoded(bool png) {

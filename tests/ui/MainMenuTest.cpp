@@ -1,3 +1,5 @@
+#include <optional>
+
 #include "TestSupport.h"
 #include "doubles/HeadlessPlatform.h"
 #include "ui/MainMenu.h"
@@ -71,15 +73,23 @@ TEST(MainMenuTest, RevealHoverAndReturn) {
   EXPECT_EQ(f.menu->Cover()->Alpha(), reached - reached / 2);
 }
 
+// Each button owns 64 columns, left to right open, save, about, exit, options: a shared edge belongs to the right.
 TEST(MainMenuTest, ButtonAtUsesSixtyFourPixelColumns) {
   MenuFixture f;
-  EXPECT_EQ(f.menu->ButtonAt(63, 63), f.menu->ButtonAt(0, 0));
-  EXPECT_EQ(f.menu->ButtonAt(255, 0), f.menu->ButtonAt(192, 0));
-  EXPECT_EQ(f.menu->ButtonAt(256, 0), f.menu->ButtonAt(319, 63));  // the options, right of exit
-  EXPECT_NE(f.menu->ButtonAt(256, 0), f.menu->ButtonAt(255, 0));
-  EXPECT_EQ(f.menu->ButtonAt(320, 0), nullptr);
-  EXPECT_EQ(f.menu->ButtonAt(10, 64), nullptr);
-  EXPECT_EQ(f.menu->ButtonAt(10, -1), nullptr);
+  const struct {
+    int32_t x, y;
+    std::optional<ScreenKind> opens;  // none: no button
+  } cases[] = {
+      {0, 0, ScreenKind::Load},       {63, 63, ScreenKind::Load},  {64, 0, ScreenKind::Save},
+      {127, 0, ScreenKind::Save},     {128, 0, ScreenKind::About}, {191, 0, ScreenKind::About},
+      {192, 0, ScreenKind::Exit},     {255, 0, ScreenKind::Exit},  {256, 0, ScreenKind::Options},
+      {319, 63, ScreenKind::Options}, {320, 0, std::nullopt},      {10, 64, std::nullopt},
+      {10, -1, std::nullopt},         {-1, 10, std::nullopt},
+  };
+  for (const auto& c : cases) {
+    const MenuButton* b = f.menu->ButtonAt(c.x, c.y);
+    EXPECT_EQ(b ? std::optional<ScreenKind>(b->Opens()) : std::nullopt, c.opens) << c.x << "," << c.y;
+  }
 }
 
 }  // namespace

@@ -170,6 +170,33 @@ TEST(CheckTest, NamesEachWayAWorldCanTrapItsPlayer) {
        },
        "animation 1: its picture \"huge.dds\" takes 1024 MB decoded; beside the 0 MB the node's animations hold "
        "already it passes the 256 MB they may"},
+      // Names Windows keeps for its devices, or trims, open here and fail there: named on every platform.
+      {"reserved location file name",
+       [](const test::TempDir& d) {
+#ifndef _WIN32  // there the name is a device, not a file
+         std::ofstream(d.File("aux.X")) << Decl() << "LocationRecord { \"aux.X\"; \"\";\n"
+                                        << " NodeRecord { \"garden.dds\"; 1; 0; }\n}\n";
+#endif
+         WriteGarden(d, "", " NodeRecord { \"garden.dds\"; 1; 0;\n" + Hotspot("aux.X", 1, 0) + " }\n");
+       },
+       "Garden.X: node 1: hotspot 1: location file \"aux.X\" is a name Windows cannot open"},
+      {"reserved picture name in a folder",
+       [](const test::TempDir& d) {
+#ifndef _WIN32
+         std::filesystem::create_directory(d.File("art"));
+         WritePlain(d, "art/Com3.dds", 2048, 770);
+#endif
+         WriteGarden(d, "", " NodeRecord { \"art/Com3.dds\"; 1; 0; }\n");
+       },
+       "Garden.X: node 1: picture \"art/Com3.dds\" is a name Windows cannot open"},
+      {"sound name ending in a dot",
+       [](const test::TempDir& d) {
+#ifndef _WIN32
+         test::WriteBytes(d.File("wind.wav."), Wav(22050));
+#endif
+         WriteGarden(d, "wind.wav.", " NodeRecord { \"garden.dds\"; 1; 0; }\n");
+       },
+       "Garden.X: sound \"wind.wav.\" is a name Windows cannot open"},
 #ifndef _WIN32
       {"links in a circle",
        [](const test::TempDir& d) {
