@@ -340,8 +340,9 @@ bool WriteInterfacePictures(const std::string& dir) {
   // the cell's click wins); the flash is a red veil over the part of the square below the corner.
   {
     using namespace velmora::layout;
+    // Polished jade: it stands out from the board's gilt and its dark wood alike, and is no colour of the flash.
     ok &= Save(dir, assets::kCounter,
-               Stone(64, 48, kCounterDiscX, kCounterDiscY, kCounterDiscRadius, Col(0x2F4A7A), "", kInk, 10));
+               Stone(64, 48, kCounterDiscX, kCounterDiscY, kCounterDiscRadius, Col(0x3A8A5A), "", kInk, 10));
     PixelBuffer flash = Canvas(64, 48);
     FillRect(flash, kCounterDiscX - 25, 0, 64, 45, Col(0xFF3020, 0.45f));
     ok &= Save(dir, assets::kCounterHighlight, flash);
