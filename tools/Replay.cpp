@@ -9,10 +9,12 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "Monkey.h"
 #include "ReplayRunner.h"
 #include "app/Folders.h"
+#include "system/OsFiles.h"
 
 namespace {
 
@@ -38,16 +40,19 @@ bool Whole(const char* text, long most, long& out) {
 int main(int argc, char** argv) {
   std::string data, saves, shots = ".", file;
   long seed = -1, minutes = 0;
-  for (int i = 1; i < argc; ++i) {
-    const std::string arg = argv[i];
+  // UTF-8 on every system, as the game takes them: a folder may have any name.
+  const std::vector<std::string> args = velmora::os::Arguments(argc, argv);
+  const int count = static_cast<int>(args.size());
+  for (int i = 1; i < count; ++i) {
+    const std::string arg = args[i];
     // An option's value is the next word, unless that is an option itself.
-    auto value = [&](int n) { return i + n < argc && argv[i + n][0] != '-'; };
+    auto value = [&](int n) { return i + n < count && args[i + n][0] != '-'; };
     if (arg == "--data" || arg == "--saves" || arg == "--shots") {
       if (!value(1)) return Usage((arg + " needs a folder").c_str());
-      (arg == "--data" ? data : arg == "--saves" ? saves : shots) = argv[++i];
+      (arg == "--data" ? data : arg == "--saves" ? saves : shots) = args[++i];
     } else if (arg == "--monkey") {
-      if (!value(1) || !value(2) || !Whole(argv[i + 1], 0xFFFFFFFFL, seed) || !Whole(argv[i + 2], 60000, minutes) ||
-          minutes == 0)
+      if (!value(1) || !value(2) || !Whole(args[i + 1].c_str(), 0xFFFFFFFFL, seed) ||
+          !Whole(args[i + 2].c_str(), 60000, minutes) || minutes == 0)
         return Usage("--monkey needs a SEED and a number of MINUTES (1 or more), both whole numbers");
       i += 2;
     } else if (!arg.empty() && arg[0] == '-') {

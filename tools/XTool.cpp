@@ -3,7 +3,9 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
+#include "system/OsFiles.h"
 #include "xformat/XFile.h"
 
 using namespace velmora;
@@ -55,23 +57,25 @@ void Dump(const XData& d, int depth) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 3 || std::strcmp(argv[1], "dump") != 0) {
+  const std::vector<std::string> args = os::Arguments(argc, argv);  // UTF-8, as the game takes them
+  if (args.size() != 3 || args[1] != "dump") {
     std::fprintf(stderr, "usage: velmora-x dump FILE\n");
     return 2;
   }
   XTemplateRegistry registry;
   registry.RegisterTemplates(StandardTemplates());
-  auto file = ReadXFromFile(argv[2], registry);
+  auto file = ReadXFromFile(args[2].c_str(), registry);
   if (!file) {
-    std::fprintf(stderr, "%s: cannot read the file\n", argv[2]);
+    std::fprintf(stderr, "%s: cannot read the file\n", args[2].c_str());
     return 1;
   }
   for (const auto& o : file->objects) Dump(*o, 0);
   if (!file->ok) {
     if (file->errorLine > 0)
-      std::fprintf(stderr, "%s:%d: %s (byte %zu)\n", argv[2], file->errorLine, file->error.c_str(), file->errorOffset);
+      std::fprintf(stderr, "%s:%d: %s (byte %zu)\n", args[2].c_str(), file->errorLine, file->error.c_str(),
+                   file->errorOffset);
     else
-      std::fprintf(stderr, "%s: %s at byte %zu\n", argv[2], file->error.c_str(), file->errorOffset);
+      std::fprintf(stderr, "%s: %s at byte %zu\n", args[2].c_str(), file->error.c_str(), file->errorOffset);
     return 1;
   }
   return 0;

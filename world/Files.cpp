@@ -4,6 +4,7 @@
 
 #include "content/LocationFile.h"
 #include "media/DdsFormat.h"
+#include "xformat/Utf8Path.h"
 #include "xformat/XFile.h"
 
 namespace world {
@@ -59,7 +60,7 @@ bool WriteLocationFile(const std::string& dir, const LocationPlan& plan) {
   writer.AddObject(*root);
   std::string text;
   if (!writer.WriteToString(text)) return false;
-  std::ofstream f(dir + "/" + plan.fileName, std::ios::binary);
+  std::ofstream f(velmora::Utf8Path(dir + "/" + plan.fileName), std::ios::binary);
   f << text;
   return static_cast<bool>(f);
 }
@@ -69,7 +70,7 @@ bool WriteDds(const std::string& path, const velmora::PixelBuffer& px) {
   header.flags = velmora::dds::kPitchFlags;
   header.pitch = px.Width() * 4;
   const std::vector<uint8_t> h = velmora::dds::Encode(header);
-  std::ofstream f(path, std::ios::binary);
+  std::ofstream f(velmora::Utf8Path(path), std::ios::binary);
   f.write(reinterpret_cast<const char*>(h.data()), static_cast<std::streamsize>(h.size()));
   for (uint32_t y = 0; y < px.Height(); ++y)
     f.write(reinterpret_cast<const char*>(px.Row(y)), static_cast<std::streamsize>(px.Width()) * 4);

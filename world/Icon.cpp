@@ -7,6 +7,7 @@
 
 #include "media/Picture.h"
 #include "system/Files.h"
+#include "xformat/Utf8Path.h"
 
 namespace world {
 namespace {
@@ -137,7 +138,7 @@ bool WriteIcons(const std::string& dir) {
   for (int size : kIconSizes) {
     const std::string folder = dir + "/hicolor/" + std::to_string(size) + "x" + std::to_string(size) + "/apps";
     std::error_code ec;
-    std::filesystem::create_directories(folder, ec);
+    std::filesystem::create_directories(velmora::Utf8Path(folder), ec);
     const velmora::PixelBuffer px = DrawIcon(size);
     ok &= velmora::SavePng((folder + "/velmora.png").c_str(), px.Data(), px.Width(), px.Height(), px.Pitch());
   }

@@ -8,11 +8,15 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "Icon.h"
 #include "World.h"
+#include "system/OsFiles.h"
 #include "system/Terminal.h"
+#include "xformat/Utf8Path.h"
 
 namespace {
 
@@ -76,13 +80,15 @@ int main(int argc, char** argv) {
   world::WorldOptions options;
   const char* dir = nullptr;
   bool icons = false;
-  for (int i = 1; i < argc; ++i) {
-    if (std::strcmp(argv[i], "--quick") == 0)
+  // UTF-8 on every system, as the game takes them: a folder may have any name.
+  const std::vector<std::string> args = velmora::os::Arguments(argc, argv);
+  for (size_t i = 1; i < args.size(); ++i) {
+    if (args[i] == "--quick")
       options.quick = true;
-    else if (std::strcmp(argv[i], "--icons") == 0)
+    else if (args[i] == "--icons")
       icons = true;
     else
-      dir = argv[i];
+      dir = args[i].c_str();
   }
   if (dir == nullptr) {
     std::fprintf(stderr, "usage: velmora-world [--quick] DIR\n       velmora-world --icons DIR\n");
@@ -96,8 +102,8 @@ int main(int argc, char** argv) {
   }
   options.threads = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
   std::error_code ec;
-  std::filesystem::create_directories(dir, ec);
-  std::filesystem::remove(std::filesystem::path(dir) / ".generated", ec);
+  std::filesystem::create_directories(velmora::Utf8Path(dir), ec);
+  std::filesystem::remove(velmora::Utf8Path(dir) / ".generated", ec);
   const auto start = std::chrono::steady_clock::now();
   bool ok;
   {
@@ -111,7 +117,7 @@ int main(int argc, char** argv) {
     return 1;
   }
   // Written last: a folder with this stamp holds a complete world.
-  std::ofstream(std::filesystem::path(dir) / ".generated", std::ios::binary) << "velmora world 1\n";
+  std::ofstream(velmora::Utf8Path(dir) / ".generated", std::ios::binary) << "velmora world 1\n";
   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   std::printf("velmora-world: wrote the world into %s in %.1f s\n", dir, seconds);
   return 0;

@@ -8,6 +8,7 @@
 #include "Pictures.h"
 #include "Places.h"
 #include "Sounds.h"
+#include "xformat/Utf8Path.h"
 
 namespace world {
 
@@ -23,11 +24,11 @@ bool Places(Builder& b) {
 // The pixels the places will render. The places write their location files (and the frames they paint) themselves,
 // so the planning pass gets a folder of its own for them, removed afterwards: the world's folder is left as it was.
 uint64_t PlannedPixels(const std::string& dir, const WorldOptions& options) {
-  const std::filesystem::path scratch = std::filesystem::path(dir) / ".planning";
+  const std::filesystem::path scratch = velmora::Utf8Path(dir) / ".planning";
   std::error_code ec;
   std::filesystem::remove_all(scratch, ec);
   std::filesystem::create_directories(scratch, ec);
-  Builder plan = Builder::Planning(scratch.string(), options);
+  Builder plan = Builder::Planning(velmora::Utf8Name(scratch), options);
   Places(plan);
   std::filesystem::remove_all(scratch, ec);
   return plan.PlannedPixels();

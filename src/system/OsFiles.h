@@ -54,4 +54,7 @@ void UseParentConsole();
 // The command line as UTF-8, whatever the system's code page (Windows hands `main` narrow names in it).
 std::vector<std::string> Arguments(int argc, char** argv);
 
+// Runs a command line through the system's shell, its names in UTF-8; zero when it ran and succeeded.
+int RunCommand(const std::string& command);
+
 }  // namespace velmora::os

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 
@@ -118,5 +119,7 @@ std::string ProgramPath() {
 void UseParentConsole() {}
 
 std::vector<std::string> Arguments(int argc, char** argv) { return std::vector<std::string>(argv, argv + argc); }
+
+int RunCommand(const std::string& command) { return std::system(command.c_str()); }
 
 }  // namespace velmora::os

@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <cwchar>
 
@@ -253,6 +254,11 @@ std::vector<std::string> Arguments(int argc, char** argv) {
   for (int i = 0; i < n; ++i) out.push_back(Narrow(wide[i]));
   LocalFree(wide);
   return out;
+}
+
+int RunCommand(const std::string& command) {
+  // cmd /c drops the first and the last quote of a line that starts with one: an outer pair keeps the rest whole.
+  return _wsystem(Wide("\"" + command + "\"").c_str());
 }
 
 }  // namespace velmora::os
