@@ -32,26 +32,6 @@ namespace fs = std::filesystem;
 // A hotspot delay longer than this keeps the player from doing anything for longer than anyone would wait.
 constexpr uint32_t kLongestSensibleDelayMs = 10000;
 
-// A part of a name Windows cannot open as a file: a device name (CON, PRN, AUX, NUL, COM1-9, LPT1-9) with any
-// extension in any case, or one ending in a dot or space, which Windows trims. Such a world plays here and not there.
-bool WindowsRefusesName(std::string_view name) {
-  size_t start = 0;
-  while (start <= name.size()) {
-    const size_t end = std::min(name.find_first_of("/\\", start), name.size());
-    const std::string_view part = name.substr(start, end - start);
-    start = end + 1;
-    if (part.empty() || part == "." || part == "..") continue;
-    if (part.back() == '.' || part.back() == ' ') return true;
-    std::string stem(part.substr(0, part.find('.')));
-    while (!stem.empty() && stem.back() == ' ') stem.pop_back();
-    for (char& c : stem) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    if (stem == "CON" || stem == "PRN" || stem == "AUX" || stem == "NUL") return true;
-    if (stem.size() == 4 && (stem.starts_with("COM") || stem.starts_with("LPT")) && stem[3] >= '1' && stem[3] <= '9')
-      return true;
-  }
-  return false;
-}
-
 // Why the game could not play a .wav (its own check of the file, before the mixer sees it); empty when it can.
 std::string WavProblem(const std::string& path) {
   std::vector<uint8_t> b;
@@ -153,7 +133,7 @@ class Checker {
   // Names the game refuses to open: they would reach outside the data folder. Names Windows cannot open are told
   // too, and checked on as far as this platform can.
   bool InFolder(const std::string& name, const char* kind, const std::string& where) {
-    if (WindowsRefusesName(name))
+    if (!WindowsRefusedPart(name).empty())
       Find(where + ": " + kind + " \"" + name +
            "\" is a name Windows cannot open (a device name such as AUX or COM1, or one ending in a dot or space)");
     if (NameStaysInFolder(name)) return true;

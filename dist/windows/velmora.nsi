@@ -32,8 +32,11 @@ VIAddVersionKey "LegalCopyright" "Velmora developers"
 
 !define MUI_ICON "${STAGE}/share/icons/velmora.ico"
 !define MUI_UNICON "${STAGE}/share/icons/velmora.ico"
-!define MUI_FINISHPAGE_RUN "$INSTDIR\velmora.exe"
-!define MUI_FINISHPAGE_RUN_TEXT "Play Velmora now"
+; No "play now" box: the installer runs as the administrator who approved it, and the game started from here
+; would save into that account's folders, not the player's.
+!define MUI_FINISHPAGE_TEXT "Velmora is installed. Start it from the Start menu, or from the desktop shortcut if you chose one."
+; An existing install is updated where it is: a second copy elsewhere would be orphaned by the first's uninstaller.
+!define MUI_PAGE_CUSTOMFUNCTION_PRE SkipFolderWhenInstalled
 !insertmacro MUI_PAGE_DIRECTORY
 !insertmacro MUI_PAGE_COMPONENTS
 !insertmacro MUI_PAGE_INSTFILES
@@ -42,8 +45,50 @@ VIAddVersionKey "LegalCopyright" "Velmora developers"
 !insertmacro MUI_UNPAGE_INSTFILES
 !insertmacro MUI_LANGUAGE "English"
 
+; Windows will not replace or remove a running program or the libraries it holds: anything else would be done
+; around them, leaving a half-updated or half-removed folder. Waits until every Velmora program in the folder is
+; closed, or gives up with nothing changed (a silent run gives up at once).
+!macro WAIT_FOR_CLOSED un
+Function ${un}WaitForClosedPrograms
+  Push $0
+  Push $1
+  Push $2
+  again:
+  FindFirst $0 $1 "$INSTDIR\*.exe"
+  ${DoWhile} $1 != ""
+    ${If} $1 != "Uninstall.exe"
+      ClearErrors
+      FileOpen $2 "$INSTDIR\$1" a
+      ${If} ${Errors}
+        FindClose $0
+        MessageBox MB_RETRYCANCEL|MB_ICONEXCLAMATION \
+          "Velmora is running ($1). Close the game, then choose Retry." /SD IDCANCEL IDRETRY again
+        Quit
+      ${EndIf}
+      FileClose $2
+    ${EndIf}
+    FindNext $0 $1
+  ${Loop}
+  FindClose $0
+  Pop $2
+  Pop $1
+  Pop $0
+FunctionEnd
+!macroend
+!insertmacro WAIT_FOR_CLOSED ""
+!insertmacro WAIT_FOR_CLOSED "un."
+
+Var Installed  ; the folder of an existing install, or empty
+
+Function SkipFolderWhenInstalled
+  ${If} $Installed != ""
+    Abort
+  ${EndIf}
+FunctionEnd
+
 Section "Velmora" SecGame
   SectionIn RO
+  Call WaitForClosedPrograms
   SetShellVarContext all
   !include "${FILES}/files.nsh"
   WriteUninstaller "$INSTDIR\Uninstall.exe"
@@ -72,12 +117,23 @@ Section /o "Desktop shortcut" SecDesktop
 SectionEnd
 
 Function .onInit
+  ReadRegStr $Installed HKLM "Software\Velmora" "InstallDir"
+  ${If} $Installed != ""
+  ${AndIf} ${FileExists} "$Installed\velmora.exe"
+    StrCpy $INSTDIR $Installed
+  ${Else}
+    StrCpy $Installed ""
+  ${EndIf}
   ${GetParameters} $0
   ClearErrors
   ${GetOptions} $0 "/DESKTOP" $1
   ${IfNot} ${Errors}
     !insertmacro SelectSection ${SecDesktop}
   ${EndIf}
+FunctionEnd
+
+Function un.onInit
+  Call un.WaitForClosedPrograms
 FunctionEnd
 
 Section "Uninstall"

@@ -36,6 +36,12 @@ std::string WhyNotOpened(const std::string& folder) {
   return ec ? ec.message() : "";
 }
 
+// A path in the one kind of separator the player's system writes.
+std::string Shown(std::string path, bool windows) {
+  if (windows) std::replace(path.begin(), path.end(), '/', '\\');
+  return path;
+}
+
 bool SameFolder(const std::string& a, const std::string& b) {
   std::error_code ec;
   return fs::equivalent(Utf8Path(a), Utf8Path(b), ec) ||
@@ -62,6 +68,7 @@ FolderRequest RequestFromEnvironment(std::string dataOption, std::string savesOp
   r.xdgDataDirs = Env("XDG_DATA_DIRS");
   r.home = Env("HOME");
   r.appData = os::UserAppDataFolder();
+  r.windows = os::OnWindows();
   r.workingFolderWritable = FolderIsWritable(r.workingFolder);
   return r;
 }
@@ -72,6 +79,7 @@ bool HoldsWorld(const std::string& folder) {
 
 FolderChoice ChooseFolders(const FolderRequest& r) {
   FolderChoice choice;
+  choice.windows = r.windows;
   auto consider = [&choice](const std::string& folder) {
     if (folder.empty()) return;
     for (const std::string& seen : choice.lookedIn)
@@ -99,7 +107,10 @@ FolderChoice ChooseFolders(const FolderRequest& r) {
   }
   for (const std::string& folder : choice.lookedIn) {
     if (choice.data.empty() && HoldsWorld(folder)) choice.data = folder;
-    choice.why.push_back(choice.data.empty() ? WhyNotOpened(folder) : "");
+    const std::string device = r.windows ? WindowsRefusedPart(folder) : "";
+    choice.why.push_back(!choice.data.empty() ? ""
+                         : device.empty()     ? WhyNotOpened(folder)
+                                          : "\"" + device + "\" is a name Windows keeps for a device, not a folder");
   }
 
   if (!r.savesOption.empty()) {
@@ -111,6 +122,14 @@ FolderChoice ChooseFolders(const FolderRequest& r) {
     choice.saves = choice.data;  // started inside a world folder of the player's own: everything stays there
   } else if (!r.appData.empty()) {
     choice.saves = Utf8Name(Utf8Path(r.appData) / "Velmora");
+  } else if (r.windows) {
+    // Never silently into the program's folder, which a player under Program Files cannot write anyway.
+    choice.saves = r.workingFolder;
+    choice.savesNote =
+        "Windows names no folder Velmora can keep your saved games in (%APPDATA% is missing or cannot "
+        "be used), so they go into\n" +
+        Shown(r.workingFolder, true) +
+        (r.workingFolderWritable ? "\n" : "\nwhich cannot be written either: games cannot be saved.\n");
   } else if (!r.xdgDataHome.empty() && r.xdgDataHome[0] == '/') {
     choice.saves = Utf8Name(Utf8Path(r.xdgDataHome) / "velmora");
   } else if (!r.home.empty()) {
@@ -126,16 +145,21 @@ std::string MissingWorldText(const FolderChoice& choice) {
   std::string text;
   if (choice.lookedIn.size() == 1 && !choice.why[0].empty()) {
     // The one folder asked for (--data) is there but cannot be opened: that is the whole story.
-    text = "Velmora cannot open the world folder " + choice.lookedIn[0] + ": " + choice.why[0] + ".\n";
+    text = "Velmora cannot open the world folder " + Shown(choice.lookedIn[0], choice.windows) + ": " + choice.why[0] +
+           ".\n";
   } else {
     text = std::string("Velmora cannot find its world (the start location \"") + kStartFile + "\"). It looked in:\n";
     for (size_t i = 0; i < choice.lookedIn.size(); ++i)
-      text +=
-          "  " + choice.lookedIn[i] + (choice.why[i].empty() ? "" : " (cannot open it: " + choice.why[i] + ")") + "\n";
+      text += "  " + Shown(choice.lookedIn[i], choice.windows) +
+              (choice.why[i].empty() ? "" : " (cannot open it: " + choice.why[i] + ")") + "\n";
   }
-  text +=
-      "\nInstall the game's package, which brings the world, or start it with ./scripts/play.sh from its source,\n"
-      "which makes the world. A world made by hand (velmora-world <folder>) is played with: velmora --data <folder>\n";
+  text += choice.windows
+              ? "\nInstall the game with its installer, or unpack its zip and start velmora.exe in the folder it\n"
+                "made: both bring the world. A world made by hand (velmora-world.exe <folder>) is played with:\n"
+                "velmora.exe --data <folder>\n"
+              : "\nInstall the game's package, which brings the world, or start it with ./scripts/play.sh from its "
+                "source,\nwhich makes the world. A world made by hand (velmora-world <folder>) is played with: "
+                "velmora --data <folder>\n";
   return text;
 }
 

@@ -20,6 +20,8 @@ struct FolderRequest {
   // Where the package keeps the world, from the program's folder: share/velmora below it on Windows, where the
   // program sits at the top of its folder.
   std::string worldFromProgram = "../share/velmora";
+  // Windows: the system names each user's data folder, or none; its players are told its own names for things.
+  bool windows = false;
 };
 
 struct FolderChoice {
@@ -28,6 +30,8 @@ struct FolderChoice {
   std::vector<std::string> lookedIn;  // every folder tried for the world, in order
   std::vector<std::string> why;       // beside each: why it could not be opened, or empty
   bool savesForLackOfHome = false;    // saves fell back to the working folder: no XDG_DATA_HOME, no HOME
+  std::string savesNote;              // on Windows, what to tell the player when AppData could not be used
+  bool windows = false;               // as asked
 };
 
 // The request as this process sees it.

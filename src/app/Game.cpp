@@ -1,14 +1,18 @@
 #include "app/Game.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
+#include <utility>
 
 #include "save/SaveGame.h"
 #include "state/PlaceNames.h"
 #include "state/StoryFlags.h"
 #include "system/Diagnostics.h"
+#include "system/OsFiles.h"
 #include "system/Screen.h"
 #include "ui/SaveLoadScreen.h"
 #include "ui/Screens.h"
@@ -55,12 +59,14 @@ void Game::ReportMissingStart(const char* sceneFile) {
   std::error_code ec;
   const std::string folder = Utf8Name(std::filesystem::current_path(ec));
   const bool generated = std::filesystem::exists(".generated", ec);
-  std::string text =
-      std::string("Velmora cannot read its start location \"") + sceneFile + "\" in the folder\n" + folder + "\n";
+  std::string text = std::string("Velmora cannot read its start location \"") + sceneFile + "\" in the folder\n" +
+                     os::Shown(folder) + "\n";
   if (!generated)
-    text +=
-        "\nThis folder holds no generated world. Start the game with ./scripts/play.sh, which makes the world,\n"
-        "or make one yourself with: velmora-world <folder>\n";
+    text += os::OnWindows()
+                ? "\nThis folder holds no generated world. Install the game with its installer or unpack its zip,\n"
+                  "which bring the world, or make one yourself with: velmora-world.exe <folder>\n"
+                : "\nThis folder holds no generated world. Start the game with ./scripts/play.sh, which makes the "
+                  "world,\nor make one yourself with: velmora-world <folder>\n";
   TellPlayer(text);
 }
 
@@ -75,11 +81,16 @@ void Game::ReportFailedSlot(const char* slotFile, bool saving) {
   std::error_code ec;
   const std::string folder = Utf8Name(saveFolder_.empty() ? std::filesystem::current_path(ec)
                                                           : std::filesystem::absolute(Utf8Path(saveFolder_), ec));
-  const std::string text = saving ? std::string("Velmora could not save the game into \"") + slotFile +
-                                        "\" in the folder\n" + folder + "\nThe slot keeps what it held before.\n"
-                                  : std::string("Velmora could not read the saved game \"") + slotFile +
-                                        "\" in the folder\n" + folder + "\nThe game goes on where it was.\n";
+  const std::string why = std::exchange(saveProblem_, std::string());
+  const std::string text = saving
+                               ? std::string("Velmora could not save the game into \"") + slotFile +
+                                     "\" in the folder\n" + os::Shown(folder) + (why.empty() ? "" : "\n(" + why + ")") +
+                                     "\nThe slot keeps what it held before.\n"
+                               : std::string("Velmora could not read the saved game \"") + slotFile +
+                                     "\" in the folder\n" + os::Shown(folder) + "\nThe game goes on where it was.\n";
   TellPlayer(text);
+  // Also in the bar, for a game started without message boxes.
+  if (saving) Notify(why.empty() ? std::string("Not saved") : "Not saved: " + why);
 }
 
 void Game::Update(uint32_t now) {
@@ -89,6 +100,8 @@ void Game::Update(uint32_t now) {
     lastReload_ = now;
     ReloadLocation();
   }
+  if (hooks_.rememberProblem)
+    if (const std::string why = hooks_.rememberProblem(); !why.empty()) Notify("Settings not remembered: " + why);
   if (!mouse_ || !mouse_->IsCursorShown()) return;
   mouse_->Poll();
   mouse_->SetCursorPosition(mouse_->X(), mouse_->Y());
@@ -377,8 +390,13 @@ bool Game::SaveToSlot(const char* slotFile) {
   const uint32_t look = position >= 0.0f && position < 4294967296.0f ? static_cast<uint32_t>(std::trunc(position)) : 0;
   std::error_code ec;
   if (!saveFolder_.empty()) std::filesystem::create_directories(Utf8Path(saveFolder_), ec);
-  return WriteSaveGame(SlotPath(saveFolder_, slotFile).c_str(),
-                       PlaceToSave(file->Header()->FileName, file->CurrentNode()->Record()->NodeID, look, *flags_));
+  errno = 0;
+  if (WriteSaveGame(SlotPath(saveFolder_, slotFile).c_str(),
+                    PlaceToSave(file->Header()->FileName, file->CurrentNode()->Record()->NodeID, look, *flags_)))
+    return true;
+  // The folder's own failure says more than the write's that follows from it.
+  saveProblem_ = ec ? ec.message() : errno != 0 ? std::strerror(errno) : "";
+  return false;
 }
 
 bool Game::LoadFromSlot(const char* slotFile) {

@@ -40,6 +40,7 @@ class Game : public ShellGame, public OptionsTarget {
     std::function<bool()> fullscreen;
     std::function<void()> toggleFullscreen;
     std::function<void(const char* key, const std::string& value)> remember;
+    std::function<std::string()> rememberProblem;  // why remembering failed, once; empty when it did not
   };
   void SetProgramHooks(ProgramHooks hooks) { hooks_ = std::move(hooks); }
   OptionValues Options() const override;
@@ -110,6 +111,7 @@ class Game : public ShellGame, public OptionsTarget {
   std::string saveFolder_;
   std::function<void(Projection)> projectionSwitched_;
   ProgramHooks hooks_;
+  std::string saveProblem_;  // why the last save failed
   int pointerSpeed_ = 100;
   std::unique_ptr<PicturePrefetcher> startPrefetcher_;
   // Declared in the order they depend on each other, so they are destroyed in reverse: the location (which

@@ -38,7 +38,14 @@ constexpr const char* kHelp =
     "In the game: the arrows turn, Tab and Shift+Tab put the pointer on what can be used, Enter or Space clicks,\n"
     "Backspace steps back, holding H outlines what can be clicked. The menu row's last button opens the options.\n"
     "Escape quits, Alt+Enter or F11 switches full screen, F12 takes a screenshot, - and +\n"
-    "change the volume. Settings live in $XDG_CONFIG_HOME/velmora/velmora.conf, saves in $XDG_DATA_HOME/velmora/.\n";
+    "change the volume.\n";
+
+// Where things are kept, in the words of the player's system.
+constexpr const char* kPlacesPosix =
+    "Settings live in $XDG_CONFIG_HOME/velmora/velmora.conf, saves in $XDG_DATA_HOME/velmora/.\n";
+constexpr const char* kPlacesWindows =
+    "Settings live in %APPDATA%\\Velmora\\velmora.conf, saves in %APPDATA%\\Velmora, screenshots in\n"
+    "Pictures\\Velmora.\n";
 
 bool EnvIs(const char* name, const char* value) {
   const char* v = std::getenv(name);
@@ -74,7 +81,7 @@ std::optional<int> Parse(const std::vector<std::string>& argv, Options& o) {
       std::printf("velmora %s\n", VELMORA_VERSION);
       return 0;
     } else if (a == "--help") {
-      std::printf("%s%s", kUsage, kHelp);
+      std::printf("%s%s%s", kUsage, kHelp, velmora::os::OnWindows() ? kPlacesWindows : kPlacesPosix);
       return 0;
     } else {
       const bool wantsValue = a == "--data" || a == "--saves" || a == "--record";
@@ -115,10 +122,17 @@ int main(int argc, char** argv) {
   if (const std::optional<int> exitStatus = Parse(os::Arguments(argc, argv), options)) return *exitStatus;
 
   const std::string settingsPath = SettingsPath();
+  // Told on screen too where the system has no terminal for a windowed program (Windows).
+  std::string startNote;
+  auto note = [&startNote](const std::string& text) {
+    velmora::Say("%s", text.c_str());
+    startNote += text;
+  };
   if (settingsPath.empty())
-    std::fprintf(stderr,
-                 "velmora: neither XDG_CONFIG_HOME nor HOME is set, so settings changed in the game are not "
-                 "remembered\n");
+    note(os::OnWindows() ? "Windows names no folder Velmora can keep its settings in (%APPDATA% is missing or "
+                           "cannot be used), so settings changed in the game are not remembered.\n"
+                         : "neither XDG_CONFIG_HOME nor HOME is set, so settings changed in the game are not "
+                           "remembered\n");
   const Settings settings = Settings::Load(settingsPath);
   // Destroyed after the shell (made before it): the last change reaches the disk before the game ends.
   SettingsKeeper keeper(settings, settingsPath);
@@ -156,9 +170,10 @@ int main(int argc, char** argv) {
 
   const FolderChoice folders = ChooseFolders(RequestFromEnvironment(options.data, options.saves));
   if (folders.savesForLackOfHome && !folders.data.empty())
-    velmora::Say("neither XDG_DATA_HOME nor HOME is set, so saved games and screenshots go into %s\n",
-                 folders.saves.c_str());
+    note("neither XDG_DATA_HOME nor HOME is set, so saved games and screenshots go into " + folders.saves + "\n");
+  if (!folders.data.empty() && !folders.savesNote.empty()) note(folders.savesNote);
   std::unique_ptr<Platform> platform = CreateSdlPlatform(display);
+  if (!startNote.empty() && os::OnWindows()) platform->ShowError("Velmora", startNote.c_str());
   if (folders.data.empty()) {
     const std::string text = MissingWorldText(folders);
     velmora::Say("%s", text.c_str());
@@ -168,7 +183,7 @@ int main(int argc, char** argv) {
   // The game opens its files by the names the world gives them, so it runs inside the world folder.
   std::filesystem::current_path(Utf8Path(folders.data), ec);
   if (ec) {
-    velmora::Say("cannot enter %s: %s\n", folders.data.c_str(), ec.message().c_str());
+    velmora::Say("cannot enter %s: %s\n", os::Shown(folders.data).c_str(), ec.message().c_str());
     return 1;
   }
 
@@ -187,7 +202,7 @@ int main(int argc, char** argv) {
                            [&shellMade] {
                              if (shellMade != nullptr) shellMade->ToggleFullscreen();
                            },
-                           remember});
+                           remember, [&keeper] { return keeper.TakeProblem(); }});
     game->SetStartPrefetcher(std::move(startPicture));
     game->SetProjection(projection);
     game->SetSaveFolder(folders.saves);

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <utility>
 #include <vector>
 
 #include "system/Diagnostics.h"
@@ -201,6 +202,11 @@ int SettingsKeeper::Flush() {
   return writes_;
 }
 
+std::string SettingsKeeper::TakeProblem() {
+  const std::lock_guard<std::mutex> lock(mutex_);
+  return std::exchange(problem_, std::string());
+}
+
 void SettingsKeeper::Run() {
   std::unique_lock<std::mutex> lock(mutex_);
   for (;;) {
@@ -212,9 +218,10 @@ void SettingsKeeper::Run() {
     lock.unlock();
     std::string why;
     const bool saved = snapshot.Save(path_, &why);
-    if (!saved) Say("cannot write %s: %s\n", path_.c_str(), why.c_str());
+    if (!saved) Say("cannot write %s: %s\n", os::Shown(path_).c_str(), why.c_str());
     lock.lock();
     if (saved) settings_.Written(snapshot);
+    problem_ = saved ? "" : why;
     writing_ = false;
     ++writes_;
     changed_.notify_all();
@@ -223,6 +230,7 @@ void SettingsKeeper::Run() {
 
 std::string SettingsPath() {
   if (const std::string appData = os::UserAppDataFolder(); !appData.empty()) return appData + "/Velmora/velmora.conf";
+  if (os::OnWindows()) return "";  // none: HOME there is some other program's notion
   const char* config = std::getenv("XDG_CONFIG_HOME");
   if (config != nullptr && *config == '/') return std::string(config) + "/velmora/velmora.conf";
   const char* home = std::getenv("HOME");

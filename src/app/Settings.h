@@ -52,6 +52,8 @@ class SettingsKeeper {
   void Remember(const std::string& key, const std::string& value);
   // Waits until every change is on disk; the number of files written so far (changes come together).
   int Flush();
+  // Why the last write failed, once: the game shows it, for players with no terminal to read. Empty otherwise.
+  std::string TakeProblem();
 
  private:
   void Run();
@@ -62,6 +64,7 @@ class SettingsKeeper {
   Settings settings_;
   bool pending_ = false, writing_ = false, stop_ = false;
   int writes_ = 0;
+  std::string problem_;
   std::thread worker_;
 };
 

@@ -1,6 +1,7 @@
 #include "system/Files.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <filesystem>
@@ -17,6 +18,26 @@ namespace {
 using bytes::EqualNoCase;
 
 }  // namespace
+
+std::string WindowsRefusedPart(std::string_view name) {
+  size_t start = 0;
+  while (start <= name.size()) {
+    const size_t end = std::min(name.find_first_of("/\\", start), name.size());
+    const std::string_view part = name.substr(start, end - start);
+    start = end + 1;
+    // A drive ("C:") and the dot folders are no file names.
+    if (part.empty() || part == "." || part == ".." || (part.size() == 2 && part[1] == ':')) continue;
+    if (part.back() == '.' || part.back() == ' ') return std::string(part);
+    std::string stem(part.substr(0, part.find('.')));
+    while (!stem.empty() && stem.back() == ' ') stem.pop_back();
+    for (char& c : stem) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    if (stem == "CON" || stem == "PRN" || stem == "AUX" || stem == "NUL" || stem == "CONIN$" || stem == "CONOUT$")
+      return std::string(part);
+    if (stem.size() == 4 && (stem.starts_with("COM") || stem.starts_with("LPT")) && stem[3] >= '1' && stem[3] <= '9')
+      return std::string(part);
+  }
+  return "";
+}
 
 bool NameStaysInFolder(std::string_view name) {
   if (!name.empty() && (name[0] == '/' || name[0] == '\\')) return false;

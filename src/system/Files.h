@@ -15,6 +15,11 @@ bool NameStaysInFolder(std::string_view name);
 // The same, naming a refused name (of the given kind: "sound", "picture"...) once on standard error.
 bool NameStaysInFolderOrSay(const std::string& name, const char* kind);
 
+// The first part of a name that Windows cannot open as a file or folder (a device name such as CON, AUX, NUL,
+// COM1 or LPT1 with any extension in any case, or a part ending in a dot or a space, which Windows trims); empty
+// when there is none. Asked on every system: a world named so plays here and not there.
+std::string WindowsRefusedPart(std::string_view name);
+
 // Whole-file read with a size cap; false when missing, unreadable, not a regular file or too large.
 bool ReadWholeFile(const char* path, std::vector<uint8_t>& out, size_t maxBytes = 64u << 20);
 

@@ -42,8 +42,14 @@ std::tm LocalTime(std::time_t when);
 // The running program's own file; empty when the system will not say.
 std::string ProgramPath();
 
+// True on Windows, whose players are told Windows' own names for things (velmora.exe, %APPDATA%, backslashes).
+bool OnWindows();
+// A path as this system writes it to its users: one kind of separator.
+std::string Shown(const std::string& path);
+
 // Where the system keeps each user's program data and pictures, on systems that name such folders themselves
-// (Windows' roaming AppData and Pictures); empty elsewhere (XDG's variables name them there).
+// (Windows' roaming AppData, or the local one when that cannot be used, and Pictures); empty elsewhere (XDG's
+// variables name them there) and when the system names none the program can create files in.
 std::string UserAppDataFolder();
 std::string UserPicturesFolder();
 

@@ -108,6 +108,9 @@ std::tm LocalTime(std::time_t when) {
   return local;
 }
 
+bool OnWindows() { return false; }
+std::string Shown(const std::string& path) { return path; }
+
 std::string UserAppDataFolder() { return ""; }
 std::string UserPicturesFolder() { return ""; }
 

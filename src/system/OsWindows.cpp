@@ -230,7 +230,23 @@ std::string KnownFolder(REFKNOWNFOLDERID id) {
 
 }  // namespace
 
-std::string UserAppDataFolder() { return KnownFolder(FOLDERID_RoamingAppData); }
+bool OnWindows() { return true; }
+
+std::string Shown(const std::string& path) {
+  std::string out = path;
+  std::replace(out.begin(), out.end(), '/', '\\');
+  return out;
+}
+
+std::string UserAppDataFolder() {
+  // A roaming folder that is missing or cannot be written (a broken profile, a policy) would lose every save:
+  // the local one keeps them on this machine at least.
+  for (const KNOWNFOLDERID* id : {&FOLDERID_RoamingAppData, &FOLDERID_LocalAppData}) {
+    const std::string folder = KnownFolder(*id);
+    if (!folder.empty() && KindOf(folder) == Kind::Folder && MayCreateIn(folder)) return folder;
+  }
+  return "";
+}
 std::string UserPicturesFolder() { return KnownFolder(FOLDERID_Pictures); }
 
 void UseParentConsole() {

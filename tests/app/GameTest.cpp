@@ -269,6 +269,50 @@ TEST(GameTest, AFailedSaveTellsThePlayerAndKeepsTheOldSlot) {
   EXPECT_FALSE(f.game->ScreenOpen());
   EXPECT_NE(f.platform.lastError.find("SAVEGAME02.X"), std::string::npos) << f.platform.lastError;
   EXPECT_TRUE(std::filesystem::exists("SAVEGAME02.X/keep"));
+  // Why, in the message and in the bar (a game without message boxes has only the bar): here the write's own
+  // reason, and for a saves folder that cannot be made, the folder's.
+  const std::string said(f.game->GetNotice()->Text(timeGetTime()));
+  ASSERT_EQ(said.rfind("Not saved: ", 0), 0u) << said;
+  EXPECT_GT(said.size(), std::string("Not saved: ").size());
+  std::string inParentheses = "(";
+  inParentheses.append(said, 11).append(")");
+  EXPECT_NE(f.platform.lastError.find(inParentheses), std::string::npos) << f.platform.lastError;
+  std::ofstream("blocked") << "a file where the saves folder would go";
+  f.game->SetSaveFolder("blocked/velmora");
+  std::error_code ec;
+  std::filesystem::create_directories("blocked/velmora", ec);
+  ASSERT_TRUE(ec);
+  f.platform.lastError.clear();
+  f.platform.mouse.Release();
+  Step(f);
+  PointAt(f, 100, 10);
+  f.platform.mouse.Press();
+  Step(f);
+  f.platform.mouse.Release();
+  PointAt(f, 500, 520);
+  f.platform.mouse.Press();
+  Step(f);
+  Step(f);
+  EXPECT_EQ(f.game->GetNotice()->Text(timeGetTime()), "Not saved: " + ec.message());
+  EXPECT_NE(f.platform.lastError.find(ec.message() + ")"), std::string::npos) << f.platform.lastError;
+}
+
+// A saves folder deeper than Windows' old 260-character limit (the program says it knows long paths).
+TEST(GameTest, ASavesFolderPastTheOldPathLimitSavesAndLoads) {
+  WorldFixture f;
+  std::string saves = f.dir.File("");
+  while (saves.size() <= 300) saves += "/a folder with a long name for the saved games of Velmora";
+  f.game->SetSaveFolder(saves);
+  f.game->Load(kStartFile, kStartNode, kStartView);
+  f.game->Flags()->Set(4, 1);
+  ASSERT_TRUE(f.game->SaveToSlot("SAVEGAME03.X"));
+  f.game->Flags()->Set(4, 0);
+  ASSERT_TRUE(f.game->LoadFromSlot("SAVEGAME03.X"));
+  EXPECT_EQ(f.game->Flags()->Find(4)->value, 1u);
+  SaveLoadScreen screen(f.device.get(), SaveLoadScreen::kLoadMode, saves);
+  screen.Load();
+  EXPECT_TRUE(screen.SlotUsable(3));
+  EXPECT_FALSE(screen.SlotLabel(3)[0].empty());
 }
 
 // An installed game keeps its saves apart from the world: the slots' labels come from the saves folder it was

@@ -29,7 +29,8 @@ struct OptionsWorld : test::GameWorld {
     WriteBlockFont();
     test::WriteDdsArgb(assets::kOptionsPanel, 512, 512, [](uint32_t, uint32_t) { return kPanel; });
     game->SetProgramHooks({[this] { return fullscreen; }, [this] { fullscreen = !fullscreen; },
-                           [this](const char* key, const std::string& value) { keeper.Remember(key, value); }});
+                           [this](const char* key, const std::string& value) { keeper.Remember(key, value); },
+                           [this] { return keeper.TakeProblem(); }});
     game->OnProjectionSwitched(
         [this](Projection p) { keeper.Remember("view", p == Projection::Perspective ? "perspective" : "flat"); });
     game->Load(kStartFile, kStartNode, kStartView);
@@ -107,6 +108,21 @@ TEST(OptionsTest, TheFifthButtonOpensAPanelWhoseChangesApplyAtOnceAndAreRemember
   text << in.rdbuf();
   for (const char* line : {"view = perspective", "volume = 80", "pointer = 125", "reveal = off"})
     EXPECT_NE(text.str().find(line), std::string::npos) << line << " in\n" << text.str();
+}
+
+// A change that cannot be remembered is told in the bar, once: a windowed game on Windows has no terminal.
+TEST(OptionsTest, AChangeThatCannotBeRememberedIsToldInTheBar) {
+  OptionsWorld w;
+  std::filesystem::create_directory(w.settingsPath);  // the settings file's name is taken by a folder
+  w.ClickAt(288, 20);
+  w.ClickRow(Reveal);
+  w.keeper.Flush();
+  w.Frames(1);
+  const std::string said(w.game->GetNotice()->Text(w.now));
+  EXPECT_EQ(said.rfind("Settings not remembered: ", 0), 0u) << said;
+  EXPECT_GT(said.size(), std::string("Settings not remembered: ").size());
+  w.Frames(150);                                    // past the notice's time
+  EXPECT_EQ(w.game->GetNotice()->Text(w.now), "");  // told once
 }
 
 }  // namespace

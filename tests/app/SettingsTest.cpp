@@ -499,6 +499,40 @@ TEST(FoldersTest, WorldAndSavesFollowWhereTheGameWasStarted) {
   c = ChooseFolders(none);
   EXPECT_EQ(c.data, "");
   EXPECT_NE(MissingWorldText(c).find(dir.File("empty/velmora")), std::string::npos);
+  EXPECT_NE(MissingWorldText(c).find("./scripts/play.sh"), std::string::npos);
+}
+
+// Windows players are told in Windows' words, and never find their saves silently in the program's folder.
+TEST(FoldersTest, OnWindowsTheGameSaysWhereThingsGoInItsWords) {
+  test::TempDir dir;
+  FolderRequest r{"", "", "C:/Program Files/Velmora", "C:/Program Files/Velmora", "", "", "", "C:/Users/p"};
+  r.windows = true;
+  FolderChoice c = ChooseFolders(r);
+  const std::string missing = MissingWorldText(c);
+  EXPECT_NE(missing.find("  C:\\Program Files\\Velmora\n"), std::string::npos) << missing;
+  EXPECT_EQ(missing.find('/'), std::string::npos) << missing;
+  EXPECT_NE(missing.find("velmora.exe --data <folder>"), std::string::npos) << missing;
+  EXPECT_EQ(missing.find("play.sh"), std::string::npos) << missing;
+  // No AppData: not the HOME some other program set, not silently the working folder.
+  EXPECT_EQ(c.saves, r.workingFolder);
+  EXPECT_FALSE(c.savesForLackOfHome);
+  EXPECT_NE(c.savesNote.find("%APPDATA%"), std::string::npos) << c.savesNote;
+  EXPECT_NE(c.savesNote.find("C:\\Program Files\\Velmora\n"), std::string::npos) << c.savesNote;
+  r.workingFolderWritable = false;
+  EXPECT_NE(ChooseFolders(r).savesNote.find("games cannot be saved"), std::string::npos);
+  r.appData = "C:/Users/p/AppData/Local";
+  EXPECT_EQ(ChooseFolders(r).savesNote, "");
+  // A folder Windows keeps for a device is named as such, where Windows itself says "Bad file descriptor".
+  for (const char* device : {"C:/Welten/CON", "C:/Welten/aux.world", "C:/com1/Welt"}) {
+    r.dataOption = device;
+    c = ChooseFolders(r);
+    ASSERT_EQ(c.why.size(), 1u);
+    EXPECT_NE(c.why[0].find(" is a name Windows keeps for a device, not a folder"), std::string::npos) << device;
+    EXPECT_NE(MissingWorldText(c).find("cannot open the world folder C:\\"), std::string::npos) << device;
+  }
+  r.windows = false;  // elsewhere these are names like any other
+  r.dataOption = dir.File("CON");
+  EXPECT_EQ(ChooseFolders(r).why, std::vector<std::string>{""});
 }
 
 }  // namespace
