@@ -266,7 +266,7 @@ class Checker {
             Find(hw + ": a delay of " + std::to_string(delay) + " ms keeps the player waiting; " +
                  std::to_string(kLongestSensibleDelayMs) + " is the most this check allows");
         bool assigns = false;
-        for (const FlagRuleEntry& rule : h->Rules()) assigns |= rule.record->Kind == 1;
+        for (const FlagRuleEntry& rule : h->Rules()) assigns |= rule.record->Kind == FlagRuleKind::Assign;
         if (assigns && !r.PassFile.empty())
           Find(hw + ": it changes file to \"" + r.PassFile +
                "\", so the game drops its flag assignments; set the flags on a hotspot that stays in the file");

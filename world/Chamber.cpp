@@ -416,7 +416,7 @@ bool AncientRoom(Builder& b) {
     door.passDelay = 1200;  // the old door takes a moment
     door.failSound = assets::kLockedSound;
     door.failNode = 1;
-    door.rules.push_back({0, kDialSolved, 1});
+    door.rules.push_back(IfFlag(kDialSolved, 1));
     AddHotspots(n, atDoor, kDoorLeaf, door);
     AddBackArea(n, atDoor, kPi, 25, Go(7, Facing(middle, kPi)));
     // Turning back towards the sides of the chamber from the door: the lower corners of the view facing it.
@@ -470,7 +470,7 @@ bool AncientRoom(Builder& b) {
     // two or three (a hotspot tells two cases apart, so four take two steps).
     HotspotPlan on = Go(kPassageEndLate, Facing(passageEnd, 0));
     on.failNode = kPassageEnd;
-    on.rules.push_back({0, velmora::story::kFireLit[1], 1});
+    on.rules.push_back(IfFlag(velmora::story::kFireLit[1], 1));
     AddHotspots(n, passage, opening, on);
     HotspotPlan back = Go(1, Facing(atDoor, kPi), "creak.wav");
     back.cursor = kBackwards;
@@ -485,7 +485,7 @@ bool AncientRoom(Builder& b) {
     const int early = id == kPassageEnd ? 0 : 2;
     HotspotPlan into = Fade(HallFile(early + 1).c_str(), 1, Facing(hall, 0));
     into.failFile = HallFile(early);
-    into.rules.push_back({0, velmora::story::kFireLit[early], 1});
+    into.rules.push_back(IfFlag(velmora::story::kFireLit[early], 1));
     AddHotspots(n, passageEnd, opening, into);
     AddBackArea(n, passageEnd, kPi, 25, Go(3, Facing(passage, kPi)));
     flickerLamps(n, passageEnd, "8", id == kPassageEnd);  // the two copies share the picture and its frames

@@ -634,7 +634,7 @@ bool Sanctum(Builder& b) {
     // Back through the gate into the hall: the hall of three fires, or after beginning again the cold one.
     HotspotPlan hall = Fade(HallFile(3).c_str(), 6, Facing(HallMiddleCamera(), kPi), "creak.wav");
     hall.failFile = HallFile(0);
-    hall.rules.push_back({0, velmora::story::kFireLit[2], 1});
+    hall.rules.push_back(IfFlag(velmora::story::kFireLit[2], 1));
     hall.cursor = kBackwards;
     AddHotspots(n, gate, kGate, hall);
     moving(n, gate, 1);
@@ -674,7 +674,7 @@ bool Sanctum(Builder& b) {
     again.left = kBeginAgainButton.left, again.top = kBeginAgainButton.top;
     again.right = kBeginAgainButton.right, again.bottom = kBeginAgainButton.bottom;
     for (uint32_t flag = velmora::story::kFirstFlag; flag <= velmora::story::kLastFlag; ++flag)
-      again.rules.push_back({1, flag, velmora::story::StartValue(flag)});
+      again.rules.push_back(SetFlag(flag, velmora::story::StartValue(flag)));
     n.hotspots.push_back(again);
     AddBottomBand(n, Go(3, 512, ""));
     ok &= b.Board(n.panorama, EndingBoard);

@@ -2,62 +2,46 @@
 
 #include <fstream>
 
-#include "content/LocationFile.h"
+#include "content/LocationWriter.h"
 #include "media/DdsFormat.h"
 #include "xformat/Utf8Path.h"
-#include "xformat/XFile.h"
 
 namespace world {
 
-using velmora::XDWord;
-using velmora::XString;
+namespace {
+
+velmora::HotspotRecord Record(const HotspotPlan& h) {
+  velmora::HotspotRecord r;
+  r.PassSound = h.passSound, r.FailSound = h.failSound, r.PassFile = h.passFile;
+  r.PassNode = h.passNode, r.PassView = h.passView;
+  r.FailFile = h.failFile, r.FailNode = h.failNode, r.FailView = h.failView;
+  r.Left = static_cast<uint32_t>(h.left), r.Top = static_cast<uint32_t>(h.top);
+  r.Bottom = static_cast<uint32_t>(h.bottom), r.Right = static_cast<uint32_t>(h.right);
+  r.Cursor = h.cursor, r.PassDelay = h.passDelay, r.FailDelay = h.failDelay;
+  return r;
+}
+
+velmora::AnimationRecord Record(const AnimationPlan& a) {
+  velmora::AnimationRecord r;
+  r.Frames = a.frames;
+  r.Left = static_cast<uint32_t>(a.left), r.Top = static_cast<uint32_t>(a.top);
+  r.Width = static_cast<uint32_t>(a.width), r.Height = static_cast<uint32_t>(a.height);
+  r.Count = a.count, r.Columns = a.columns, r.Rate = a.rate, r.Loops = a.loops, r.Flag = a.flag, r.Value = a.value;
+  return r;
+}
+
+}  // namespace
 
 bool WriteLocationFile(const std::string& dir, const LocationPlan& plan) {
-  velmora::XTemplateRegistry registry;
-  if (!registry.RegisterTemplates("xof 0303txt 0032\n" + velmora::LocationTemplatesText())) return false;
-  const auto* location = registry.Find("LocationRecord");
-  const auto* node = registry.Find("NodeRecord");
-  const auto* hotspot = registry.Find("HotspotRecord");
-  const auto* rule = registry.Find("FlagRuleRecord");
-  const auto* animation = registry.Find("AnimationRecord");
-  bool animated = false;  // a file without animations declares no template for them, as before
-  auto root = velmora::MakeXData(*location, "", {XString(plan.fileName), XString(plan.ambientSound)});
+  velmora::LocationWriter writer({plan.fileName, plan.ambientSound});
   for (const NodePlan& n : plan.nodes) {
-    velmora::XChild nodeChild;
-    nodeChild.data = velmora::MakeXData(*node, "Node" + std::to_string(n.id),
-                                        {XString(n.panorama), XDWord(n.id), XDWord(static_cast<uint32_t>(n.type))});
+    writer.AddNode({n.panorama, n.id, static_cast<uint32_t>(n.type)});
     for (const HotspotPlan& h : n.hotspots) {
-      velmora::XChild hotChild;
-      hotChild.data = velmora::MakeXData(
-          *hotspot, "",
-          {XDWord(0), XString(h.passSound), XString(h.failSound), XString(h.passFile), XDWord(h.passNode),
-           XDWord(h.passView), XString(h.failFile), XDWord(h.failNode), XDWord(h.failView),
-           XDWord(static_cast<uint32_t>(h.left)), XDWord(static_cast<uint32_t>(h.top)),
-           XDWord(static_cast<uint32_t>(h.bottom)), XDWord(static_cast<uint32_t>(h.right)), XDWord(h.cursor),
-           XDWord(h.passDelay), XDWord(h.failDelay)});
-      for (const FlagRule& r : h.rules) {
-        velmora::XChild ruleChild;
-        ruleChild.data = velmora::MakeXData(*rule, "", {XDWord(r.kind), XDWord(r.flag), XDWord(r.value)});
-        hotChild.data->children.push_back(std::move(ruleChild));
-      }
-      nodeChild.data->children.push_back(std::move(hotChild));
+      writer.AddHotspot(Record(h));
+      for (const FlagRule& r : h.rules) writer.AddRule(r);
     }
-    for (const AnimationPlan& a : n.animations) {
-      velmora::XChild child;
-      child.data = velmora::MakeXData(
-          *animation, "",
-          {XString(a.frames), XDWord(static_cast<uint32_t>(a.left)), XDWord(static_cast<uint32_t>(a.top)),
-           XDWord(static_cast<uint32_t>(a.width)), XDWord(static_cast<uint32_t>(a.height)), XDWord(a.count),
-           XDWord(a.columns), XDWord(a.rate), XDWord(a.loops), XDWord(a.flag), XDWord(a.value)});
-      nodeChild.data->children.push_back(std::move(child));
-      animated = true;
-    }
-    root->children.push_back(std::move(nodeChild));
+    for (const AnimationPlan& a : n.animations) writer.AddAnimation(Record(a));
   }
-  velmora::XTextWriter writer;
-  for (const auto* t : {location, node, hotspot, rule}) writer.AddTemplate(*t);
-  if (animated) writer.AddTemplate(*animation);
-  writer.AddObject(*root);
   std::string text;
   if (!writer.WriteToString(text)) return false;
   std::ofstream f(velmora::Utf8Path(dir + "/" + plan.fileName), std::ios::binary);

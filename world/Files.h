@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "content/LocationRecords.h"
 #include "renderer/Surface.h"
 #include "system/Screen.h"
 
@@ -11,9 +12,13 @@ namespace world {
 
 using velmora::NodeType;
 
-struct FlagRule {
-  uint32_t kind, flag, value;  // kind 0 test, 1 assignment
-};
+// The plans below hold what the generator decides, in its own types and defaults; the file's layout is content's
+// (content/LocationRecords.h), which the writer fills from them.
+using FlagRule = velmora::FlagRuleRecord;
+// A hotspot that passes only while `flag` holds `value`.
+inline FlagRule IfFlag(uint32_t flag, uint32_t value) { return {velmora::FlagRuleKind::Test, flag, value}; }
+// A hotspot that sets `flag` to `value` when it passes.
+inline FlagRule SetFlag(uint32_t flag, uint32_t value) { return {velmora::FlagRuleKind::Assign, flag, value}; }
 
 struct HotspotPlan {
   std::string passSound, failSound, passFile;

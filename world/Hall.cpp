@@ -580,7 +580,7 @@ bool HallWithFires(Builder& b, const HallDecals& decals, int lit) {
       HotspotPlan look = Go(k < lit ? litNode : coldNode, 512, "");
       if (k == lit) {
         look.passNode = litNode;
-        look.rules.push_back({0, velmora::story::kFireLit[k], 1});  // lit already?
+        look.rules.push_back(IfFlag(velmora::story::kFireLit[k], 1));  // lit already?
       }
       AddHotspots(n, middle, BrazierBox(k), look);
     }
@@ -589,12 +589,12 @@ bool HallWithFires(Builder& b, const HallDecals& decals, int lit) {
     door.failFile = "";
     door.failNode = 24;
     door.failSound = assets::kLockedSound;
-    door.rules.push_back({0, velmora::story::kFireLit[2], 1});
+    door.rules.push_back(IfFlag(velmora::story::kFireLit[2], 1));
     AddHotspots(n, middle, kSealDoor, door);
     // The memory squares only in their turn: before it the board waits, dark, and says so, rather than starting.
     HotspotPlan memory = Go(16, 512, "");
     memory.failNode = kMemoryWaiting;
-    memory.rules.push_back({0, kStage, velmora::story::kMemoryStage});
+    memory.rules.push_back(IfFlag(kStage, velmora::story::kMemoryStage));
     AddHotspots(n, middle, kMemoryPanel, memory);
     AddHotspots(n, middle, kCounterPanel, Go(14, 512, ""));
     AddHotspots(n, middle, kNumberPanel, Go(15, 512, ""));
@@ -617,11 +617,11 @@ bool HallWithFires(Builder& b, const HallDecals& decals, int lit) {
       HotspotPlan kindle = Go(k == lit ? litId : coldId, 512, "kindle.wav");
       kindle.failNode = coldId;
       kindle.failSound = assets::kCycleSound;
-      kindle.rules.push_back({0, solvedFlag[k], 1});
+      kindle.rules.push_back(IfFlag(solvedFlag[k], 1));
       if (k == lit) {
-        kindle.rules.push_back({1, velmora::story::kFireLit[k], 1});
+        kindle.rules.push_back(SetFlag(velmora::story::kFireLit[k], 1));
         const uint32_t nextStage[2] = {velmora::story::kNumberStage, velmora::story::kMemoryStage};
-        if (k < 2) kindle.rules.push_back({1, kStage, nextStage[k]});  // the next puzzle's turn
+        if (k < 2) kindle.rules.push_back(SetFlag(kStage, nextStage[k]));  // the next puzzle's turn
       } else {
         kindle.passSound = assets::kCycleSound;
       }
@@ -648,7 +648,7 @@ bool HallWithFires(Builder& b, const HallDecals& decals, int lit) {
         // Just kindled: back into the hall that shows it.
         HotspotPlan back = Fade(HallFile(lit + 1).c_str(), 6, fixedView, "");
         back.failFile = "";
-        back.rules.push_back({0, velmora::story::kFireLit[k], 1});
+        back.rules.push_back(IfFlag(velmora::story::kFireLit[k], 1));
         AddBottomBand(litNode, back);
       } else {
         AddBottomBand(litNode, Go(6, fixedView, ""));

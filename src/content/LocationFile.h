@@ -7,46 +7,11 @@
 #include <string>
 #include <vector>
 
+#include "content/LocationRecords.h"
 #include "system/Types.h"
 #include "xformat/XFile.h"
 
 namespace velmora {
-
-struct LocationRecord {
-  std::string FileName;
-  std::string AmbientSound;  // empty: no ambient sound
-};
-
-struct NodeRecord {
-  std::string Panorama;
-  uint32_t NodeID = 0;
-  uint32_t Type = 0;
-};
-
-struct HotspotRecord {
-  uint32_t Tag = 0;
-  std::string PassSound, FailSound, PassFile;
-  uint32_t PassNode = 0, PassView = 0;
-  std::string FailFile;
-  uint32_t FailNode = 0, FailView = 0;
-  uint32_t Left = 0, Top = 0, Bottom = 0, Right = 0;
-  uint32_t Cursor = 0, PassDelay = 0, FailDelay = 0;
-};
-
-// A small looping picture painted into a node's picture: flames, water, a flickering lamp. Frame k of `Count` lies in
-// the picture `Frames` at column k % Columns, row k / Columns, each Width x Height; it is painted at (Left, Top) of the
-// node's picture, `Rate` frames a second from the arrival at the node, looping or stopping on the last frame. With
-// `Flag` non-zero it shows only while that flag holds `Value`.
-struct AnimationRecord {
-  std::string Frames;
-  uint32_t Left = 0, Top = 0, Width = 0, Height = 0;
-  uint32_t Count = 0, Columns = 0, Rate = 0, Loops = 0;
-  uint32_t Flag = 0, Value = 0;
-};
-
-struct FlagRuleRecord {
-  uint32_t Kind = 0, Flag = 0, Value = 0;
-};
 
 struct FlagRuleEntry {
   const FlagRuleRecord* record;
@@ -109,7 +74,8 @@ class LocationFile {
   std::string readError_;
 };
 
-// The templates the game's location files declare, with their GUIDs; for writers of location files.
+// The templates the game's location files declare, with their GUIDs, in the layouts' order; for writers of location
+// files.
 const std::string& LocationTemplatesText();
 
 }  // namespace velmora

@@ -466,7 +466,8 @@ void Location::HandleHotspots(MouseDevice& mouse) {
   pending_.view = pass ? r.PassView : r.FailView;
   if (pass)
     for (const FlagRuleEntry& rule : hit->Rules())
-      if (rule.record->Kind == 1) pending_.assignments.emplace_back(rule.record->Flag, rule.record->Value);
+      if (rule.record->Kind == FlagRuleKind::Assign)
+        pending_.assignments.emplace_back(rule.record->Flag, rule.record->Value);
   const uint32_t delay = pass ? r.PassDelay : r.FailDelay;
   if (delay != 0) {
     waitStart_ = now_;
@@ -479,7 +480,7 @@ void Location::HandleHotspots(MouseDevice& mouse) {
 
 bool Location::TestsPass(const HotspotEntry& hotspot) const {
   for (const FlagRuleEntry& rule : hotspot.Rules()) {
-    if (rule.record->Kind != 0 || flags_ == nullptr) continue;
+    if (rule.record->Kind != FlagRuleKind::Test || flags_ == nullptr) continue;
     const GameFlag* f = flags_->Find(rule.record->Flag);
     if (f != nullptr && f->value != rule.record->Value) return false;
   }

@@ -48,7 +48,7 @@ TEST(LocationFileTest, ReadsTheFourLevelsInFileOrder) {
   EXPECT_EQ(h->Right, 300u);
   EXPECT_EQ(h->Cursor, 3u);
   ASSERT_EQ(n7->Hotspots()[0]->Rules().size(), 2u);
-  EXPECT_EQ(n7->Hotspots()[0]->Rules()[1].record->Kind, 1u);
+  EXPECT_EQ(n7->Hotspots()[0]->Rules()[1].record->Kind, FlagRuleKind::Assign);
   EXPECT_TRUE(n7->Hotspots()[1]->Rules().empty());
   EXPECT_EQ(f.CurrentNode(), nullptr);
 }
@@ -75,7 +75,7 @@ TEST(LocationFileTest, EachMemberLandsInItsOwnField) {
                             std::string("ff.X"), 104u, 105u, 106u, 107u, 108u, 109u, 110u, 111u, 112u));
   ASSERT_EQ(n->Hotspots()[0]->Rules().size(), 1u);
   const FlagRuleRecord& r = *n->Hotspots()[0]->Rules()[0].record;
-  EXPECT_EQ(std::tie(r.Kind, r.Flag, r.Value), std::make_tuple(301u, 302u, 303u));
+  EXPECT_EQ(std::tie(r.Kind, r.Flag, r.Value), std::make_tuple(FlagRuleKind{301}, 302u, 303u));
 }
 
 TEST(LocationFileTest, EdgeCasesOfTheTree) {

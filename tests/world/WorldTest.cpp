@@ -61,7 +61,8 @@ TEST(WorldTest, StoryAndPuzzleNodesAreWhereThePuzzlesExpectThem) {
   for (const auto& n : start.Nodes())
     for (const auto& h : n->Hotspots())
       if (h->Record()->PassNode == 3 && h->Record()->PassFile.empty())
-        for (const FlagRuleEntry& r : h->Rules()) doorTestsFlag2 |= r.record->Kind == 0 && r.record->Flag == 2;
+        for (const FlagRuleEntry& r : h->Rules())
+          doorTestsFlag2 |= r.record->Kind == FlagRuleKind::Test && r.record->Flag == 2;
   EXPECT_TRUE(doorTestsFlag2);
 }
 
@@ -123,14 +124,14 @@ std::string Tour(const std::string& world, bool withShots = true) {
         }
         const bool hasTest = [&] {
           for (const FlagRuleEntry& rule : h->Rules())
-            if (rule.record->Kind == 0) return true;
+            if (rule.record->Kind == FlagRuleKind::Test) return true;
           return false;
         }();
         for (int branch = 0; branch < (hasTest ? 2 : 1); ++branch) {
           const bool pass = branch == 0;
           s << "goto " << name << ' ' << n.NodeID << ' ' << view << '\n';
           for (const FlagRuleEntry& rule : h->Rules())
-            if (rule.record->Kind == 0)
+            if (rule.record->Kind == FlagRuleKind::Test)
               s << "flag " << rule.record->Flag << ' ' << (pass ? rule.record->Value : rule.record->Value + 1) << '\n';
           const std::string& file = pass ? r.PassFile : r.FailFile;
           const uint32_t target = pass ? r.PassNode : r.FailNode;
