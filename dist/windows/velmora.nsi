@@ -1,4 +1,4 @@
-; The Windows installer: makensis -DVERSION=1.0.0 -DSTAGE=<installed tree> -DFILES=<dir with files.nsh, unfiles.nsh>
+; The Windows installer: makensis -DVERSION=<version> -DSTAGE=<installed tree> -DFILES=<dir with files.nsh, unfiles.nsh>
 ;   -DOUTFILE=<setup.exe> velmora.nsi
 ; The installed tree is what `cmake --install` put there (velmora.exe and its libraries at the top, the world under
 ; share\velmora). The uninstaller removes exactly the files the installer wrote (FILES lists them) and leaves the

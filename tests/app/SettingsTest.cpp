@@ -303,7 +303,7 @@ TEST(CommandLineTest, UsageVersionHelpAndBadOptions) {
       {"--windowed --saves", 2, "", "usage: velmora"},
       {"--data --windowed", 2, "", "--data: needs a value"},  // an option is not a folder
       {"--record --no-credits", 2, "", "--record: needs a value"},
-      {"--version", 0, "velmora 1.0.0\n", ""},
+      {"--version", 0, "velmora " VELMORA_VERSION "\n", ""},
       {"--help", 0, "--saves DIR", ""},
   };
   for (const Case& c : cases) {
