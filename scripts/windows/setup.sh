@@ -3,18 +3,11 @@
 # only what is missing, then builds or reuses the Windows libraries; prints their prefix (the last line).
 set -euo pipefail
 cd "$(dirname "$0")/../.."
+source scripts/install-missing.sh
 packages=(g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix mingw-w64-x86-64-dev binutils-mingw-w64-x86-64
   wine wine64 nsis zip unzip dpkg-dev cmake xvfb xdotool x11-apps imagemagick)
-missing=()
-for p in "${packages[@]}"; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
-done
-if [ ${#missing[@]} -gt 0 ]; then
-  sudo_cmd=""
-  [ "$(id -u)" -ne 0 ] && sudo_cmd="sudo"
-  $sudo_cmd apt-get update -qq >&2
-  DEBIAN_FRONTEND=noninteractive $sudo_cmd apt-get install -y -qq --no-install-recommends "${missing[@]}" >&2
-fi
+# Standard output carries only the prefix: what is installed is told on standard error.
+install_missing "${packages[@]}" >&2
 # Wine makes its prefix on the first program it runs, and two programs started together while it does so race
 # ("chdir to .../server-...: No such file or directory"): the build runs two at once. Make or update the prefix
 # here, before any step runs a program under Wine, and wait until its server has ended.
