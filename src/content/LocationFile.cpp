@@ -65,10 +65,7 @@ void LocationFile::ReadNode(const XData& data) {
     if (child.data->type == guids::HotspotRecord) {
       if (auto h = ReadHotspot(*child.data)) node->AddHotspot(std::move(h));
     } else if (child.data->type == guids::AnimationRecord) {
-      AnimationRecord a;
-      if (!fields::Read(*child.data, a)) continue;
-      animationRecords_.push_back(std::move(a));
-      node->AddAnimation(&animationRecords_.back());
+      if (const AnimationRecord* a = ReadAnimation(*child.data)) node->AddAnimation(a);
     }
   }
   nodes_.push_back(std::move(node));
@@ -86,6 +83,13 @@ std::unique_ptr<HotspotEntry> LocationFile::ReadHotspot(const XData& data) {
     hotspot->AddRule(&ruleRecords_.back());
   });
   return hotspot;
+}
+
+const AnimationRecord* LocationFile::ReadAnimation(const XData& data) {
+  AnimationRecord a;
+  if (!fields::Read(data, a)) return nullptr;
+  animationRecords_.push_back(std::move(a));
+  return &animationRecords_.back();
 }
 
 NodeEntry* LocationFile::FindNode(uint32_t nodeId) const {

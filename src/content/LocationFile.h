@@ -62,6 +62,7 @@ class LocationFile {
  private:
   void ReadNode(const XData& data);
   std::unique_ptr<HotspotEntry> ReadHotspot(const XData& data);
+  const AnimationRecord* ReadAnimation(const XData& data);
 
   std::deque<LocationRecord> locationRecords_;
   std::deque<NodeRecord> nodeRecords_;
