@@ -9,8 +9,11 @@
 #include "graphics/Pictures.h"
 #include "graphics/ScreenQuad.h"
 #include "input/MouseDevice.h"
-#include "panorama/Outline.h"
+#include "location/Animations.h"
+#include "location/HotspotReveal.h"
+#include "location/KeyTargets.h"
 #include "panorama/PanoramaView.h"
+#include "puzzles/BoardLayouts.h"
 #include "puzzles/Puzzle.h"
 #include "sound/SoundSet.h"
 #include "state/GameFlags.h"
@@ -23,8 +26,11 @@ enum class FadePhase : uint32_t { FadeIn = 1, FadeOut = 2 };
 
 class Location {
  public:
+  // A turn at a screen's edge or by an arrow goes once around the panorama in this time.
+  static constexpr int32_t kFullTurnMs = 6000;
+
   Location(RenderDevice* device, GameFlags* flags, AudioBackend* audio);
-  Location(const Location&) = delete;  // its overlay refers back to it
+  Location(const Location&) = delete;  // its reveal refers back to its own parts
   Location& operator=(const Location&) = delete;
   ~Location();
 
@@ -48,27 +54,16 @@ class Location {
   void HoldTurn(int direction);
   // Where a click reaches each thing the current view offers (its hotspots left to right, then its puzzle's pieces
   // in the board's order), with the cursor shown there; only what can be seen and clicked now. For the keyboard.
-  struct KeyTarget {
-    int32_t x = 0, y = 0;  // a screen point whose click reaches it
-    int32_t cursor = 0;
-  };
+  using KeyTarget = velmora::KeyTarget;
   std::vector<KeyTarget> KeyTargets() const;
 
   // Outlines each thing a click reaches in the view (hotspots, then the puzzle's pieces) over the next frame Update
   // draws, with the cursor it shows at its middle when `mouse` is given; made again only when the view has moved.
-  struct Outlined {
-    int32_t x = 0, y = 0;  // the middle of what shows
-    int32_t cursor = 0;
-    int32_t index = 0;
-  };
-  void RequestOutlines(uint32_t colour, const MouseDevice* mouse) {
-    outlineColour_ = colour;
-    outlineCursors_ = mouse;
-    outlineWanted_ = true;
-  }
+  using Outlined = velmora::Outlined;
+  void RequestOutlines(uint32_t colour, const MouseDevice* mouse) { reveal_.Request(colour, mouse); }
   // What the last frame outlined, in that order (hotspot index, or -1 - piece for a piece); nothing while a move is
   // under way.
-  const std::vector<Outlined>& LastOutlined() const { return outlined_; }
+  const std::vector<Outlined>& LastOutlined() const { return reveal_.LastOutlined(); }
 
   LocationFile* File() const { return file_.get(); }
   // The name the current file was loaded by (the file on disk), whatever the file names itself.
@@ -124,44 +119,16 @@ class Location {
   Projection projection_ = Projection::Flat;
   uint32_t now_ = 0;                // the time of the frame last handed in
   bool stillSinceArrival_ = false;  // the pointer has not moved since the last arrival at a node
-  // A node's animations, painted into its picture before the view draws it.
-  struct Animation {
-    const AnimationRecord* record = nullptr;
-    // One decode for every animation of the node naming the picture.
-    std::shared_ptr<const SurfaceImage> frames;
-    PixelBuffer background;  // the node's picture under the animation, as it came
-    int32_t shown = -1;      // the frame painted now; -1 for the background
-  };
-  void LoadAnimations(const NodeEntry& node);
-  void Animate();
-  std::vector<std::unique_ptr<Animation>> animations_;
-  uint32_t arrival_ = 0;  // the first frame drawn at the current node: its animations start there
-  bool arrivalPending_ = false;
-  Outlines outlines_;
-  std::vector<Outlined> outlined_;
-  struct OutlineKey {
-    const void* node = nullptr;
-    float position = -1.0f;
-    bool perspective = false, puzzle = false;
-    bool operator==(const OutlineKey&) const = default;
-  } outlineKey_;
-  bool outlineWanted_ = false;
-  uint32_t outlineColour_ = 0;
-  const MouseDevice* outlineCursors_ = nullptr;
-  bool outlinesStale_ = false;  // the view has moved: made again before they are painted
-  bool PrepareOutlines();       // false when nothing is to be outlined now
-  void MakeOutlines();
-  void DrawOutlineCursors();
-  // The outlines as the view's overlay: the view makes them when it is ready for them (while its helper warps).
-  struct OutlineOverlay final : PanoramaView::Overlay {
-    explicit OutlineOverlay(Location& l) : location(l) {}
-    void PaintRow(int32_t y, uint32_t* row, int32_t x0, int32_t x1, std::vector<Covered>* covered) const override {
-      location.outlines_.PaintRow(y, row, x0, x1, covered);
-    }
-    uint64_t Version() const override { return location.outlines_.Version(); }
-    void Prepare() const override { location.MakeOutlines(); }
-    Location& location;
-  } outlineOverlay_{*this};
+  // The pieces of the node's puzzle, where one listens.
+  const layout::Board* Pieces() const { return puzzle_ ? &board_ : nullptr; }
+  // An arrow held turns the view; true while it does.
+  bool TurnHeld(MouseDevice& mouse);
+  // The pointer at a turning edge: the view turns, once the pointer has moved since the arrival.
+  void TurnAtEdge(MouseDevice& mouse, bool left);
+  void DrawResting(bool outline);
+  NodeAnimations animations_{device_};
+  layout::Board board_;
+  HotspotReveal reveal_;
   std::string fileName_;
   int heldTurn_ = 0;            // an arrow key held: -1 left, +1 right
   bool heldTurnEnded_ = false;  // let go since the last frame: the pointer's own cursor comes back
