@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "app/AuthorOverlay.h"
 #include "app/Shell.h"
 #include "graphics/Font.h"
 #include "graphics/ScreenQuad.h"
@@ -48,20 +49,12 @@ class Game : public ShellGame, public OptionsTarget {
   // A percentage of the system's pointer speed (kPointerSpeedMin to kPointerSpeedMax), applied where the mouse is read.
   void SetPointerSpeed(int percent);
 
-  // Author mode: an overlay names the location file, the node, the view's position and the picture point under the
-  // pointer, and outlines every hotspot with its target; F9 reloads the location file and what it names from disk,
-  // keeping node, view and flags, and shows the checker's findings for that file. `check` gives the findings for
-  // the world folder ("File.X: ...").
-  using WorldCheck = std::function<std::vector<std::string>()>;
+  // Author mode (see AuthorOverlay); `check` gives the findings for the world folder.
+  using WorldCheck = AuthorOverlay::WorldCheck;
   void SetAuthorMode(WorldCheck check);
-  bool AuthorMode() const { return author_; }
+  bool AuthorMode() const { return author_ != nullptr; }
   void ReloadLocation();
-  const std::vector<std::string>& AuthorFindings() const { return findings_; }
-  // F9 presses this close together (ms on the game's clock) reload once, the last press when the time is up: each
-  // reload reads the file and checks the whole world on the main thread.
-  static constexpr uint32_t kReloadGap = 500;
-  static constexpr uint32_t kAuthorColour = 0xFF40E0FF;
-  static constexpr int32_t kAuthorLineTop = 80;  // just below the menu row's black band (rows 0 to 76)
+  const std::vector<std::string>& AuthorFindings() const;
 
   // Holding H (or a gamepad's Y) outlines what can be clicked; the setting turns that off for purists.
   void SetRevealAllowed(bool allowed) { revealAllowed_ = allowed; }
@@ -95,6 +88,9 @@ class Game : public ShellGame, public OptionsTarget {
 
  private:
   void MenuRowTest();
+  // A screen that has finished closes, and what it asked for (a load, a save) is carried out.
+  void CloseFinishedScreen();
+  void CarryOut(const ScreenResult& result);
   // Tab's step through the view's targets: the next after the one under the pointer (or the first), or the previous.
   void StepPointer(bool backwards);
   void TakeWayBack();
@@ -123,29 +119,7 @@ class Game : public ShellGame, public OptionsTarget {
   uint32_t now_ = 0;  // the time of the frame last handed in
   bool revealHeld_ = false, revealAllowed_ = true;
   bool leftHeld_ = false, rightHeld_ = false;  // the arrows (or what stands for them) held now
-  void DrawAuthorOverlay();
-  void DrawAuthorFindings();
-  // An author's line of text with its shadow, each drawn once into a picture and laid over every frame.
-  struct AuthorLine {
-    TextImage shadow, ink;
-  };
-  void AuthorText(AuthorLine& line, std::string_view text, int32_t x, int32_t y, uint32_t ink);
-  std::vector<AuthorLine> labelLines_, findingLines_;
-  AuthorLine infoLine_;
-  bool author_ = false;
-  WorldCheck check_;
-  bool reloadWanted_ = false;
-  std::optional<uint32_t> lastReload_;  // the frame's time of the last reload
-  std::vector<std::string> findings_;
-  // Where F9 reads the location file again: where the author stands, or, while the file read last could not be read
-  // (an edit half made), where they stood.
-  struct {
-    std::string file;
-    uint32_t node = 0, view = 0;
-  } reloadPlace_;
-  std::vector<std::string> labels_;  // per hotspot of labelledNode_, its target
-  const void* labelledNode_ = nullptr;
-  std::unique_ptr<Font> authorFont_;
+  std::unique_ptr<AuthorOverlay> author_;
   std::unique_ptr<MainMenu> menu_;
   std::unique_ptr<MouseDevice> mouse_;
   std::unique_ptr<InputSystem> input_;

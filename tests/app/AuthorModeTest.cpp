@@ -30,8 +30,8 @@ struct AuthorWorld : test::GameWorld {
 TEST(AuthorModeTest, F9ReloadsTheChangedFileKeepingNodeViewAndFlagsAndShowsItsFindings) {
   AuthorWorld w;
   // The overlay: the info line in white below the menu band, every hotspot outlined.
-  EXPECT_GT(w.Count(0xFFFFFFFFu, 8, Game::kAuthorLineTop, 400, Game::kAuthorLineTop + 20), 2000);
-  EXPECT_GT(w.Count(Game::kAuthorColour, 0, screen::kViewTop, 1024, screen::kBarTop), 400);
+  EXPECT_GT(w.Count(0xFFFFFFFFu, 8, AuthorOverlay::kLineTop, 400, AuthorOverlay::kLineTop + 20), 2000);
+  EXPECT_GT(w.Count(AuthorOverlay::kColour, 0, screen::kViewTop, 1024, screen::kBarTop), 400);
 
   w.game->GetLocation()->GoToNode(8, 700);
   w.game->Flags()->Set(9, 4);
@@ -49,7 +49,7 @@ TEST(AuthorModeTest, F9ReloadsTheChangedFileKeepingNodeViewAndFlagsAndShowsItsFi
   }
   test::WriteDdsArgb(w.dir.File("room.dds"), 2048, 770, [](uint32_t, uint32_t) { return 0xFF102030u; });
   w.game->OnKey(VK_F9);
-  w.Frames(Game::kReloadGap / 16 + 2);
+  w.Frames(AuthorOverlay::kReloadGap / 16 + 2);
   const Location* location = w.game->GetLocation();
   ASSERT_NE(location->File()->CurrentNode(), nullptr);
   EXPECT_EQ(location->File()->CurrentNode()->Record()->NodeID, 8u);
@@ -71,7 +71,7 @@ TEST(AuthorModeTest, F9ReloadsTheChangedFileKeepingNodeViewAndFlagsAndShowsItsFi
     x << "xof 0303txt 0032\n" << LocationTemplatesText() << "LocationRecord { \"AncientRoom.X\"; \"\";\n NodeRec";
   }
   w.game->OnKey(VK_F9);
-  w.Frames(Game::kReloadGap / 16 + 2);
+  w.Frames(AuthorOverlay::kReloadGap / 16 + 2);
   w.device->Clear(0xFF000000u);  // as the shell does each frame: no view is drawn now
   w.Frames(1);
   EXPECT_EQ(w.game->GetLocation()->File()->Header(), nullptr);
@@ -85,7 +85,7 @@ TEST(AuthorModeTest, F9ReloadsTheChangedFileKeepingNodeViewAndFlagsAndShowsItsFi
       << " NodeRecord { \"room.dds\"; 8; 0; }\n}\n";
   }
   w.game->OnKey(VK_F9);
-  w.Frames(Game::kReloadGap / 16 + 2);
+  w.Frames(AuthorOverlay::kReloadGap / 16 + 2);
   ASSERT_NE(w.game->GetLocation()->File()->CurrentNode(), nullptr);
   EXPECT_EQ(w.game->GetLocation()->File()->CurrentNode()->Record()->NodeID, 8u);
   EXPECT_EQ(w.game->GetLocation()->View()->Position(), 700.0f);
@@ -106,7 +106,7 @@ TEST(AuthorModeTest, WithoutAuthorModeF9ReloadsNothingAndSaysNothing) {
       << " NodeRecord { \"room.dds\"; 7; 0; }\n NodeRecord { \"room.dds\"; 9; 0; }\n}\n";
   }
   w.game->OnKey(VK_F9);
-  w.Frames(Game::kReloadGap / 16 + 2);
+  w.Frames(AuthorOverlay::kReloadGap / 16 + 2);
   EXPECT_EQ(w.game->GetLocation()->File()->FindNode(9), nullptr);
   EXPECT_NE(w.game->GetLocation()->File()->FindNode(8), nullptr);
   EXPECT_EQ(w.game->GetNotice()->Text(w.now), "");
@@ -126,7 +126,7 @@ TEST(AuthorModeTest, TheInfoLineIsDrawnAgainWhenOnlyItsTextChanges) {
   w.game->Load(kStartFile, kStartNode, kStartView);
   auto line = [&] {
     std::vector<uint32_t> px;
-    for (int32_t y = Game::kAuthorLineTop; y < Game::kAuthorLineTop + glyphs::kCellHeight; ++y)
+    for (int32_t y = AuthorOverlay::kLineTop; y < AuthorOverlay::kLineTop + glyphs::kCellHeight; ++y)
       for (int32_t x = 0; x < 600; ++x) px.push_back(w.Pixel(x, y));
     return px;
   };
@@ -154,7 +154,7 @@ TEST(AuthorModeTest, F9ReadsTheFileOnDiskEvenWhenItsNameFieldIsChanged) {
   }
   for (int press = 0; press < 2; ++press) {
     w.game->OnKey(VK_F9);
-    w.Frames(Game::kReloadGap / 16 + 2);
+    w.Frames(AuthorOverlay::kReloadGap / 16 + 2);
     ASSERT_NE(w.game->GetLocation()->File()->Header(), nullptr) << press;
     EXPECT_EQ(w.game->GetLocation()->File()->Header()->FileName, "Elsewhere.X");
     ASSERT_EQ(w.game->AuthorFindings().size(), 1u) << press;
@@ -170,11 +170,11 @@ TEST(AuthorModeTest, ABurstOfF9PressesReloadsOnceAndReadsTheLastEdit) {
   for (int i = 0; i < 100; ++i) w.game->OnKey(VK_F9);
   w.Frames(1);
   EXPECT_EQ(w.checks, 1);
-  w.Frames(Game::kReloadGap / 16 + 2);
+  w.Frames(AuthorOverlay::kReloadGap / 16 + 2);
   EXPECT_EQ(w.checks, 1);
   // Pressed on every frame while the author edits: one reload at once, one when the gap has passed, which reads
   // the file as it was left.
-  const int frames = static_cast<int>(Game::kReloadGap / 16) - 2;
+  const int frames = static_cast<int>(AuthorOverlay::kReloadGap / 16) - 2;
   for (int i = 0; i < frames; ++i) {
     if (i == frames / 2) {
       std::ofstream x(w.dir.File("AncientRoom.X"));
@@ -186,7 +186,7 @@ TEST(AuthorModeTest, ABurstOfF9PressesReloadsOnceAndReadsTheLastEdit) {
     w.Frames(1);
   }
   EXPECT_EQ(w.checks, 2);
-  w.Frames(Game::kReloadGap / 16 + 2);
+  w.Frames(AuthorOverlay::kReloadGap / 16 + 2);
   EXPECT_EQ(w.checks, 3);
   EXPECT_NE(w.game->GetLocation()->File()->FindNode(9), nullptr);
 }
