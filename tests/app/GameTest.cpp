@@ -1,6 +1,7 @@
 #include "TestSupport.h"
 #include "app/Game.h"
 #include "doubles/HeadlessPlatform.h"
+#include "ui/OptionsScreen.h"
 #include "ui/SaveLoadScreen.h"
 
 namespace velmora {
@@ -187,7 +188,7 @@ void PointAt(WorldFixture& f, int32_t x, int32_t y) {
   Step(f);
 }
 
-enum class Opened { Nothing, Load, Save, About, Exit };
+enum class Opened { Nothing, Load, Save, About, Exit, Options, Other };
 
 Opened WhatIsOpen(Game& game) {
   Screen* s = game.Screen();
@@ -196,7 +197,8 @@ Opened WhatIsOpen(Game& game) {
     return sl->Mode() == SaveLoadScreen::kLoadMode ? Opened::Load : Opened::Save;
   if (dynamic_cast<AboutScreen*>(s) != nullptr) return Opened::About;
   if (dynamic_cast<ExitScreen*>(s) != nullptr) return Opened::Exit;
-  return Opened::Nothing;
+  if (dynamic_cast<OptionsScreen*>(s) != nullptr) return Opened::Options;
+  return Opened::Other;  // a screen, but none of these: never taken for no screen
 }
 
 TEST(GameTest, APressOpensTheButtonTheMenuShowsUnderThePointer) {
@@ -204,9 +206,10 @@ TEST(GameTest, APressOpensTheButtonTheMenuShowsUnderThePointer) {
     int32_t x, y;
     Opened opens;
   } const cases[] = {
-      {0, 10, Opened::Load},      {63, 10, Opened::Load},   {64, 10, Opened::Save},     {127, 10, Opened::Save},
-      {128, 10, Opened::About},   {191, 10, Opened::About}, {192, 10, Opened::Exit},    {255, 10, Opened::Exit},
-      {256, 10, Opened::Nothing}, {100, 63, Opened::Save},  {100, 64, Opened::Nothing},
+      {0, 10, Opened::Load},      {63, 10, Opened::Load},     {64, 10, Opened::Save},     {127, 10, Opened::Save},
+      {128, 10, Opened::About},   {191, 10, Opened::About},   {192, 10, Opened::Exit},    {255, 10, Opened::Exit},
+      {256, 10, Opened::Options}, {319, 10, Opened::Options}, {320, 10, Opened::Nothing}, {100, 63, Opened::Save},
+      {100, 64, Opened::Nothing},
   };
   for (const Case& c : cases) {
     WorldFixture f;
