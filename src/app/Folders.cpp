@@ -77,17 +77,11 @@ bool HoldsWorld(const std::string& folder) {
   return !folder.empty() && !FindFileNoCase(Utf8Name(Utf8Path(folder) / kStartFile)).empty();
 }
 
-FolderChoice ChooseFolders(const FolderRequest& r) {
-  FolderChoice choice;
-  choice.windows = r.windows;
-  auto consider = [&choice](const std::string& folder) {
-    if (folder.empty()) return;
-    for (const std::string& seen : choice.lookedIn)
-      if (SameFolder(seen, folder)) return;
-    choice.lookedIn.push_back(folder);
-  };
-  // A package unpacked anywhere finds its world beside the program; then the installed place and the system's
-  // data folders. These belong to the package: a game started inside one never writes there.
+namespace {
+
+// The folders that belong to the package: a world beside the program (a package unpacked anywhere), the installed
+// place and the system's data folders. A game started inside one never writes there.
+std::vector<std::string> InstalledFolders(const FolderRequest& r) {
   std::vector<std::string> installed;
   if (!r.programFolder.empty()) installed.push_back(Absolute(r.worldFromProgram, r.programFolder));
   installed.push_back(r.installedData);
@@ -99,6 +93,46 @@ FolderChoice ChooseFolders(const FolderRequest& r) {
     if (!dir.empty() && dir[0] == '/') installed.push_back(Utf8Name(Utf8Path(dir) / "velmora"));
     start = end + 1;
   }
+  return installed;
+}
+
+// Where saves go once the world is chosen.
+std::string SavesFolder(const FolderRequest& r, const std::string& data, const std::vector<std::string>& installed,
+                        FolderChoice& choice) {
+  if (!r.savesOption.empty()) return Absolute(r.savesOption, r.workingFolder);
+  const bool ownWorld = !data.empty() && SameFolder(data, r.workingFolder) && r.workingFolderWritable &&
+                        std::none_of(installed.begin(), installed.end(), [&](const std::string& folder) {
+                          return !folder.empty() && SameFolder(folder, data);
+                        });
+  if (ownWorld) return data;  // started inside a world folder of the player's own: everything stays there
+  if (!r.appData.empty()) return Utf8Name(Utf8Path(r.appData) / "Velmora");
+  if (r.windows) {
+    // Never silently into the program's folder, which a player under Program Files cannot write anyway.
+    choice.savesNote =
+        "Windows names no folder Velmora can keep your saved games in (%APPDATA% is missing or cannot "
+        "be used), so they go into\n" +
+        Shown(r.workingFolder, true) +
+        (r.workingFolderWritable ? "\n" : "\nwhich cannot be written either: games cannot be saved.\n");
+    return r.workingFolder;
+  }
+  if (!r.xdgDataHome.empty() && r.xdgDataHome[0] == '/') return Utf8Name(Utf8Path(r.xdgDataHome) / "velmora");
+  if (!r.home.empty()) return Utf8Name(Utf8Path(r.home) / ".local/share/velmora");
+  choice.savesForLackOfHome = true;
+  return r.workingFolder;
+}
+
+}  // namespace
+
+FolderChoice ChooseFolders(const FolderRequest& r) {
+  FolderChoice choice;
+  choice.windows = r.windows;
+  auto consider = [&choice](const std::string& folder) {
+    if (folder.empty()) return;
+    for (const std::string& seen : choice.lookedIn)
+      if (SameFolder(seen, folder)) return;
+    choice.lookedIn.push_back(folder);
+  };
+  const std::vector<std::string> installed = InstalledFolders(r);
   if (!r.dataOption.empty()) {
     consider(Absolute(r.dataOption, r.workingFolder));
   } else {
@@ -112,32 +146,7 @@ FolderChoice ChooseFolders(const FolderRequest& r) {
                          : device.empty()     ? WhyNotOpened(folder)
                                           : "\"" + device + "\" is a name Windows keeps for a device, not a folder");
   }
-
-  if (!r.savesOption.empty()) {
-    choice.saves = Absolute(r.savesOption, r.workingFolder);
-  } else if (!choice.data.empty() && SameFolder(choice.data, r.workingFolder) && r.workingFolderWritable &&
-             std::none_of(installed.begin(), installed.end(), [&](const std::string& folder) {
-               return !folder.empty() && SameFolder(folder, choice.data);
-             })) {
-    choice.saves = choice.data;  // started inside a world folder of the player's own: everything stays there
-  } else if (!r.appData.empty()) {
-    choice.saves = Utf8Name(Utf8Path(r.appData) / "Velmora");
-  } else if (r.windows) {
-    // Never silently into the program's folder, which a player under Program Files cannot write anyway.
-    choice.saves = r.workingFolder;
-    choice.savesNote =
-        "Windows names no folder Velmora can keep your saved games in (%APPDATA% is missing or cannot "
-        "be used), so they go into\n" +
-        Shown(r.workingFolder, true) +
-        (r.workingFolderWritable ? "\n" : "\nwhich cannot be written either: games cannot be saved.\n");
-  } else if (!r.xdgDataHome.empty() && r.xdgDataHome[0] == '/') {
-    choice.saves = Utf8Name(Utf8Path(r.xdgDataHome) / "velmora");
-  } else if (!r.home.empty()) {
-    choice.saves = Utf8Name(Utf8Path(r.home) / ".local/share/velmora");
-  } else {
-    choice.saves = r.workingFolder;
-    choice.savesForLackOfHome = true;
-  }
+  choice.saves = SavesFolder(r, choice.data, installed, choice);
   return choice;
 }
 
