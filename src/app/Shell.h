@@ -1,5 +1,5 @@
 #pragma once
-// The program's entry and outermost loop: window, device, frame loop and orderly shutdown.
+// The program's outermost loop, run by main (Main.cpp): window, device, frame loop and orderly shutdown.
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -11,6 +11,7 @@
 #include "renderer/Direct3D.h"
 #include "system/Messages.h"
 #include "system/Platform.h"
+#include "ui/Screens.h"
 
 namespace velmora {
 
@@ -46,8 +47,6 @@ struct PlayerKeys {
   std::function<void(bool fullscreen)> fullscreenChanged;
   std::function<void(int volume)> volumeChanged;
 };
-
-inline constexpr int kVolumeStep = 10;  // percent per press of - or +
 
 class Shell {
  public:

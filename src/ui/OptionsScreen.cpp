@@ -63,7 +63,7 @@ void OptionsScreen::Update(MouseDevice& mouse) {
   switch (row) {
     case Display: v.fullscreen = !v.fullscreen; break;
     case View: v.perspective = !v.perspective; break;
-    case Volume: v.volume = std::clamp(v.volume + step * 10, 0, 100); break;
+    case Volume: v.volume = std::clamp(v.volume + step * kVolumeStep, 0, 100); break;
     case PointerSpeed:
       v.pointerSpeed = std::clamp(v.pointerSpeed + step * kPointerSpeedStep, kPointerSpeedMin, kPointerSpeedMax);
       break;

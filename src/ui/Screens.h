@@ -24,6 +24,7 @@ struct OptionValues {
   bool operator==(const OptionValues&) const = default;
 };
 inline constexpr int kPointerSpeedMin = 25, kPointerSpeedMax = 300, kPointerSpeedStep = 25;
+inline constexpr int kVolumeStep = 10;  // percent per press of - or +, or of a step on the options screen
 
 class OptionsTarget {
  public:
