@@ -2,6 +2,7 @@
 #include <algorithm>
 
 #include "app/Game.h"
+#include "app/SettingsSchema.h"
 
 namespace velmora {
 
@@ -18,8 +19,8 @@ OptionValues Game::Options() const {
 
 void Game::ApplyOptions(const OptionValues& v) {
   const OptionValues was = Options();
-  auto remember = [this](const char* key, const std::string& value) {
-    if (hooks_.remember) hooks_.remember(key, value);
+  auto remember = [this](Setting setting, int value) {
+    if (hooks_.remember) hooks_.remember(SettingKey(setting), FormatSetting(setting, value));
   };
   if (v.fullscreen != was.fullscreen && hooks_.toggleFullscreen) hooks_.toggleFullscreen();
   if (v.perspective != was.perspective) {
@@ -28,15 +29,15 @@ void Game::ApplyOptions(const OptionValues& v) {
   }
   if (AudioBackend* audio = instance_ ? instance_->Audio() : nullptr; audio && v.volume != was.volume) {
     audio->SetVolume(v.volume);
-    remember("volume", std::to_string(audio->Volume()));
+    remember(Setting::Volume, audio->Volume());
   }
   if (v.pointerSpeed != was.pointerSpeed) {
     SetPointerSpeed(v.pointerSpeed);
-    remember("pointer", std::to_string(pointerSpeed_));
+    remember(Setting::Pointer, pointerSpeed_);
   }
   if (v.reveal != was.reveal) {
     revealAllowed_ = v.reveal;
-    remember("reveal", revealAllowed_ ? "on" : "off");
+    remember(Setting::Reveal, revealAllowed_ ? 1 : 0);
   }
 }
 

@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "app/SettingsSchema.h"
 #include "system/Diagnostics.h"
 #include "system/Files.h"
 #include "system/OsFiles.h"
@@ -27,12 +28,6 @@ std::string Trim(const std::string& s) {
 }
 
 bool Plain(const std::string& s) { return s.find_first_of("=\n#") == std::string::npos; }
-
-bool Known(const std::string& key) {
-  for (const char* k : kSettingKeys)
-    if (key == k) return true;
-  return false;
-}
 
 // The key of a "key = value" line (its comment removed), or empty.
 std::string KeyOf(std::string line, std::string* value = nullptr) {
@@ -89,6 +84,51 @@ std::string WithValue(const std::string& line, const std::string& value) {
   return out;
 }
 
+// The file's lines as they are now (none when it is gone); false, with why, when it is there but cannot be read.
+bool ReadLinesNow(const std::string& path, std::vector<std::string>& lines, bool& byteOrderMark, std::string* why) {
+  std::error_code ec;
+  if (!std::filesystem::exists(std::filesystem::symlink_status(Utf8Path(path), ec))) return true;
+  std::vector<uint8_t> bytes;
+  if (const std::string unreadable = Unreadable(path, bytes); !unreadable.empty()) {
+    if (why != nullptr) *why = unreadable;
+    return false;
+  }
+  lines = SplitLines(std::string(bytes.begin(), bytes.end()), byteOrderMark);
+  return true;
+}
+
+std::map<std::string, std::string> ChangedSince(const std::map<std::string, std::string>& values,
+                                                const std::map<std::string, std::string>& read) {
+  std::map<std::string, std::string> changes;
+  for (const auto& [key, value] : values)
+    if (const auto was = read.find(key); was == read.end() || was->second != value) changes[key] = value;
+  return changes;
+}
+
+// The file's text with the changes in: its comments, unknown keys and other lines stay, each changed setting's line
+// takes its new value, and new settings go at the end.
+std::string Rewritten(const std::vector<std::string>& lines, bool byteOrderMark,
+                      const std::map<std::string, std::string>& changes) {
+  const bool crlf = !lines.empty() && !lines.front().empty() && lines.front().back() == '\r';
+  std::string text = byteOrderMark ? kByteOrderMark : "";
+  if (lines.empty()) text += "# Velmora's settings, written by the game.\n";
+  std::map<std::string, bool> written;
+  for (const std::string& line : lines) {
+    const std::string key = KeyOf(line);
+    const auto it = changes.find(key);
+    if (key.empty() || it == changes.end() || !Plain(it->second)) {
+      text += line + "\n";  // the player's own: comments, other keys, lines the game cannot read
+    } else if (!written[key]) {
+      text += WithValue(line, it->second) + "\n";
+      written[key] = true;
+    }
+  }
+  for (const auto& [key, value] : changes)
+    if (!written[key] && Plain(key) && Plain(value))
+      text.append(key).append(" = ").append(value) += crlf ? "\r\n" : "\n";
+  return text;
+}
+
 }  // namespace
 
 Settings Settings::Load(const std::string& path) {
@@ -114,7 +154,7 @@ Settings Settings::Load(const std::string& path) {
       Say("%s line %d: not \"key = value\"; kept as it is\n", path.c_str(), lineNo);
       continue;
     }
-    if (!Known(key))
+    if (!KnownSetting(key))
       Say("%s line %d: unknown setting \"%s\"; kept as it is\n", path.c_str(), lineNo, Printable(key).c_str());
     settings.values_[key] = value;
   }
@@ -128,35 +168,9 @@ bool Settings::Save(const std::string& path, std::string* why) const {
   // read it, and only this game's changes are this game's to write.
   std::vector<std::string> lines;  // none when the file is gone
   bool byteOrderMark = false;
+  if (!ReadLinesNow(path, lines, byteOrderMark, why)) return false;
+  const std::string text = Rewritten(lines, byteOrderMark, ChangedSince(values_, read_));
   std::error_code ec;
-  if (std::filesystem::exists(std::filesystem::symlink_status(Utf8Path(path), ec))) {
-    std::vector<uint8_t> bytes;
-    if (const std::string unreadable = Unreadable(path, bytes); !unreadable.empty()) {
-      if (why != nullptr) *why = unreadable;
-      return false;
-    }
-    lines = SplitLines(std::string(bytes.begin(), bytes.end()), byteOrderMark);
-  }
-  std::map<std::string, std::string> changes;
-  for (const auto& [key, value] : values_)
-    if (const auto was = read_.find(key); was == read_.end() || was->second != value) changes[key] = value;
-  const bool crlf = !lines.empty() && !lines.front().empty() && lines.front().back() == '\r';
-  std::string text = byteOrderMark ? kByteOrderMark : "";
-  if (lines.empty()) text += "# Velmora's settings, written by the game.\n";
-  std::map<std::string, bool> written;
-  for (const std::string& line : lines) {
-    const std::string key = KeyOf(line);
-    const auto it = changes.find(key);
-    if (key.empty() || it == changes.end() || !Plain(it->second)) {
-      text += line + "\n";  // the player's own: comments, other keys, lines the game cannot read
-    } else if (!written[key]) {
-      text += WithValue(line, it->second) + "\n";
-      written[key] = true;
-    }
-  }
-  for (const auto& [key, value] : changes)
-    if (!written[key] && Plain(key) && Plain(value))
-      text.append(key).append(" = ").append(value) += crlf ? "\r\n" : "\n";
   std::filesystem::create_directories(Utf8Path(path).parent_path(), ec);
   if (WriteFileAtomically(path, text)) return true;
   if (why != nullptr) *why = errno == EINVAL ? "it is not a regular file" : std::strerror(errno);

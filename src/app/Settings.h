@@ -9,9 +9,7 @@
 
 namespace velmora {
 
-// The settings the game reads and writes; any other key in the file is the player's own and is kept.
-inline constexpr const char* kSettingKeys[] = {"window", "view", "volume", "pointer", "reveal"};
-
+// The keys the game knows, with their defaults and spellings, are in SettingsSchema.h.
 class Settings {
  public:
   // Reads the file; a missing file gives no settings. A line that is not "key = value", or a key the game does not

@@ -9,6 +9,7 @@
 #include "TestSupport.h"
 #include "app/Game.h"
 #include "app/Settings.h"
+#include "app/SettingsSchema.h"
 #include "ui/OptionsScreen.h"
 
 namespace velmora {
@@ -31,8 +32,9 @@ struct OptionsWorld : test::GameWorld {
     game->SetProgramHooks({[this] { return fullscreen; }, [this] { fullscreen = !fullscreen; },
                            [this](const char* key, const std::string& value) { keeper.Remember(key, value); },
                            [this] { return keeper.TakeProblem(); }});
-    game->OnProjectionSwitched(
-        [this](Projection p) { keeper.Remember("view", p == Projection::Perspective ? "perspective" : "flat"); });
+    game->OnProjectionSwitched([this](Projection p) {
+      keeper.Remember(SettingKey(Setting::View), FormatSetting(Setting::View, p == Projection::Perspective));
+    });
     game->Load(kStartFile, kStartNode, kStartView);
     Frames(2);
   }
