@@ -46,7 +46,7 @@ TEST(CommandLineTableTest, TheReadmeAndTheManualPageListEveryOption) {
   // The README's command line, and the manual page's synopsis and options.
   const std::string readme =
       Between(Read(std::string(VELMORA_SOURCE_DIR) + "/README.md"), "The command line: `velmora", "`.");
-  const std::string manual = Read(std::string(VELMORA_SOURCE_DIR) + "/dist/velmora.6");
+  const std::string manual = Read(std::string(VELMORA_SOURCE_DIR) + "/dist/velmora.6.in");
   const std::string synopsis = Between(manual, ".SH SYNOPSIS", ".SH "),
                     options = Between(manual, ".SH OPTIONS", ".SH ");
   ASSERT_FALSE(readme.empty());
