@@ -1,11 +1,13 @@
 #pragma once
-// SDL's event queue turned into the window's messages.
+// SDL's event queue heard as the game's input events, posted to the window.
 #include <SDL.h>
 
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "system/Messages.h"
+#include "system/SdlKeys.h"
 #include "system/SdlMouse.h"
 
 namespace velmora {
@@ -18,16 +20,18 @@ class SdlEventPump : public EventPump {
   void Pump(Window& target) override;
 
  private:
-  void LetGo(Window& target);
+  void Hear(Window& target, const SDL_Event& e);
+  void WindowChanged(Window& target, const SDL_WindowEvent& e);
   void PadButton(Window& target, const SDL_ControllerButtonEvent& b);
-  void Key(Window& target, const SDL_KeyboardEvent& key);
-  // A turn lasts while any of its holders holds it (the keyboard's arrow, each pad's shoulder by the pad's id):
-  // every press is told, a let-go only when the last holder lets go.
+  void PadRemoved(Window& target, SDL_JoystickID pad);
+  void LetGo(Window& target);
+  // A key pressed or let go by one holder: the keyboard, or a pad by its id.
   static constexpr int64_t kKeyboard = -1;
+  void Act(Window& target, const GameKey& key, int64_t holder, bool down);
   void Turn(Window& target, uint64_t key, int64_t holder, bool down);
 
   SdlMouse& mouse_;
-  std::vector<int64_t> turnHolders_[2];  // left, right
+  std::vector<std::pair<uint64_t, std::vector<int64_t>>> turnHolders_;  // by turn key, those that hold it
 };
 
 }  // namespace velmora
