@@ -33,8 +33,8 @@ struct DeviceFixture {
 // The device plus a scripted mouse read through the game's own input objects.
 struct InputFixture : DeviceFixture {
   HeadlessPlatform platform;
-  InputSystem input{&platform, nullptr};
-  std::unique_ptr<MouseDevice> mouse = input.CreateMouse(device.get(), true);
+  InputSystem input{&platform};
+  std::unique_ptr<MouseDevice> mouse = input.CreateMouse(device.get());
 };
 
 // Puts the clock under the test's control for the test's lifetime.

@@ -31,8 +31,8 @@ void Game::Load(const char* sceneFile, uint32_t startNode, uint32_t startView) {
   location_->Load(sceneFile, startNode, startView);
   if (location_->File() == nullptr || location_->File()->Header() == nullptr) ReportMissingStart(sceneFile);
 
-  input_ = std::make_unique<InputSystem>(instance_, window_);
-  mouse_ = input_->CreateMouse(device_, true);
+  input_ = std::make_unique<InputSystem>(instance_);
+  mouse_ = input_->CreateMouse(device_);
   if (!mouse_) return;
   for (uint32_t id = 0; id < 6; ++id)
     mouse_->AddCursor(kCursorFiles[id].file, kCursorFiles[id].hotspotX, kCursorFiles[id].hotspotY, id);

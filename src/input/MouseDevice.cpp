@@ -1,8 +1,10 @@
 #include "input/MouseDevice.h"
 
+#include <algorithm>
+
 namespace velmora {
 
-MouseDevice::MouseDevice(RenderDevice* device, MouseSource* source, Window*, bool) {
+MouseDevice::MouseDevice(RenderDevice* device, MouseSource* source) {
   if (source == nullptr || device == nullptr) return;
   device_ = device;
   source_ = source;
@@ -18,13 +20,8 @@ bool MouseDevice::Poll() {
   moved_ = false;
   // A poll that reads nothing reports no change, so a press is not seen again on every failed poll.
   buttonChanged_ = false;
-  if (source_ == nullptr) return false;
-  source_->Acquire();
   MouseState next;
-  if (Failed(source_->Poll()) || Failed(source_->GetDeviceState(next))) return false;
-  if (clickPolls_ > 0) {
-    if (clickPolls_-- == 2) next.buttons[0] = 0x80;
-  }
+  if (!Read(next)) return false;
   state_ = next;
   buttonChanged_ = IsButtonDown(0) != wasDown;
 
@@ -38,21 +35,27 @@ bool MouseDevice::Poll() {
     x_ = warpX_;
     y_ = warpY_;
   }
-  if (device_ != nullptr) {
-    const bool turning = installed_ != nullptr && (installed_->id == CursorLeft || installed_->id == CursorRight);
-    const int32_t maxX = static_cast<int32_t>(displayMode_.width) - (turning ? 128 : 0);
-    const int32_t maxY = static_cast<int32_t>(displayMode_.height) - (turning ? 128 : 0);
-    auto clamp = [maxX, maxY](int32_t& x, int32_t& y) {
-      if (x >= maxX) x = maxX;
-      if (y >= maxY) y = maxY;
-      if (x < 0) x = 0;
-      if (y < 0) y = 0;
-    };
-    clamp(x_, y_);
-    clamp(restX, restY);
-  }
+  Clamp(x_, y_);
+  Clamp(restX, restY);
   moved_ = x_ != restX || y_ != restY;
   return true;
+}
+
+bool MouseDevice::Read(MouseState& next) {
+  if (source_ == nullptr) return false;
+  source_->Acquire();
+  if (Failed(source_->Poll()) || Failed(source_->GetDeviceState(next))) return false;
+  if (clickPolls_ > 0 && clickPolls_-- == 2) next.buttons[0] = 0x80;
+  return true;
+}
+
+void MouseDevice::Clamp(int32_t& x, int32_t& y) const {
+  if (device_ == nullptr) return;
+  const bool turning = installed_ != nullptr && (installed_->id == CursorLeft || installed_->id == CursorRight);
+  const int32_t maxX = static_cast<int32_t>(displayMode_.width) - (turning ? 128 : 0);
+  const int32_t maxY = static_cast<int32_t>(displayMode_.height) - (turning ? 128 : 0);
+  x = std::max(std::min(x, maxX), 0);  // a screen narrower than the bounds leaves it at 0
+  y = std::max(std::min(y, maxY), 0);
 }
 
 void MouseDevice::AddCursor(const char* fileName, uint32_t hotspotX, uint32_t hotspotY, uint32_t id) {
@@ -104,13 +107,13 @@ void MouseDevice::Warp(int32_t x, int32_t y) {
   warpY_ = y;
 }
 
-InputSystem::InputSystem(Platform* instance, Window* window) : window_(window) {
-  if (instance != nullptr) mouseSource_ = instance->Mouse();
+InputSystem::InputSystem(Platform* platform) {
+  if (platform != nullptr) mouseSource_ = platform->Mouse();
 }
 
-std::unique_ptr<MouseDevice> InputSystem::CreateMouse(RenderDevice* device, bool exclusive) {
+std::unique_ptr<MouseDevice> InputSystem::CreateMouse(RenderDevice* device) {
   if (mouseSource_ == nullptr) return nullptr;
-  return std::make_unique<MouseDevice>(device, mouseSource_, window_, exclusive);
+  return std::make_unique<MouseDevice>(device, mouseSource_);
 }
 
 }  // namespace velmora

@@ -5,7 +5,6 @@
 #include <vector>
 
 #include "graphics/Pictures.h"
-#include "system/Messages.h"
 #include "system/MouseSource.h"
 #include "system/Platform.h"
 
@@ -31,7 +30,7 @@ class CursorEntry : public SurfaceImage {
 
 class MouseDevice {
  public:
-  MouseDevice(RenderDevice* device, MouseSource* source, Window* window, bool exclusive);
+  MouseDevice(RenderDevice* device, MouseSource* source);
   ~MouseDevice();
 
   bool Poll();
@@ -59,6 +58,10 @@ class MouseDevice {
   void Click() { clickPolls_ = 2; }
 
  private:
+  // The source's next read, with a keyboard click's press in it; false when nothing could be read.
+  bool Read(MouseState& next);
+  // On the screen, and clear of its right and bottom 128 pixels while a turn cursor is installed.
+  void Clamp(int32_t& x, int32_t& y) const;
   void Install(CursorEntry* entry);
 
   std::vector<std::unique_ptr<CursorEntry>> cursors_;
@@ -79,14 +82,12 @@ class MouseDevice {
 
 class InputSystem {
  public:
-  // The platform stands in for the module instance: it supplies the mouse.
-  InputSystem(Platform* instance, Window* window);
-  ~InputSystem() = default;
-  std::unique_ptr<MouseDevice> CreateMouse(RenderDevice* device, bool exclusive);
+  // The platform supplies the mouse; without one there is none.
+  explicit InputSystem(Platform* platform);
+  std::unique_ptr<MouseDevice> CreateMouse(RenderDevice* device);
 
  private:
   MouseSource* mouseSource_ = nullptr;
-  Window* window_;
 };
 
 }  // namespace velmora

@@ -152,9 +152,9 @@ TEST(MouseDeviceTest, ACursorsTransparentMarginChangesNothing) {
 }
 
 TEST(MouseDeviceTest, NoPlatformMouseGivesNoMouse) {
-  InputSystem input(nullptr, nullptr);
+  InputSystem input(nullptr);
   DeviceFixture f;
-  EXPECT_EQ(input.CreateMouse(f.device.get(), true), nullptr);
+  EXPECT_EQ(input.CreateMouse(f.device.get()), nullptr);
 }
 
 }  // namespace
