@@ -13,8 +13,8 @@
 
 namespace velmora {
 
-Game::Game(RenderDevice* device, Window* window, Platform* instance)
-    : device_(device), window_(window), instance_(instance) {}
+Game::Game(RenderDevice* device, Window* window, Platform* platform)
+    : device_(device), window_(window), platform_(platform) {}
 
 Game::~Game() = default;
 
@@ -24,14 +24,14 @@ void Game::Load(const char* sceneFile, uint32_t startNode, uint32_t startView) {
   flags_ = std::make_unique<GameFlags>();
   for (uint32_t id = story::kFirstFlag; id <= story::kLastFlag; ++id) flags_->Append(id, story::StartValue(id));
 
-  location_ = std::make_unique<Location>(device_, flags_.get(), instance_ ? instance_->Audio() : nullptr);
+  location_ = std::make_unique<Location>(device_, flags_.get(), platform_ ? platform_->Audio() : nullptr);
   location_->SetTurnEdges(screen::kTurnLeft, screen::kTurnRight);
   location_->SetProjection(projection_);
   location_->AdoptPrefetcher(std::move(startPrefetcher_));
   location_->Load(sceneFile, startNode, startView);
   if (location_->File() == nullptr || location_->File()->Header() == nullptr) ReportMissingStart(sceneFile);
 
-  input_ = std::make_unique<InputSystem>(instance_);
+  input_ = std::make_unique<InputSystem>(platform_);
   mouse_ = input_->CreateMouse(device_);
   if (!mouse_) return;
   for (uint32_t id = 0; id < 6; ++id)
@@ -65,7 +65,7 @@ void Game::ReportMissingStart(const char* sceneFile) {
 
 void Game::TellPlayer(const std::string& text) {
   Say("%s", text.c_str());
-  if (instance_ != nullptr) instance_->ShowError("Velmora", text.c_str());
+  if (platform_ != nullptr) platform_->ShowError("Velmora", text.c_str());
 }
 
 void Game::Update(uint32_t now) {

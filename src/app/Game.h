@@ -24,7 +24,7 @@ namespace velmora {
 
 class Game : public ShellGame, public OptionsTarget {
  public:
-  Game(RenderDevice* device, Window* window, Platform* instance);
+  Game(RenderDevice* device, Window* window, Platform* platform);
   ~Game() override;
 
   void Load(const char* sceneFile, uint32_t startNode, uint32_t startView) override;
@@ -101,7 +101,7 @@ class Game : public ShellGame, public OptionsTarget {
 
   RenderDevice* device_;
   Window* window_;
-  Platform* instance_;
+  Platform* platform_;
   uint32_t screenOpen_ = 0;
   Projection projection_ = Projection::Flat;
   std::string saveFolder_;

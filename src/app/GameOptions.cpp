@@ -10,7 +10,7 @@ OptionValues Game::Options() const {
   OptionValues v;
   v.fullscreen = hooks_.fullscreen && hooks_.fullscreen();
   v.perspective = projection_ == Projection::Perspective;
-  const AudioBackend* audio = instance_ ? instance_->Audio() : nullptr;
+  const AudioBackend* audio = platform_ ? platform_->Audio() : nullptr;
   v.volume = audio ? audio->Volume() : 100;
   v.pointerSpeed = pointerSpeed_;
   v.reveal = revealAllowed_;
@@ -27,7 +27,7 @@ void Game::ApplyOptions(const OptionValues& v) {
     SetProjection(v.perspective ? Projection::Perspective : Projection::Flat);
     if (projectionSwitched_) projectionSwitched_(projection_);
   }
-  if (AudioBackend* audio = instance_ ? instance_->Audio() : nullptr; audio && v.volume != was.volume) {
+  if (AudioBackend* audio = platform_ ? platform_->Audio() : nullptr; audio && v.volume != was.volume) {
     audio->SetVolume(v.volume);
     remember(Setting::Volume, audio->Volume());
   }
@@ -43,7 +43,7 @@ void Game::ApplyOptions(const OptionValues& v) {
 
 void Game::SetPointerSpeed(int percent) {
   pointerSpeed_ = std::clamp(percent, kPointerSpeedMin, kPointerSpeedMax);
-  if (MouseSource* source = instance_ ? instance_->Mouse() : nullptr) source->SetSpeed(pointerSpeed_);
+  if (MouseSource* source = platform_ ? platform_->Mouse() : nullptr) source->SetSpeed(pointerSpeed_);
 }
 
 void Game::SetProjection(Projection projection) {
