@@ -32,7 +32,6 @@ inline constexpr uint64_t VK_F11 = 0x7A;
 inline constexpr uint64_t VK_F12 = 0x7B;
 // Added to a key's code when Shift was held (Shift+Tab goes backwards).
 inline constexpr uint64_t kShiftHeld = 0x10000;
-inline constexpr uint32_t WM_APP = 0x8000;
 
 class Window;
 
@@ -64,7 +63,7 @@ class NativeWindow {
 
 class MessageQueue {
  public:
-  // Safe from any thread: the audio thread posts sound notifications here.
+  // Locked, so that any thread may post.
   void Post(const MSG& msg);
   bool Peek(MSG& out, bool remove);
   void SetPump(EventPump* pump, Window* target);

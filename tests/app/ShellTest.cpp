@@ -8,7 +8,8 @@
 namespace velmora {
 namespace {
 
-struct Journal {
+// What the fake game was asked to do and told, for the test to read.
+struct Seen {
   int updates = 0;
   int draws = 0;
   int loads = 0;
@@ -20,7 +21,7 @@ struct Journal {
 
 class FakeGame : public ShellGame {
  public:
-  FakeGame(Journal& j, Window& w, std::function<void(FakeGame&)> onUpdate)
+  FakeGame(Seen& j, Window& w, std::function<void(FakeGame&)> onUpdate)
       : j_(j), w_(w), onUpdate_(std::move(onUpdate)) {}
   ~FakeGame() override { ++j_.destroyed; }
   void Load(const char*, uint32_t node, uint32_t view) override {
@@ -40,24 +41,24 @@ class FakeGame : public ShellGame {
   void OnKey(uint64_t key) override { j_.keys.push_back(key); }
   void Notify(std::string_view text) override { j_.notices.emplace_back(text); }
   Window& window() { return w_; }
-  Journal& journal() { return j_; }
+  Seen& seen() { return j_; }
 
  private:
-  Journal& j_;
+  Seen& j_;
   Window& w_;
   std::function<void(FakeGame&)> onUpdate_;
 };
 
-GameFactory Factory(Journal& j, const std::function<void(FakeGame&)>& onUpdate) {
+GameFactory Factory(Seen& j, const std::function<void(FakeGame&)>& onUpdate) {
   return [&j, onUpdate](RenderDevice&, Window& w, Platform&) { return std::make_unique<FakeGame>(j, w, onUpdate); };
 }
 
 TEST(ShellTest, KeysWithoutACharacterReachTheGame) {
   HeadlessPlatform platform;
-  Journal j;
+  Seen j;
   Shell shell(platform, Factory(j, [](FakeGame& g) {
-                if (g.journal().updates == 1) PostMessage(&g.window(), WM_KEYDOWN, VK_F5, 0);
-                if (g.journal().updates == 2) PostMessage(&g.window(), WM_CHAR, 27, 0);
+                if (g.seen().updates == 1) PostMessage(&g.window(), WM_KEYDOWN, VK_F5, 0);
+                if (g.seen().updates == 2) PostMessage(&g.window(), WM_CHAR, 27, 0);
               }));
   EXPECT_EQ(shell.Run(), 0);
   EXPECT_EQ(j.keys, std::vector<uint64_t>{VK_F5});
@@ -66,13 +67,13 @@ TEST(ShellTest, KeysWithoutACharacterReachTheGame) {
 // The program's keys say on the frame what they did: the volume, the window, and the screenshot once written.
 TEST(ShellTest, TheProgramsKeysTellThePlayerWhatTheyDid) {
   HeadlessPlatform platform;
-  Journal j;
+  Seen j;
   test::TempDir dir;
   test::ScopedCwd cwd(dir.path);
   Shell* shell = nullptr;
   Shell s(platform, Factory(j, [&shell](FakeGame& g) {
             Window* w = &g.window();
-            switch (g.journal().updates) {
+            switch (g.seen().updates) {
               case 1: PostMessage(w, WM_CHAR, '-', 0); break;
               case 2: PostMessage(w, WM_KEYDOWN, VK_F11, 0); break;
               case 3: PostMessage(w, WM_KEYDOWN, VK_F12, 0); break;
@@ -92,9 +93,9 @@ TEST(ShellTest, TheProgramsKeysTellThePlayerWhatTheyDid) {
 
 TEST(ShellTest, QueuedEscapesCleanUpOnce) {
   HeadlessPlatform platform;
-  Journal j;
+  Seen j;
   Shell shell(platform, Factory(j, [](FakeGame& g) {
-                if (g.journal().updates == 3)
+                if (g.seen().updates == 3)
                   for (int i = 0; i < 4; ++i) PostMessage(&g.window(), WM_CHAR, 27, 0);
               }));
   EXPECT_EQ(shell.Run(), 0);
@@ -108,13 +109,13 @@ TEST(ShellTest, QueuedEscapesCleanUpOnce) {
 
 TEST(ShellTest, DestroyInsideUpdateDefersCleanupAndSkipsTheDraw) {
   HeadlessPlatform platform;
-  Journal j;
+  Seen j;
   Shell* shellPtr = nullptr;
   bool gameAliveAfterSend = false;
   Shell shell(platform, Factory(j, [&](FakeGame& g) {
-                if (g.journal().updates == 2) {
+                if (g.seen().updates == 2) {
                   SendMessage(&g.window(), WM_DESTROY, 0, 0);
-                  gameAliveAfterSend = shellPtr->Game() != nullptr && g.journal().destroyed == 0;
+                  gameAliveAfterSend = shellPtr->Game() != nullptr && g.seen().destroyed == 0;
                 }
               }));
   shellPtr = &shell;
@@ -128,11 +129,11 @@ TEST(ShellTest, DestroyInsideUpdateDefersCleanupAndSkipsTheDraw) {
 
 TEST(ShellTest, NoUpdateOrFrameWhileMessagesWait) {
   HeadlessPlatform platform;
-  Journal j;
+  Seen j;
   int framesWhenPosted = -1;
   Shell* shellPtr = nullptr;
   Shell shell(platform, Factory(j, [&](FakeGame& g) {
-                if (g.journal().updates == 1) {
+                if (g.seen().updates == 1) {
                   framesWhenPosted = shellPtr->FrameCount();
                   for (int i = 0; i < 50; ++i) PostMessage(&g.window(), WM_CHAR, 'a', 0);
                   PostMessage(&g.window(), WM_CHAR, 27, 0);
@@ -149,10 +150,10 @@ TEST(ShellTest, NoUpdateOrFrameWhileMessagesWait) {
 TEST(ShellTest, AFrameUpdatesAndDrawsAtOneTime) {
   test::ManualClock clock(5000);
   HeadlessPlatform platform;
-  Journal j;
+  Seen j;
   Shell shell(platform, Factory(j, [&clock](FakeGame& g) {
                 clock.Advance(7);  // the update's own work takes time
-                if (g.journal().updates == 3) PostMessage(&g.window(), WM_CHAR, 27, 0);
+                if (g.seen().updates == 3) PostMessage(&g.window(), WM_CHAR, 27, 0);
               }));
   EXPECT_EQ(shell.Run(), 0);
   EXPECT_EQ(j.updateTimes, (std::vector<uint32_t>{5000, 5007, 5014}));
@@ -161,7 +162,7 @@ TEST(ShellTest, AFrameUpdatesAndDrawsAtOneTime) {
 
 TEST(ShellTest, FramesAreClearedBlue) {
   HeadlessPlatform platform;
-  Journal j;
+  Seen j;
   Shell shell(platform, Factory(j, nullptr));
   shell.CreateMainWindow();
   ASSERT_TRUE(shell.InitDevice());
@@ -178,7 +179,7 @@ TEST(ShellTest, DeviceFailureSaysSoAndExitsOneWithoutShowingTheWindow) {
     HeadlessPlatform platform;
     platform.failDirect3D = failD3D;
     platform.failDevice = !failD3D;
-    Journal j;
+    Seen j;
     Shell shell(platform, Factory(j, nullptr));
     testing::internal::CaptureStderr();
     EXPECT_EQ(shell.Run(), 1);
@@ -190,7 +191,7 @@ TEST(ShellTest, DeviceFailureSaysSoAndExitsOneWithoutShowingTheWindow) {
 
 TEST(ShellTest, OtherKeysAndPaintDoNothing) {
   HeadlessPlatform platform;
-  Journal j;
+  Seen j;
   Shell shell(platform, Factory(j, nullptr));
   shell.CreateMainWindow();
   EXPECT_TRUE(shell.InitDevice());
