@@ -1,15 +1,22 @@
 #include "ReplayRunner.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <istream>
+#include <iterator>
 #include <sstream>
+#include <string_view>
+#include <utility>
 
 #include "app/Game.h"
 #include "app/Shell.h"
 #include "doubles/HeadlessPlatform.h"
 #include "media/Picture.h"
 #include "system/Clock.h"
+#include "system/InputEvent.h"
+#include "system/Journal.h"
 
 namespace velmora {
 namespace {
@@ -18,21 +25,12 @@ constexpr uint32_t kFrameMs = 16;
 // A journal whose reads stop being consumed (the game no longer reads the mouse) ends after this many frames.
 constexpr int kStalledFrames = 10000;
 
-// One journalled mouse read, with the characters that were posted after it.
-struct MouseRecord {
-  uint32_t time = 0;
-  int32_t dx = 0, dy = 0;
-  bool down = false;
-  std::vector<std::pair<uint32_t, uint64_t>>
-      keysAfter;  // messages posted after the read: WM_CHAR, WM_KEYDOWN or WM_SYSKEYDOWN
-};
-
 // Serves each journalled read to the read it was recorded from (the game's first read happens while it loads,
 // before any frame), setting the clock to the time of the read.
 class JournalMouse : public MouseSource {
  public:
   JournalMouse(ScriptedMouse& inner, Window*& window) : inner_(inner), window_(window) {}
-  void Feed(std::vector<MouseRecord> records) {
+  void Feed(std::vector<JournalRead> records) {
     records_ = std::move(records);
     next_ = 0;
   }
@@ -49,14 +47,14 @@ class JournalMouse : public MouseSource {
   HRESULT Poll() override { return inner_.Poll(); }
   HRESULT GetDeviceState(MouseState& state) override {
     if (next_ < records_.size()) {
-      const MouseRecord& r = records_[next_++];
+      const JournalRead& r = records_[next_++];
       clock::Set(r.time);
       inner_.Move(r.dx, r.dy);
       if (r.down != down_) r.down ? inner_.Press() : inner_.Release();
       down_ = r.down;
       const HRESULT hr = inner_.GetDeviceState(state);
-      for (const auto& [message, key] : r.keysAfter)
-        if (window_ != nullptr) PostMessage(window_, message, key, 0);
+      for (const InputEvent& key : r.keysAfter)
+        if (window_ != nullptr) Post(*window_, key);
       return hr;
     }
     return inner_.GetDeviceState(state);
@@ -65,7 +63,7 @@ class JournalMouse : public MouseSource {
  private:
   ScriptedMouse& inner_;
   Window*& window_;
-  std::vector<MouseRecord> records_;
+  std::vector<JournalRead> records_;
   size_t next_ = 0;
   bool down_ = false;
 };
@@ -99,39 +97,13 @@ class Runner {
   ~Runner() { clock::UseReal(); }
 
   ReplayResult Run(std::istream& in) {
-    std::vector<std::pair<int, std::string>> lines;  // line number, text without its comment
-    std::string line;
-    for (int lineNo = 1; std::getline(in, line); ++lineNo) {
-      const size_t hash = line.find('#');
-      if (hash != std::string::npos) line.resize(hash);
-      if (line.find_first_not_of(" \t\r") != std::string::npos) lines.emplace_back(lineNo, line);
-    }
-    const bool journal = !lines.empty() && lines[0].first == 1 && lines[0].second.rfind("velmora-journal", 0) == 0;
-    if (journal && !ReadJournal(lines)) return result_;
+    const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    const bool journal = IsJournalHeader(std::string_view(text).substr(0, text.find('\n')));
+    if (journal && !FeedJournal(text)) return result_;
     shell_.CreateMainWindow();
     platform_.window = shell_.GetWindow();
     if (!shell_.InitDevice()) return Fail(0, "the device could not be made");
-    if (journal) {
-      // One frame per journalled read, until every read has been served or the game quits.
-      int stalled = 0;
-      while (!quit_ && !platform_.journal.Done() && stalled < kStalledFrames) {
-        const size_t before = platform_.journal.Served();
-        Frame();
-        stalled = platform_.journal.Served() == before ? stalled + 1 : 0;
-      }
-      if (stalled >= kStalledFrames) return Fail(0, "the game stopped reading the mouse");
-    } else {
-      for (const auto& [lineNo, text] : lines) {
-        if (quit_) {
-          result_.quitEarly = true;
-          break;
-        }
-        std::istringstream words(text);
-        std::string cmd;
-        words >> cmd;
-        if (!Script(cmd, words, lineNo)) return result_;
-      }
-    }
+    if (!(journal ? PlayJournal() : PlayScript(text))) return result_;
     result_.frames = frames_;
     return result_;
   }
@@ -170,33 +142,40 @@ class Runner {
     down_ = down;
   }
 
-  bool ReadJournal(const std::vector<std::pair<int, std::string>>& lines) {
-    std::vector<MouseRecord> records;
-    std::vector<std::pair<uint32_t, uint64_t>> keysFirst;  // keys before the first read: posted with the first record's
-    for (size_t i = 1; i < lines.size(); ++i) {
-      std::istringstream w(lines[i].second);
-      std::string cmd;
-      uint32_t t;
-      w >> cmd;
-      if (cmd == "m") {
-        MouseRecord r;
-        int32_t b;
-        if (!(w >> t >> r.dx >> r.dy >> b)) return Fail(lines[i].first, "malformed journal record").ok;
-        r.time = t;
-        r.down = b != 0;
-        records.push_back(std::move(r));
-      } else if (cmd == "k" || cmd == "v" || cmd == "u" || cmd == "a") {
-        uint64_t c;
-        if (!(w >> t >> c)) return Fail(lines[i].first, "malformed journal record").ok;
-        const uint32_t message = cmd == "k" ? WM_CHAR : cmd == "v" ? WM_KEYDOWN : cmd == "u" ? WM_KEYUP : WM_SYSKEYDOWN;
-        (records.empty() ? keysFirst : records.back().keysAfter).emplace_back(message, c);
-      } else {
-        return Fail(lines[i].first, "unknown journal record \"" + cmd + "\"").ok;
-      }
+  bool FeedJournal(const std::string& text) {
+    std::istringstream in(text);
+    JournalContents journal = ReadJournal(in);
+    if (!journal.error.empty()) return Fail(0, journal.error).ok;
+    platform_.journal.Feed(std::move(journal.reads));
+    return true;
+  }
+
+  // One frame per journalled read, until every read has been served or the game quits.
+  bool PlayJournal() {
+    int stalled = 0;
+    while (!quit_ && !platform_.journal.Done() && stalled < kStalledFrames) {
+      const size_t before = platform_.journal.Served();
+      Frame();
+      stalled = platform_.journal.Served() == before ? stalled + 1 : 0;
     }
-    if (records.empty()) return Fail(0, "the journal holds no mouse read").ok;
-    records[0].keysAfter.insert(records[0].keysAfter.begin(), keysFirst.begin(), keysFirst.end());
-    platform_.journal.Feed(std::move(records));
+    return stalled < kStalledFrames || Fail(0, "the game stopped reading the mouse").ok;
+  }
+
+  bool PlayScript(const std::string& text) {
+    std::istringstream in(text);
+    std::string line;
+    for (int lineNo = 1; std::getline(in, line); ++lineNo) {
+      line.resize(std::min(line.find('#'), line.size()));
+      if (line.find_first_not_of(" \t\r") == std::string::npos) continue;
+      if (quit_) {
+        result_.quitEarly = true;
+        break;
+      }
+      std::istringstream words(line);
+      std::string cmd;
+      words >> cmd;
+      if (!Script(cmd, words, lineNo)) return false;
+    }
     return true;
   }
 

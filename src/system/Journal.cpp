@@ -1,9 +1,12 @@
 #include "system/Journal.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <istream>
 #include <optional>
+#include <sstream>
 
 #include "system/Clock.h"
 #include "system/Diagnostics.h"
@@ -14,6 +17,35 @@
 namespace velmora {
 namespace {
 
+using Kind = InputEvent::Kind;
+
+constexpr char kHeader[] = "velmora-journal";
+constexpr char kMouseRecord = 'm';
+
+// Every key record by its letter: what the writer writes and the reader reads.
+struct KeyRecord {
+  char letter;
+  Kind kind;
+};
+constexpr KeyRecord kKeyRecords[] = {
+    {'k', Kind::Character},
+    {'v', Kind::KeyDown},
+    {'u', Kind::KeyUp},
+    {'a', Kind::AltKeyDown},
+};
+
+const KeyRecord* RecordOf(Kind kind) {
+  for (const KeyRecord& r : kKeyRecords)
+    if (r.kind == kind) return &r;
+  return nullptr;
+}
+
+const KeyRecord* RecordOf(std::string_view letter) {
+  for (const KeyRecord& r : kKeyRecords)
+    if (letter.size() == 1 && letter[0] == r.letter) return &r;
+  return nullptr;
+}
+
 // Buffered by stdio: recording is opt-in, and a few bytes a frame go to memory, not to disk, until flushed.
 struct JournalFile {
   FILE* f = nullptr;
@@ -21,7 +53,7 @@ struct JournalFile {
   explicit JournalFile(const std::string& name) : path(name) {
     std::string why;  // named before anything is played (PrepareJournal)
     f = os::OpenRegularForWriting(path, why);
-    if (f != nullptr) std::fputs("velmora-journal 1\n", f);
+    if (f != nullptr) std::fprintf(f, "%s 1\n", kHeader);
   }
   ~JournalFile() {
     if (f == nullptr) return;
@@ -46,8 +78,8 @@ class RecordingMouse : public MouseSource {
     if (!inner_) return E_FAIL;
     const HRESULT hr = inner_->GetDeviceState(state);
     if (Succeeded(hr) && journal_.f != nullptr)
-      std::fprintf(journal_.f, "m %u %d %d %d\n", frameTime_ ? *frameTime_ : timeGetTime(), state.lX, state.lY,
-                   (state.buttons[0] & 0x80) ? 1 : 0);
+      std::fprintf(journal_.f, "%c %u %d %d %d\n", kMouseRecord, frameTime_ ? *frameTime_ : timeGetTime(), state.lX,
+                   state.lY, (state.buttons[0] & 0x80) ? 1 : 0);
     return hr;
   }
   // A read is journalled with the time of the frame it belongs to, the time that frame's game saw (the read while
@@ -66,17 +98,14 @@ class RecordingPump : public EventPump {
   void Pump(Window& target) override {
     if (!observing_) {
       observing_ = true;
-      // Characters come only from this thread's pump; sound notifications from the audio thread are not logged.
+      // Every key the game hears is posted on this thread (by the pump, or the shell's own); a window's redraw or
+      // close is no key, and is not written.
       target.Queue().SetObserver([this](const MSG& m) {
-        if (journal_.f == nullptr) return;
-        if (m.message == WM_CHAR)
-          std::fprintf(journal_.f, "k %u %llu\n", timeGetTime(), static_cast<unsigned long long>(m.wParam));
-        if (m.message == WM_KEYDOWN)
-          std::fprintf(journal_.f, "v %u %llu\n", timeGetTime(), static_cast<unsigned long long>(m.wParam));
-        if (m.message == WM_KEYUP)
-          std::fprintf(journal_.f, "u %u %llu\n", timeGetTime(), static_cast<unsigned long long>(m.wParam));
-        if (m.message == WM_SYSKEYDOWN)
-          std::fprintf(journal_.f, "a %u %llu\n", timeGetTime(), static_cast<unsigned long long>(m.wParam));
+        const std::optional<InputEvent> event = FromMessage(m);
+        const KeyRecord* record = event ? RecordOf(event->kind) : nullptr;
+        if (journal_.f != nullptr && record != nullptr)
+          std::fprintf(journal_.f, "%c %u %llu\n", record->letter, timeGetTime(),
+                       static_cast<unsigned long long>(event->code));
       });
     }
     if (inner_) inner_->Pump(target);
@@ -116,6 +145,29 @@ class RecordingPlatform : public Platform {
   RecordingPump pump_;
 };
 
+// One record after the header into `reads`; keys before the first read wait in `early`. Empty, or what is wrong.
+std::string ReadRecord(const std::string& line, std::vector<JournalRead>& reads, std::vector<InputEvent>& early) {
+  std::istringstream words(line);
+  std::string letter;
+  uint32_t time;
+  words >> letter;
+  if (letter.size() == 1 && letter[0] == kMouseRecord) {
+    JournalRead r;
+    int32_t button;
+    if (!(words >> time >> r.dx >> r.dy >> button)) return "malformed journal record";
+    r.time = time;
+    r.down = button != 0;
+    reads.push_back(std::move(r));
+  } else if (const KeyRecord* record = RecordOf(letter)) {
+    uint64_t code;
+    if (!(words >> time >> code)) return "malformed journal record";
+    (reads.empty() ? early : reads.back().keysAfter).push_back({record->kind, code});
+  } else {
+    return "unknown journal record \"" + letter + "\"";
+  }
+  return "";
+}
+
 }  // namespace
 
 std::string PrepareJournal(const std::string& path) {
@@ -128,6 +180,35 @@ std::string PrepareJournal(const std::string& path) {
 
 std::unique_ptr<Platform> CreateRecordingPlatform(std::unique_ptr<Platform> inner, const std::string& path) {
   return std::make_unique<RecordingPlatform>(std::move(inner), path);
+}
+
+bool IsJournalHeader(std::string_view firstLine) {
+  return firstLine.substr(0, std::min(firstLine.find('#'), firstLine.size())).starts_with(kHeader);
+}
+
+JournalContents ReadJournal(std::istream& in) {
+  JournalContents journal;
+  std::vector<InputEvent> early;
+  std::string line;
+  for (int lineNo = 1; std::getline(in, line); ++lineNo) {
+    line.resize(std::min(line.find('#'), line.size()));
+    if (lineNo == 1 && !IsJournalHeader(line)) {
+      journal.error = "line 1: not a journal";
+      return journal;
+    }
+    if (lineNo == 1 || line.find_first_not_of(" \t\r") == std::string::npos) continue;
+    if (std::string why = ReadRecord(line, journal.reads, early); !why.empty()) {
+      journal.error = "line " + std::to_string(lineNo) + ": " + why;
+      return journal;
+    }
+  }
+  if (journal.reads.empty()) {
+    journal.error = "the journal holds no mouse read";
+    return journal;
+  }
+  auto& first = journal.reads.front().keysAfter;
+  first.insert(first.begin(), early.begin(), early.end());
+  return journal;
 }
 
 }  // namespace velmora
