@@ -179,128 +179,191 @@ class Runner {
     return true;
   }
 
-  bool Script(const std::string& cmd, std::istringstream& w, int line) {
+  // A script's command, after its name: false when it failed (result_ says why).
+  using Command = bool (Runner::*)(std::istringstream& words, int line);
+
+  bool Script(const std::string& cmd, std::istringstream& words, int line) {
+    static constexpr std::pair<std::string_view, Command> kCommands[] = {
+        {"move", &Runner::Move},     {"press", &Runner::Press},     {"release", &Runner::Release},
+        {"click", &Runner::Click},   {"wait", &Runner::Wait},       {"frame", &Runner::Frames},
+        {"key", &Runner::Character}, {"keydown", &Runner::KeyDown}, {"keyup", &Runner::KeyUp},
+        {"altkey", &Runner::AltKey}, {"shot", &Runner::Shot},       {"goto", &Runner::Goto},
+        {"flag", &Runner::SetFlag},  {"expect", &Runner::Expect},
+    };
+    for (const auto& [name, run] : kCommands)
+      if (name == cmd) return (this->*run)(words, line);
+    return Fail(line, "unknown command \"" + cmd + "\"").ok;
+  }
+
+  bool Move(std::istringstream& w, int line) {
+    int32_t x, y;
+    if (!(w >> x >> y)) return Fail(line, "move needs X Y").ok;
     Game* game = TheGame();
-    if (cmd == "move") {
-      int32_t x, y;
-      if (!(w >> x >> y)) return Fail(line, "move needs X Y").ok;
-      MouseDevice* mouse = game ? game->Mouse() : nullptr;
-      if (mouse) platform_.mouse.Move(x - mouse->X(), y - mouse->Y());
-      Advance(kFrameMs);
-    } else if (cmd == "press" || cmd == "release") {
-      SetButton(cmd == "press");
-      Advance(kFrameMs);
-    } else if (cmd == "click") {
-      SetButton(true);
-      Advance(kFrameMs);
-      SetButton(false);
-      Advance(kFrameMs);
-    } else if (cmd == "wait") {
-      uint32_t ms;
-      if (!(w >> ms)) return Fail(line, "wait needs milliseconds").ok;
-      for (uint32_t done = 0; done < ms && !quit_; done += kFrameMs) Advance(std::min(kFrameMs, ms - done));
-    } else if (cmd == "frame") {
-      int n = 1;
-      w >> n;
-      for (int i = 0; i < n && !quit_; ++i) Advance(kFrameMs);
-    } else if (cmd == "key") {
-      uint64_t c;
-      if (!(w >> c)) return Fail(line, "key needs a character code").ok;
-      PostMessage(shell_.GetWindow(), WM_CHAR, c, 0);
-      Frame();
-    } else if (cmd == "keydown" || cmd == "keyup" || cmd == "altkey") {
-      uint64_t vk;
-      if (!(w >> vk)) return Fail(line, cmd + " needs a virtual key code").ok;
-      PostMessage(shell_.GetWindow(), cmd == "keydown" ? WM_KEYDOWN : cmd == "keyup" ? WM_KEYUP : WM_SYSKEYDOWN, vk, 0);
-      Frame();
-    } else if (cmd == "shot") {
-      std::string name;
-      if (!(w >> name)) return Fail(line, "shot needs a file name").ok;
-      if (platform_.presenter == nullptr || platform_.presenter->PresentCount() == 0)
-        return Fail(line, "no frame to save").ok;
-      std::error_code ec;  // a folder that cannot be made shows as the write failing below
-      std::filesystem::create_directories(shotDir_, ec);
-      const std::string path = (std::filesystem::path(shotDir_) / name).string();
-      const MemoryPresenter& p = *platform_.presenter;
-      if (!SavePng(path.c_str(), p.Frame().data(), p.Width(), p.Height(), p.Width()))
-        return Fail(line, "cannot write " + path).ok;
-    } else if (cmd == "goto") {
-      std::string file;
-      uint32_t node = 0, view = 0;
-      if (!(w >> file >> node >> view)) return Fail(line, "goto needs FILE NODE VIEW").ok;
-      if (game && game->GetLocation()) game->GetLocation()->Load(file.c_str(), node, view);
-      Advance(kFrameMs);
-    } else if (cmd == "flag") {
-      uint32_t id = 0, value = 0;
-      if (!(w >> id >> value)) return Fail(line, "flag needs ID VALUE").ok;
-      if (game && game->Flags()) game->Flags()->Set(id, value);
-    } else if (cmd == "expect") {
-      return Expect(w, line, game);
-    } else {
-      return Fail(line, "unknown command \"" + cmd + "\"").ok;
-    }
+    MouseDevice* mouse = game ? game->Mouse() : nullptr;
+    if (mouse) platform_.mouse.Move(x - mouse->X(), y - mouse->Y());
+    Advance(kFrameMs);
+    return true;
+  }
+  bool Press(std::istringstream&, int) {
+    SetButton(true);
+    Advance(kFrameMs);
+    return true;
+  }
+  bool Release(std::istringstream&, int) {
+    SetButton(false);
+    Advance(kFrameMs);
+    return true;
+  }
+  bool Click(std::istringstream& w, int line) { return Press(w, line) && Release(w, line); }
+  bool Wait(std::istringstream& w, int line) {
+    uint32_t ms;
+    if (!(w >> ms)) return Fail(line, "wait needs milliseconds").ok;
+    for (uint32_t done = 0; done < ms && !quit_; done += kFrameMs) Advance(std::min(kFrameMs, ms - done));
+    return true;
+  }
+  bool Frames(std::istringstream& w, int) {
+    int n = 1;
+    w >> n;
+    for (int i = 0; i < n && !quit_; ++i) Advance(kFrameMs);
+    return true;
+  }
+  // A key as the window hears it: `key` a character, `keydown` and `keyup` a key without one, `altkey` with Alt.
+  bool Character(std::istringstream& w, int line) {
+    return PostKey(w, line, InputEvent::Kind::Character, "key needs a character code");
+  }
+  bool KeyDown(std::istringstream& w, int line) {
+    return PostKey(w, line, InputEvent::Kind::KeyDown, "keydown needs a virtual key code");
+  }
+  bool KeyUp(std::istringstream& w, int line) {
+    return PostKey(w, line, InputEvent::Kind::KeyUp, "keyup needs a virtual key code");
+  }
+  bool AltKey(std::istringstream& w, int line) {
+    return PostKey(w, line, InputEvent::Kind::AltKeyDown, "altkey needs a virtual key code");
+  }
+  bool PostKey(std::istringstream& w, int line, InputEvent::Kind kind, const char* needs) {
+    InputEvent event{kind};
+    if (!(w >> event.code)) return Fail(line, needs).ok;
+    if (Window* window = shell_.GetWindow()) Post(*window, event);
+    Frame();
+    return true;
+  }
+  bool Shot(std::istringstream& w, int line) {
+    std::string name;
+    if (!(w >> name)) return Fail(line, "shot needs a file name").ok;
+    if (platform_.presenter == nullptr || platform_.presenter->PresentCount() == 0)
+      return Fail(line, "no frame to save").ok;
+    std::error_code ec;  // a folder that cannot be made shows as the write failing below
+    std::filesystem::create_directories(shotDir_, ec);
+    const std::string path = (std::filesystem::path(shotDir_) / name).string();
+    const MemoryPresenter& p = *platform_.presenter;
+    if (!SavePng(path.c_str(), p.Frame().data(), p.Width(), p.Height(), p.Width()))
+      return Fail(line, "cannot write " + path).ok;
+    return true;
+  }
+  bool Goto(std::istringstream& w, int line) {
+    std::string file;
+    uint32_t node = 0, view = 0;
+    if (!(w >> file >> node >> view)) return Fail(line, "goto needs FILE NODE VIEW").ok;
+    Game* game = TheGame();
+    if (game && game->GetLocation()) game->GetLocation()->Load(file.c_str(), node, view);
+    Advance(kFrameMs);
+    return true;
+  }
+  bool SetFlag(std::istringstream& w, int line) {
+    uint32_t id = 0, value = 0;
+    if (!(w >> id >> value)) return Fail(line, "flag needs ID VALUE").ok;
+    Game* game = TheGame();
+    if (game && game->Flags()) game->Flags()->Set(id, value);
     return true;
   }
 
-  bool Expect(std::istringstream& w, int line, Game* game) {
+  bool Expect(std::istringstream& w, int line) {
+    static constexpr std::pair<std::string_view, Command> kExpectations[] = {
+        {"file", &Runner::ExpectFile},
+        {"node", &Runner::ExpectNode},
+        {"view", &Runner::ExpectView},
+        {"flag", &Runner::ExpectFlag},
+        {"fullscreen", &Runner::ExpectFullscreen},
+        {"volume", &Runner::ExpectVolume},
+        {"pixel", &Runner::ExpectPixel},
+    };
     std::string what;
     w >> what;
-    Location* loc = game ? game->GetLocation() : nullptr;
-    LocationFile* file = loc ? loc->File() : nullptr;
-    if (what == "file") {
-      std::string name;
-      w >> name;
-      const std::string got = file && file->Header() ? file->Header()->FileName : "(none)";
-      if (got != name) return Fail(line, "expected file " + name + ", got " + got).ok;
-    } else if (what == "node") {
-      long n = -1;
-      w >> n;
-      const long got = file && file->CurrentNode() ? static_cast<long>(file->CurrentNode()->Record()->NodeID) : -1;
-      if (got != n) return Fail(line, "expected node " + std::to_string(n) + ", got " + std::to_string(got)).ok;
-    } else if (what == "view") {
-      double v = -1;
-      w >> v;
-      const double got = loc && loc->View() ? loc->View()->Position() : -1.0;
-      if (std::fabs(got - v) > 0.001)
-        return Fail(line, "expected view " + std::to_string(v) + ", got " + std::to_string(got)).ok;
-    } else if (what == "flag") {
-      uint32_t id = 0, value = 0;
-      w >> id >> value;
-      const GameFlag* f = game && game->Flags() ? game->Flags()->Find(id) : nullptr;
-      if (f == nullptr || f->value != value)
-        return Fail(line, "expected flag " + std::to_string(id) + " = " + std::to_string(value) + ", got " +
-                              (f ? std::to_string(f->value) : std::string("no such flag")))
-            .ok;
-    } else if (what == "fullscreen") {
-      int want = -1;
-      w >> want;
-      const NativeWindow* native = shell_.GetWindow() ? shell_.GetWindow()->Native() : nullptr;
-      const int got = native != nullptr && native->Fullscreen() ? 1 : 0;
-      if (got != want)
-        return Fail(line, "expected fullscreen " + std::to_string(want) + ", got " + std::to_string(got)).ok;
-    } else if (what == "volume") {
-      int want = -1;
-      w >> want;
-      const int got = platform_.Audio() != nullptr ? platform_.Audio()->Volume() : -1;
-      if (got != want) return Fail(line, "expected volume " + std::to_string(want) + ", got " + std::to_string(got)).ok;
-    } else if (what == "pixel") {
-      uint32_t x = 0, y = 0;
-      std::string hex;
-      w >> x >> y >> hex;
-      if (hex.empty() || hex.size() > 8 || hex.find_first_not_of("0123456789abcdefABCDEF") != std::string::npos)
-        return Fail(line, "expect pixel needs X Y RRGGBB, the colour in hexadecimal").ok;
-      const uint32_t want = static_cast<uint32_t>(std::stoul(hex, nullptr, 16));
-      if (platform_.presenter == nullptr || x >= 1024 || y >= 768) return Fail(line, "no such pixel").ok;
-      const uint32_t got = platform_.presenter->At(x, y) & 0xFFFFFF;
-      if (got != (want & 0xFFFFFF)) {
-        char buf[64];
-        std::snprintf(buf, sizeof buf, "expected pixel %06X, got %06X", want & 0xFFFFFF, got);
-        return Fail(line, buf).ok;
-      }
-    } else {
-      return Fail(line, "unknown expectation \"" + what + "\"").ok;
-    }
-    return true;
+    for (const auto& [name, check] : kExpectations)
+      if (name == what) return (this->*check)(w, line);
+    return Fail(line, "unknown expectation \"" + what + "\"").ok;
+  }
+
+  Location* TheLocation() {
+    Game* game = TheGame();
+    return game ? game->GetLocation() : nullptr;
+  }
+  LocationFile* TheFile() {
+    Location* loc = TheLocation();
+    return loc ? loc->File() : nullptr;
+  }
+  // Passes when `got` is `want`, else fails saying both.
+  bool Same(int line, const std::string& what, const std::string& want, const std::string& got) {
+    return got == want || Fail(line, "expected " + what + want + ", got " + got).ok;
+  }
+
+  bool ExpectFile(std::istringstream& w, int line) {
+    std::string name;
+    w >> name;
+    LocationFile* file = TheFile();
+    return Same(line, "file ", name, file && file->Header() ? file->Header()->FileName : "(none)");
+  }
+  bool ExpectNode(std::istringstream& w, int line) {
+    long n = -1;
+    w >> n;
+    LocationFile* file = TheFile();
+    const long got = file && file->CurrentNode() ? static_cast<long>(file->CurrentNode()->Record()->NodeID) : -1;
+    return Same(line, "node ", std::to_string(n), std::to_string(got));
+  }
+  bool ExpectView(std::istringstream& w, int line) {
+    double v = -1;
+    w >> v;
+    Location* loc = TheLocation();
+    const double got = loc && loc->View() ? loc->View()->Position() : -1.0;
+    return !(std::fabs(got - v) > 0.001) ||
+           Fail(line, "expected view " + std::to_string(v) + ", got " + std::to_string(got)).ok;
+  }
+  bool ExpectFlag(std::istringstream& w, int line) {
+    uint32_t id = 0, value = 0;
+    w >> id >> value;
+    Game* game = TheGame();
+    const GameFlag* f = game && game->Flags() ? game->Flags()->Find(id) : nullptr;
+    if (f != nullptr && f->value == value) return true;
+    return Fail(line, "expected flag " + std::to_string(id) + " = " + std::to_string(value) + ", got " +
+                          (f ? std::to_string(f->value) : std::string("no such flag")))
+        .ok;
+  }
+  bool ExpectFullscreen(std::istringstream& w, int line) {
+    int want = -1;
+    w >> want;
+    const NativeWindow* native = shell_.GetWindow() ? shell_.GetWindow()->Native() : nullptr;
+    const int got = native != nullptr && native->Fullscreen() ? 1 : 0;
+    return Same(line, "fullscreen ", std::to_string(want), std::to_string(got));
+  }
+  bool ExpectVolume(std::istringstream& w, int line) {
+    int want = -1;
+    w >> want;
+    const int got = platform_.Audio() != nullptr ? platform_.Audio()->Volume() : -1;
+    return Same(line, "volume ", std::to_string(want), std::to_string(got));
+  }
+  bool ExpectPixel(std::istringstream& w, int line) {
+    uint32_t x = 0, y = 0;
+    std::string hex;
+    w >> x >> y >> hex;
+    if (hex.empty() || hex.size() > 8 || hex.find_first_not_of("0123456789abcdefABCDEF") != std::string::npos)
+      return Fail(line, "expect pixel needs X Y RRGGBB, the colour in hexadecimal").ok;
+    const uint32_t want = static_cast<uint32_t>(std::stoul(hex, nullptr, 16));
+    if (platform_.presenter == nullptr || x >= 1024 || y >= 768) return Fail(line, "no such pixel").ok;
+    const uint32_t got = platform_.presenter->At(x, y) & 0xFFFFFF;
+    if (got == (want & 0xFFFFFF)) return true;
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "expected pixel %06X, got %06X", want & 0xFFFFFF, got);
+    return Fail(line, buf).ok;
   }
 
   std::string shotDir_;
