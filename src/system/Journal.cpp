@@ -98,8 +98,8 @@ class RecordingPump : public EventPump {
   void Pump(Window& target) override {
     if (!observing_) {
       observing_ = true;
-      // Every key the game hears is posted on this thread (by the pump, or the shell's own); a window's redraw or
-      // close is no key, and is not written.
+      // Every key the game hears is posted by the pump, on this thread; a window's redraw or close is no key and is
+      // not written.
       target.Queue().SetObserver([this](const MSG& m) {
         const std::optional<InputEvent> event = FromMessage(m);
         const KeyRecord* record = event ? RecordOf(event->kind) : nullptr;

@@ -11,7 +11,7 @@ inline constexpr uint32_t WM_DESTROY = 0x0002;
 inline constexpr uint32_t WM_PAINT = 0x000F;
 inline constexpr uint32_t WM_QUIT = 0x0012;
 inline constexpr uint32_t WM_KEYDOWN = 0x0100;
-inline constexpr uint32_t WM_KEYUP = 0x0101;  // only for keys that act while held (the arrows)
+inline constexpr uint32_t WM_KEYUP = 0x0101;  // only for keys that act while held (the arrows, H)
 inline constexpr uint32_t WM_CHAR = 0x0102;
 // A key pressed with Alt held.
 inline constexpr uint32_t WM_SYSKEYDOWN = 0x0104;

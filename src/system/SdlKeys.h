@@ -2,6 +2,7 @@
 // The keyboard's and the gamepads' keys as the game hears them: one table each, read by the event pump.
 #include <SDL.h>
 
+#include <cstdint>
 #include <optional>
 #include <span>
 
