@@ -2,7 +2,6 @@
 
 #include <filesystem>
 #include <fstream>
-#include <regex>
 #include <sstream>
 #include <string>
 
@@ -35,12 +34,24 @@ TEST(VersionTest, TheDistributedFilesTakeTheProjectsVersion) {
 }
 
 // The README names the packages by their files: velmora_X.Y.Z_amd64.deb, velmora-X.Y.Z-setup.exe and the zip.
+// (Read by hand: std::regex trips GCC 12's uninitialised-use warning in the sanitizer build.)
 TEST(VersionTest, TheReadmeNamesTheProjectsVersion) {
   const std::string readme = Read(fs::path(VELMORA_SOURCE_DIR) / "README.md");
-  const std::regex named(R"(velmora[-_]([0-9]+\.[0-9]+\.[0-9]+)[-_])");
+  const auto digit = [](char c) { return c >= '0' && c <= '9'; };
   int seen = 0;
-  for (auto it = std::sregex_iterator(readme.begin(), readme.end(), named); it != std::sregex_iterator(); ++it, ++seen)
-    EXPECT_EQ((*it)[1].str(), VELMORA_VERSION) << (*it)[0].str();
+  for (size_t at = readme.find("velmora"); at != std::string::npos; at = readme.find("velmora", at + 1)) {
+    size_t i = at + 7;
+    if (i >= readme.size() || (readme[i] != '-' && readme[i] != '_')) continue;
+    const size_t start = ++i;
+    int dots = 0;
+    while (i < readme.size() && (digit(readme[i]) || (readme[i] == '.' && i > start && digit(readme[i - 1])))) {
+      dots += readme[i] == '.';
+      ++i;
+    }
+    if (dots != 2 || !digit(readme[i - 1]) || i >= readme.size() || (readme[i] != '-' && readme[i] != '_')) continue;
+    EXPECT_EQ(readme.substr(start, i - start), VELMORA_VERSION) << readme.substr(at, i - at + 1);
+    ++seen;
+  }
   EXPECT_GE(seen, 3);
 }
 
