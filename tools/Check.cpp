@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "WorldCheck.h"
+#include "check/WorldCheck.h"
 #include "system/OsFiles.h"
 
 int main(int argc, char** argv) {

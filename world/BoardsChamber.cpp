@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "Boards.h"
-#include "Pictures.h"
+#include "FlatPictures.h"
 #include "Places.h"
 #include "puzzles/BoardLayouts.h"
 #include "system/Screen.h"

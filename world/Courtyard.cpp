@@ -3,8 +3,8 @@
 #include <functional>
 #include <memory>
 
+#include "FlatPictures.h"
 #include "Paint.h"
-#include "Pictures.h"
 #include "Places.h"
 #include "Props.h"
 #include "Sounds.h"

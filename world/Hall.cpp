@@ -1,8 +1,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "FlatPictures.h"
 #include "Paint.h"
-#include "Pictures.h"
 #include "Places.h"
 #include "Props.h"
 #include "Sounds.h"

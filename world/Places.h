@@ -5,11 +5,11 @@
 #include <string>
 #include <vector>
 
-#include "Files.h"
-#include "Pictures.h"
+#include "FlatPictures.h"
 #include "Render.h"
 #include "Text.h"
 #include "World.h"
+#include "WorldFiles.h"
 #include "renderer/Surface.h"
 #include "state/StoryFlags.h"
 

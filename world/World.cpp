@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <filesystem>
 
-#include "Pictures.h"
+#include "FlatPictures.h"
 #include "Places.h"
 #include "Sounds.h"
 #include "xformat/Utf8Path.h"

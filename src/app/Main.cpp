@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "WorldCheck.h"
+#include "check/WorldCheck.h"
 #include "app/CommandLine.h"
 #include "app/Folders.h"
 #include "app/Game.h"

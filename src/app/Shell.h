@@ -9,6 +9,7 @@
 
 #include "app/Screenshots.h"
 #include "renderer/Direct3D.h"
+#include "state/StartPlace.h"
 #include "system/Messages.h"
 #include "system/Platform.h"
 #include "ui/Screens.h"
@@ -33,9 +34,6 @@ class ShellGame {
 
 using GameFactory = std::function<std::unique_ptr<ShellGame>(RenderDevice& device, Window& window, Platform& platform)>;
 
-inline constexpr const char* kStartFile = "AncientRoom.X";
-inline constexpr uint32_t kStartNode = 7;
-inline constexpr uint32_t kStartView = 512;
 inline constexpr uint32_t kClearColour = 0xFF0000FF;
 
 extern const char* const kCreditText;

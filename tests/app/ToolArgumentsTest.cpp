@@ -6,7 +6,7 @@
 #include <string>
 
 #include "TestSupport.h"
-#include "WorldCheck.h"
+#include "check/WorldCheck.h"
 #include "system/OsFiles.h"
 #include "xformat/Utf8Path.h"
 

@@ -3,7 +3,7 @@
 #include <functional>
 
 #include "TestSupport.h"
-#include "WorldCheck.h"
+#include "check/WorldCheck.h"
 #include "content/LocationFile.h"
 #include "puzzles/BoardLayouts.h"
 

@@ -9,7 +9,7 @@
 #include "Render.h"
 #include "ReplayRunner.h"
 #include "TestSupport.h"
-#include "WorldCheck.h"
+#include "check/WorldCheck.h"
 #include "content/LocationFile.h"
 #include "media/Picture.h"
 #include "system/Files.h"

@@ -1,4 +1,4 @@
-#include "Files.h"
+#include "WorldFiles.h"
 
 #include <fstream>
 

@@ -1,10 +1,10 @@
-#include "Pictures.h"
+#include "FlatPictures.h"
 
 #include <cmath>
 
-#include "Files.h"
 #include "Paint.h"
 #include "Text.h"
+#include "WorldFiles.h"
 #include "graphics/GlyphGrid.h"
 #include "media/Picture.h"
 #include "puzzles/BoardLayouts.h"

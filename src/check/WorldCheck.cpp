@@ -1,4 +1,4 @@
-#include "WorldCheck.h"
+#include "check/WorldCheck.h"
 
 #include <algorithm>
 #include <cctype>
@@ -11,7 +11,6 @@
 #include <set>
 #include <string_view>
 
-#include "app/Shell.h"
 #include "content/AnimationLimits.h"
 #include "content/LocationFile.h"
 #include "graphics/GlyphGrid.h"
@@ -19,6 +18,7 @@
 #include "panorama/PanoramaView.h"
 #include "puzzles/BoardLayouts.h"
 #include "puzzles/PuzzleAssets.h"
+#include "state/StartPlace.h"
 #include "system/ContentCheck.h"
 #include "system/Files.h"
 #include "system/Screen.h"
