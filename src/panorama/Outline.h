@@ -5,12 +5,11 @@
 #include <vector>
 
 #include "panorama/PanoramaView.h"
+#include "system/Types.h"
 
 namespace velmora {
 
-struct PictureBox {
-  int32_t left = 0, top = 0, right = 0, bottom = 0;  // inclusive, in picture pixels
-};
+using PictureBox = Box;  // in picture pixels
 
 class Outlines : public PanoramaView::Overlay {
  public:

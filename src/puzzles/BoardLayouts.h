@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "system/Screen.h"
+#include "system/Types.h"
 
 namespace velmora::layout {
 
@@ -34,6 +35,7 @@ inline constexpr int kNumberRowY[4] = {320, 410, 505, 595};
 inline constexpr int kNumberScoreX = 655;
 inline constexpr int kNumberCellHit = 64;
 inline constexpr int kSubmitLeft = 483, kSubmitTop = 705, kSubmitRight = 539, kSubmitBottom = 745;
+inline constexpr Box kSubmitButton{kSubmitLeft, kSubmitTop, kSubmitRight, kSubmitBottom};
 
 // Counters: an 8 x 8 board; a cell is hit over kCounterHit pixels from its corner; the waiting row below.
 inline constexpr int kCounterX[8] = {292, 343, 395, 449, 501, 555, 607, 659};
@@ -57,9 +59,7 @@ inline constexpr int kNumberBackLeft = 104, kNumberBackTop = 664, kNumberBackRig
 // A board's pieces in the order its puzzle tries them (the first whose hit rectangle holds a point takes the click),
 // each with where the world's picture of the board paints it, in picture coordinates, bounds included. Hit areas of
 // neighbours overlap, so a painted piece sits where its own hit area wins: the checker holds every board to that.
-struct Box {
-  int left, top, right, bottom;
-};
+using velmora::Box;
 struct Piece {
   Box hit, painted;
 };
@@ -138,11 +138,20 @@ inline constexpr Board BoardOf(unsigned nodeType) {
 
 // The piece a click at picture point (x, y) reaches, or -1.
 inline constexpr int PieceAt(const Board& b, int x, int y) {
-  for (int k = 0; k < b.count; ++k) {
-    const Box& h = b.pieces[k].hit;
-    if (h.left <= x && x <= h.right && h.top <= y && y <= h.bottom) return k;
-  }
+  for (int k = 0; k < b.count; ++k)
+    if (b.pieces[k].hit.Contains(x, y)) return k;
   return -1;
+}
+inline constexpr Board BoardOf(NodeType type) { return BoardOf(static_cast<unsigned>(type)); }
+
+// Whether no two pieces' hit areas share a point: on such a board the first piece holding a point is the only one.
+inline constexpr bool NoPiecesOverlap(const Board& b) {
+  for (int i = 0; i < b.count; ++i)
+    for (int j = i + 1; j < b.count; ++j) {
+      const Box &p = b.pieces[i].hit, &q = b.pieces[j].hit;
+      if (p.left <= q.right && q.left <= p.right && p.top <= q.bottom && q.top <= p.bottom) return false;
+    }
+  return true;
 }
 
 // Where each puzzle takes clicks, as a bounding box in picture coordinates (bounds included; right < left for none):

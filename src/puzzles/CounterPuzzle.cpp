@@ -4,7 +4,9 @@
 #include "puzzles/PuzzleAssets.h"
 
 namespace velmora {
-namespace {}  // namespace
+namespace {
+constexpr layout::Board kCells = layout::BoardOf(NodeType::Counters);  // row by row, as the board's cells
+}  // namespace
 
 CounterBoard::CounterBoard() {
   for (int i = 0; i < 8; ++i)
@@ -57,12 +59,10 @@ void CounterPuzzle::HandleMouse(MouseDevice& mouse) {
   if (!board_ || !toPicture_ || flashing_ || !mouse.NewPress()) return;
   int32_t px = 0, py = 0;
   MapPointer(mouse, px, py);
-  for (auto& row : board_->cells)
-    for (CounterCell& c : row)
-      if (c.x <= px && px <= c.x + layout::kCounterHit && c.y <= py && py <= c.y + layout::kCounterHit) {
-        if (!c.counter) Place(c);
-        return;
-      }
+  const int piece = layout::PieceAt(kCells, px, py);
+  if (piece < 0) return;
+  CounterCell& c = board_->cells[static_cast<size_t>(piece / 8)][static_cast<size_t>(piece % 8)];
+  if (!c.counter) Place(c);
 }
 
 void CounterPuzzle::Place(CounterCell& cell) {

@@ -9,6 +9,7 @@ namespace velmora {
 namespace {
 int KeyX(int key) { return layout::kDialKeyX[key % 4]; }
 int KeyY(int key) { return layout::kDialKeyY[key / 4]; }
+constexpr layout::Board kKeys = layout::BoardOf(NodeType::Dial);  // key k is piece k
 }  // namespace
 
 void DialPuzzle::LoadBoard() {
@@ -46,11 +47,7 @@ void DialPuzzle::HandleMouse(MouseDevice& mouse) {
   if (!keypad_ || !toPicture_ || highlighted_ >= 0 || !mouse.NewPress()) return;
   int32_t px = 0, py = 0;
   MapPointer(mouse, px, py);
-  for (int k = 0; k < 12; ++k)
-    if (KeyX(k) <= px && px <= KeyX(k) + layout::kDialKeyW && KeyY(k) <= py && py <= KeyY(k) + layout::kDialKeyH) {
-      PressKey(k);
-      break;
-    }
+  if (const int key = layout::PieceAt(kKeys, px, py); key >= 0) PressKey(key);
 }
 
 void DialPuzzle::PressKey(int key) {

@@ -6,7 +6,9 @@
 #include "puzzles/PuzzleAssets.h"
 
 namespace velmora {
-namespace {}  // namespace
+namespace {
+constexpr layout::Board kSquares = layout::BoardOf(NodeType::MemorySquares);  // row by row, as the board's cells
+}  // namespace
 
 void MemorySquarePuzzle::MakeBoard() {
   board_ = std::make_unique<MemoryBoard>();
@@ -117,15 +119,13 @@ void MemorySquarePuzzle::HandleMouse(MouseDevice& mouse) {
   if (phase_ != MemoryPhase::AwaitInput || !board_ || !mouse.NewPress()) return;
   int32_t px = 0, py = 0;
   MapPointer(mouse, px, py);
-  for (auto& r : board_->cells)
-    for (MemoryCell& c : r)
-      if (c.x <= px && px <= c.x + layout::kSquareHit && c.y <= py && py <= c.y + layout::kSquareHit) {
-        Light(c.row, c.column);
-        phase_ = MemoryPhase::PressShown;
-        pressed_ = &c;
-        phaseTime_ = now_;
-        return;
-      }
+  const int piece = layout::PieceAt(kSquares, px, py);
+  if (piece < 0) return;
+  MemoryCell& c = board_->cells[static_cast<size_t>(piece / 4)][static_cast<size_t>(piece % 4)];
+  Light(c.row, c.column);
+  phase_ = MemoryPhase::PressShown;
+  pressed_ = &c;
+  phaseTime_ = now_;
 }
 
 }  // namespace velmora

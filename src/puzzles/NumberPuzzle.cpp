@@ -7,7 +7,11 @@
 #include "puzzles/PuzzleAssets.h"
 
 namespace velmora {
-namespace {}  // namespace
+namespace {
+// Row by row, as the board's guesses; no two cells overlap, so the cell a point finds is the only one holding it.
+constexpr layout::Board kGuesses = layout::BoardOf(NodeType::Numbers);
+static_assert(layout::NoPiecesOverlap(kGuesses));
+}  // namespace
 
 void NumberPuzzle::MakeBoard() {
   board_ = std::make_unique<NumberBoard>();
@@ -61,17 +65,15 @@ void NumberPuzzle::HandleMouse(MouseDevice& mouse) {
   if (currentRow_ < 4) {
     int32_t px = 0, py = 0;
     MapPointer(mouse, px, py);
-    if (layout::kSubmitLeft <= px && px <= layout::kSubmitRight && layout::kSubmitTop <= py &&
-        py <= layout::kSubmitBottom) {
+    if (layout::kSubmitButton.Contains(px, py)) {
       Submit();
       return;
     }
-    for (NumberCell& c : board_->guess[static_cast<size_t>(currentRow_)])
-      if (c.x <= px && px <= c.x + layout::kNumberCellHit && c.y <= py && py <= c.y + layout::kNumberCellHit) {
-        c.value = c.value >= 5 ? 1 : c.value + 1;
-        Play(assets::kCycleSound);
-        return;
-      }
+    const int piece = layout::PieceAt(kGuesses, px, py);
+    if (piece < 0 || piece / 4 != currentRow_) return;  // only the row being guessed takes clicks
+    NumberCell& c = board_->guess[static_cast<size_t>(currentRow_)][static_cast<size_t>(piece % 4)];
+    c.value = c.value >= 5 ? 1 : c.value + 1;
+    Play(assets::kCycleSound);
     return;
   }
   // Game over: a press anywhere ends it.

@@ -9,12 +9,15 @@ namespace velmora {
 namespace {
 
 using layout::kPegRowSize;
+// Hole k is piece k. No two holes overlap, so a release lands in one hole at most.
+constexpr layout::Board kHoles = layout::BoardOf(NodeType::Pegs);
+static_assert(layout::NoPiecesOverlap(kHoles));
 
 void Link(std::array<PegHole, 37>& h, int a, int b, Direction ab, Direction ba) {
   for (auto [p, q] : layout::kPegAbsentLinks)
     if ((p == a && q == b) || (p == b && q == a)) return;
-  h[static_cast<size_t>(a)].neighbour[ab] = b;
-  h[static_cast<size_t>(b)].neighbour[ba] = a;
+  h[static_cast<size_t>(a)].Neighbour(ab) = b;
+  h[static_cast<size_t>(b)].Neighbour(ba) = a;
 }
 
 }  // namespace
@@ -30,15 +33,15 @@ PegBoard::PegBoard() {
       h.x = layout::kPegX[i];
       h.y = layout::PegY(i, r);
       h.peg = i != 18;
-      if (p + 1 < kPegRowSize[r]) Link(holes, i, i + 1, Right, Left);
+      if (p + 1 < kPegRowSize[r]) Link(holes, i, i + 1, Direction::Right, Direction::Left);
       if (r == 6) continue;
       const int below = start[r + 1];
       if (r < 3) {
-        Link(holes, i, below + p, DownLeft, UpRight);
-        Link(holes, i, below + p + 1, DownRight, UpLeft);
+        Link(holes, i, below + p, Direction::DownLeft, Direction::UpRight);
+        Link(holes, i, below + p + 1, Direction::DownRight, Direction::UpLeft);
       } else {
-        if (p - 1 >= 0) Link(holes, i, below + p - 1, DownLeft, UpRight);
-        if (p < kPegRowSize[r + 1]) Link(holes, i, below + p, DownRight, UpLeft);
+        if (p - 1 >= 0) Link(holes, i, below + p - 1, Direction::DownLeft, Direction::UpRight);
+        if (p < kPegRowSize[r + 1]) Link(holes, i, below + p, Direction::DownRight, Direction::UpLeft);
       }
     }
 }
@@ -91,47 +94,51 @@ void PegPuzzle::HandleMouse(MouseDevice& mouse) {
   if (!mouse.ButtonChanged()) return;
   int32_t px = 0, py = 0;
   MapPointer(mouse, px, py);
-  const bool down = mouse.IsButtonDown(0);
-  for (PegHole& h : board_->holes) {
-    const bool hit = h.x <= px && px <= h.x + PegBoard::kHitSize && h.y <= py && py <= h.y + PegBoard::kHitSize;
-    if (hit && down) {
-      if (held_ < 0 && h.peg) {
-        held_ = h.index;
-        h.peg = false;
-        Select(mouse, CursorPeg);
-        Play(assets::kPegSound);
-      }
-      break;
-    }
-    if (hit && !down) {
-      if (held_ >= 0) {
-        PegHole& from = board_->holes[static_cast<size_t>(held_)];
-        const int mid = h.peg ? -1 : board_->JumpOver(held_, h.index);
-        if (mid < 0) {
-          from.peg = true;  // back where it came from
-        } else {
-          board_->holes[static_cast<size_t>(mid)].peg = false;
-          h.peg = true;
-          Play(assets::kPegSound);
-          if (!board_->AnyJumpLeft()) {
-            Play(assets::kStartOverSound);
-            board_ = std::make_unique<PegBoard>();
-            held_ = -1;
-            Select(mouse, CursorNeutral);
-            return;
-          }
-        }
-      }
-      held_ = -1;
-      Select(mouse, CursorNeutral);
-      continue;
-    }
-    if (!hit && down && held_ >= 0) {
+  const int hole = layout::PieceAt(kHoles, px, py);
+  if (mouse.IsButtonDown(0))
+    Press(mouse, hole);
+  else if (hole >= 0)
+    Release(mouse, hole);  // let go off the board, the peg stays in hand until the next press
+}
+
+// A press first puts back a peg left in hand by a release off the board (one on the first hole keeps it in hand);
+// then it picks up the peg under it.
+void PegPuzzle::Press(MouseDevice& mouse, int hole) {
+  if (held_ >= 0 && hole != 0) {
+    board_->holes[static_cast<size_t>(held_)].peg = true;
+    held_ = -1;
+    Select(mouse, CursorNeutral);
+  }
+  if (hole < 0) return;
+  PegHole& h = board_->holes[static_cast<size_t>(hole)];
+  if (held_ < 0 && h.peg) {
+    held_ = h.index;
+    h.peg = false;
+    Select(mouse, CursorPeg);
+    Play(assets::kPegSound);
+  }
+}
+
+// A peg let go over a hole it may jump into jumps; anywhere else on the board it goes back where it came from. The
+// board starts over once no jump is left.
+void PegPuzzle::Release(MouseDevice& mouse, int hole) {
+  PegHole& h = board_->holes[static_cast<size_t>(hole)];
+  if (held_ >= 0) {
+    const int mid = h.peg ? -1 : board_->JumpOver(held_, h.index);
+    if (mid < 0) {
       board_->holes[static_cast<size_t>(held_)].peg = true;
-      held_ = -1;
-      Select(mouse, CursorNeutral);
+    } else {
+      board_->holes[static_cast<size_t>(mid)].peg = false;
+      h.peg = true;
+      Play(assets::kPegSound);
+      if (!board_->AnyJumpLeft()) {
+        Play(assets::kStartOverSound);
+        board_ = std::make_unique<PegBoard>();
+      }
     }
   }
+  held_ = -1;
+  Select(mouse, CursorNeutral);
 }
 
 }  // namespace velmora

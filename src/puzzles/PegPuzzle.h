@@ -7,11 +7,13 @@
 
 namespace velmora {
 
-enum Direction { UpLeft = 0, UpRight = 1, Right = 2, DownRight = 3, DownLeft = 4, Left = 5 };
+// The six ways out of a hole, in the order of a hole's neighbours.
+enum class Direction { UpLeft = 0, UpRight = 1, Right = 2, DownRight = 3, DownLeft = 4, Left = 5 };
 
 struct PegHole {
   int32_t x = 0, y = 0;
-  std::array<int, 6> neighbour{-1, -1, -1, -1, -1, -1};
+  std::array<int, 6> neighbour{-1, -1, -1, -1, -1, -1};  // by Direction; -1 for none
+  int& Neighbour(Direction d) { return neighbour[static_cast<size_t>(d)]; }
   int index = 0;
   bool peg = false;
 };
@@ -20,7 +22,6 @@ class PegBoard {
  public:
   PegBoard();
   std::array<PegHole, 37> holes;
-  static constexpr int kHitSize = layout::kPegHit;
   // The hole jumped over when `from` may jump into `to`, or -1.
   int JumpOver(int from, int to) const;
   bool AnyJumpLeft() const;
@@ -39,6 +40,8 @@ class PegPuzzle : public PuzzleBase {
   void LoadBoard() override;
   void DrawBoard() override;
   void HandleMouse(MouseDevice& mouse) override;
+  void Press(MouseDevice& mouse, int hole);
+  void Release(MouseDevice& mouse, int hole);
   void Select(MouseDevice& mouse, int32_t cursor) const {
     if (mouse.CursorId() != cursor) mouse.SetCursor(cursor);
   }

@@ -18,6 +18,12 @@ struct Rect {
   int32_t left = 0, top = 0, right = 0, bottom = 0;  // right and bottom exclusive
 };
 
+// A rectangle whose edges all belong to it: the hit areas of boards, panels and hotspots.
+struct Box {
+  int32_t left = 0, top = 0, right = 0, bottom = 0;
+  constexpr bool Contains(int32_t x, int32_t y) const { return left <= x && x <= right && top <= y && y <= bottom; }
+};
+
 struct Vector2 {
   float x = 0.0f, y = 0.0f;
 };

@@ -169,11 +169,12 @@ TEST(PegPuzzleTest, BoardLinksAndJumps) {
   for (int from : {5, 7, 16, 20, 29, 31}) EXPECT_GE(board.JumpOver(from, 18), 0) << from;
   EXPECT_EQ(board.JumpOver(17, 18), -1);  // a neighbour, not two away
   // Every link is mutual.
-  const int opposite[6] = {DownRight, DownLeft, Left, UpLeft, UpRight, Right};
+  const Direction opposite[6] = {Direction::DownRight, Direction::DownLeft, Direction::Left,
+                                 Direction::UpLeft,    Direction::UpRight,  Direction::Right};
   for (const PegHole& h : board.holes)
     for (int d = 0; d < 6; ++d)
       if (h.neighbour[d] >= 0) {
-        EXPECT_EQ(board.holes[static_cast<size_t>(h.neighbour[d])].neighbour[opposite[d]], h.index);
+        EXPECT_EQ(board.holes[static_cast<size_t>(h.neighbour[d])].Neighbour(opposite[d]), h.index);
       }
   // The middle of an outer edge cannot be jumped along.
   board.holes[2].peg = false;
