@@ -39,27 +39,27 @@ void Outlined(PixelBuffer& px, const float* pts, int n) {
 PixelBuffer Cursor(int kind) {
   PixelBuffer px = Canvas(128, 128);
   switch (kind) {
-    case 0: {  // the pointer: an arrow whose tip is the hotspot
+    case velmora::CursorNeutral: {  // the pointer: an arrow whose tip is the hotspot
       const float p[] = {1, 1, 1, 34, 9, 26, 15, 40, 21, 37, 15, 24, 26, 24};
       Outlined(px, p, 7);
       break;
     }
-    case 1: {  // turn left
+    case velmora::CursorLeft: {  // turn left
       const float p[] = {2, 20, 20, 2, 20, 13, 44, 13, 44, 27, 20, 27, 20, 38};
       Outlined(px, p, 7);
       break;
     }
-    case 2: {  // turn right
+    case velmora::CursorRight: {  // turn right
       const float p[] = {44, 20, 26, 2, 26, 13, 2, 13, 2, 27, 26, 27, 26, 38};
       Outlined(px, p, 7);
       break;
     }
-    case 3: {  // walk forward
+    case velmora::CursorForward: {  // walk forward
       const float p[] = {20, 2, 38, 20, 27, 20, 27, 44, 13, 44, 13, 20, 2, 20};
       Outlined(px, p, 7);
       break;
     }
-    case 4: {  // a peg in the hand, centred on the hotspot
+    case velmora::CursorPeg: {  // a peg in the hand, centred on the hotspot
       PaintShape(
           px, 30, 30, 98, 98, [](float x, float y) { return SdCircle(x, y, 64, 64, 22); },
           [](float, float) { return Col(0x101010, 0.6f); });
@@ -71,7 +71,7 @@ PixelBuffer Cursor(int kind) {
           });
       break;
     }
-    default: {  // step back
+    default: {  // step back (CursorBackwards)
       const float p[] = {20, 44, 38, 26, 27, 26, 27, 2, 13, 2, 13, 26, 2, 26};
       Outlined(px, p, 7);
       break;
@@ -128,9 +128,9 @@ PixelBuffer MenuButtonPicture(const char* label, int icon, bool hot) {
   return px;
 }
 
-// A panel drawn at (256, 128) over the game, 512 x 512 with rounded corners.
+// A panel drawn at the panels' corner over the game, kPanelSize square with rounded corners.
 PixelBuffer Panel(const char* title) {
-  PixelBuffer px = Canvas(512, 512);
+  PixelBuffer px = Canvas(assets::kPanelSize, assets::kPanelSize);
   PaintShape(
       px, 0, 0, 512, 512, [](float x, float y) { return SdRoundRect(x, y, 256, 256, 254, 254, 24); },
       [](float, float) { return Col(0x1A140E, 0.85f); });
@@ -263,7 +263,7 @@ bool FontPicture(PixelBuffer& out) {
 
 bool WriteInterfacePictures(const std::string& dir) {
   bool ok = true;
-  for (int i = 0; i < 6; ++i) ok &= Save(dir, assets::kCursorFiles[i].file, Cursor(i));
+  for (const assets::CursorFile& c : assets::kCursorFiles) ok &= Save(dir, c.file, Cursor(c.id));
 
   PixelBuffer font;
   ok &= FontPicture(font) && Save(dir, velmora::glyphs::kFontFile, font);

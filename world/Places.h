@@ -10,13 +10,18 @@
 #include "Text.h"
 #include "World.h"
 #include "WorldFiles.h"
+#include "input/CursorIds.h"
 #include "renderer/Surface.h"
 #include "state/StoryFlags.h"
 
 namespace world {
 
 inline constexpr float kPi = 3.14159265f;
-enum Cursor : uint32_t { kNeutral = 0, kForward = 3, kBackwards = 5 };
+enum Cursor : uint32_t {
+  kNeutral = velmora::CursorNeutral,
+  kForward = velmora::CursorForward,
+  kBackwards = velmora::CursorBackwards
+};
 using velmora::story::kCounterSolved, velmora::story::kDialSolved, velmora::story::kMemorySolved,
     velmora::story::kNumberSolved, velmora::story::kStage;
 

@@ -34,7 +34,7 @@ void Game::Load(const char* sceneFile, uint32_t startNode, uint32_t startView) {
   input_ = std::make_unique<InputSystem>(platform_);
   mouse_ = input_->CreateMouse(device_);
   if (!mouse_) return;
-  for (uint32_t id = 0; id < 6; ++id)
+  for (uint32_t id = 0; id < kCursorCount; ++id)
     mouse_->AddCursor(kCursorFiles[id].file, kCursorFiles[id].hotspotX, kCursorFiles[id].hotspotY, id);
   mouse_->SetCursor(CursorNeutral);
   mouse_->SetCursorPosition(0, 0);

@@ -5,19 +5,11 @@
 #include <vector>
 
 #include "graphics/Pictures.h"
+#include "input/CursorIds.h"
 #include "system/MouseSource.h"
 #include "system/Platform.h"
 
 namespace velmora {
-
-enum CursorIdValue : int32_t {
-  CursorNeutral = 0,
-  CursorLeft = 1,
-  CursorRight = 2,
-  CursorForward = 3,
-  CursorPeg = 4,
-  CursorBackwards = 5,
-};
 
 class CursorEntry : public SurfaceImage {
  public:

@@ -3,17 +3,28 @@
 // game, the world generator and the world checker.
 #include <cstdint>
 
+#include "input/CursorIds.h"
+#include "system/Types.h"
+
 namespace velmora::assets {
 
 struct CursorFile {
+  int32_t id;
   const char* file;
   uint32_t hotspotX, hotspotY;
 };
-// In the order they are loaded; the index is the cursor id.
-inline constexpr CursorFile kCursorFiles[6] = {
-    {"Cursor_Neutral.dds", 0, 0}, {"Cursor_Left.dds", 0, 0},  {"Cursor_Right.dds", 0, 0},
-    {"Cursor_Forward.dds", 0, 0}, {"Cursor_Peg.dds", 64, 64}, {"Cursor_Backwards.dds", 0, 0},
+// In the order they are loaded: each at its id.
+inline constexpr CursorFile kCursorFiles[kCursorCount] = {
+    {CursorNeutral, "Cursor_Neutral.dds", 0, 0}, {CursorLeft, "Cursor_Left.dds", 0, 0},
+    {CursorRight, "Cursor_Right.dds", 0, 0},     {CursorForward, "Cursor_Forward.dds", 0, 0},
+    {CursorPeg, "Cursor_Peg.dds", 64, 64},       {CursorBackwards, "Cursor_Backwards.dds", 0, 0},
 };
+constexpr bool CursorFilesAtTheirIds() {
+  for (uint32_t i = 0; i < kCursorCount; ++i)
+    if (kCursorFiles[i].id != static_cast<int32_t>(i)) return false;
+  return true;
+}
+static_assert(CursorFilesAtTheirIds());
 
 // The menu row's buttons, left to right (open, save, about, exit, options): unlit and lit.
 struct ButtonFiles {
@@ -32,8 +43,13 @@ inline constexpr const char* kAboutPanel = "about.loc";
 inline constexpr const char* kSlotMarker = "slot.dds";
 inline constexpr const char* kOptionsPanel = "options.loc";
 
-// The options panel's rows, in panel coordinates (the panel is drawn at screen (256, 128)): the generator paints the
-// labels and plaques, the game the values in its font and takes the clicks.
+// Every screen's panel is drawn with its corner at screen (kPanelX, kPanelY), kPanelSize pixels square.
+inline constexpr int32_t kPanelX = 256, kPanelY = 128, kPanelSize = 512;
+inline constexpr Box kPanel{kPanelX, kPanelY, kPanelX + kPanelSize - 1, kPanelY + kPanelSize - 1};
+inline constexpr Vector2 kPanelCorner{static_cast<float>(kPanelX), static_cast<float>(kPanelY)};
+
+// The options panel's rows, in panel coordinates: the generator paints the labels and plaques, the game the values
+// in its font and takes the clicks.
 namespace options {
 inline constexpr int kRows = 5;
 enum Row { Display = 0, View = 1, Volume = 2, PointerSpeed = 3, Reveal = 4 };
@@ -46,6 +62,7 @@ inline constexpr int kValueLeft = 262, kValueRight = 468, kStep = 40;
 inline constexpr bool Stepped(int row) { return row == Volume || row == PointerSpeed; }
 // The plaque that closes the panel.
 inline constexpr int kBackLeft = 186, kBackRight = 326, kBackTop = 440, kBackBottom = 484;
+inline constexpr Box kBack{kBackLeft, kBackTop, kBackRight, kBackBottom};
 }  // namespace options
 
 }  // namespace velmora::assets

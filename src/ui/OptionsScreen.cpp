@@ -52,8 +52,7 @@ void OptionsScreen::Update(MouseDevice& mouse) {
   pointerX_ = mouse.X(), pointerY_ = mouse.Y();
   if (done_ || !mouse.NewPress()) return;
   const int32_t x = mouse.X(), y = mouse.Y(), px = x - kPanelX, py = y - kPanelY;
-  if (px < 0 || px >= 512 || py < 0 || py >= 512 ||
-      (px >= kBackLeft && px <= kBackRight && py >= kBackTop && py <= kBackBottom)) {
+  if (!assets::kPanel.Contains(x, y) || kBack.Contains(px, py)) {
     done_ = true;
     return;
   }
@@ -74,7 +73,7 @@ void OptionsScreen::Update(MouseDevice& mouse) {
 
 void OptionsScreen::Draw() {
   if (!sprite_ || !panel_ || device_ == nullptr) return;
-  panel_->SetPosition({static_cast<float>(kPanelX), static_cast<float>(kPanelY)});
+  panel_->SetPosition(assets::kPanelCorner);
   sprite_->Draw(panel_.get());
   if (!font_) return;
   const OptionValues v = target_.Options();

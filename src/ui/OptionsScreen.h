@@ -13,7 +13,7 @@ namespace velmora {
 class OptionsScreen : public Screen {
  public:
   static constexpr uint32_t kInk = 0x2A1E12, kHotInk = 0x8C3A2A;
-  static constexpr int32_t kPanelX = 256, kPanelY = 128;
+  static constexpr int32_t kPanelX = assets::kPanelX, kPanelY = assets::kPanelY;
 
   OptionsScreen(RenderDevice* device, OptionsTarget& target) : device_(device), target_(target) {}
   void Load() override;

@@ -10,16 +10,20 @@ namespace {
 
 struct SlotPlace {
   float markerX, markerY;
-  int32_t top, bottom;  // click rows; columns 450..650
+  int32_t top, bottom;  // click rows; columns kSlotLeft to kSlotRight
   const char* file;     // chosen
   const char* tested;   // looked for when the screen opens
 };
+constexpr int32_t kSlotLeft = 450, kSlotRight = 650;
 constexpr SlotPlace kSlots[4] = {
     {435, 375, 400, 450, "SAVEGAME00.X", "savegame00.x"},
     {435, 425, 460, 500, "SAVEGAME01.X", "savegame01.x"},
     {435, 475, 510, 550, "SAVEGAME02.X", "savegame02.x"},
     {435, 525, 560, 600, "SAVEGAME03.X", "savegame03.x"},
 };
+
+// The exit screen's answers, in screen pixels.
+constexpr Box kYes{326, 498, 541, 921}, kNo{535, 498, 948, 921};
 
 constexpr int32_t kLabelRight = 432;      // just left of the slots' markers
 constexpr uint32_t kLabelInk = 0x3A2614;  // the panel's own brown ink
@@ -86,7 +90,7 @@ void SaveLoadScreen::Update(MouseDevice& mouse) {
   if (done_ || !mouse.NewPress()) return;
   const int32_t x = mouse.X(), y = mouse.Y();
   for (const SlotPlace& s : kSlots) {
-    if (x < 450 || x > 650 || y < s.top || y > s.bottom) continue;
+    if (!Box{kSlotLeft, s.top, kSlotRight, s.bottom}.Contains(x, y)) continue;
     if (mode_ == kLoadMode && FindFileNoCase(SlotPath(saveFolder_, s.file)).empty()) {
       done_ = true;  // an empty slot: nothing to load
       return;
@@ -95,7 +99,9 @@ void SaveLoadScreen::Update(MouseDevice& mouse) {
     done_ = true;
     return;
   }
-  if (x <= 256 || x >= 768 || y <= 128 || y >= 640) done_ = true;
+  // Outside the panel, or on its left or top edge.
+  const Box inside{assets::kPanel.left + 1, assets::kPanel.top + 1, assets::kPanel.right, assets::kPanel.bottom};
+  if (!inside.Contains(x, y)) done_ = true;
 }
 
 std::optional<ScreenResult> SaveLoadScreen::GetExitLink() { return TakeResult(done_, resultGiven_, result_); }
@@ -120,11 +126,11 @@ void ExitScreen::Update(MouseDevice& mouse) {
   if (done_ || !mouse.NewPress()) return;
   const int32_t x = mouse.X(), y = mouse.Y();
   // Both answers are tested; where they overlap a press quits.
-  if (x >= 326 && x <= 541 && y >= 498 && y <= 921) {
+  if (kYes.Contains(x, y)) {
     SendMessage(window_, WM_DESTROY, 0, 0);
     done_ = true;
   }
-  if (x >= 535 && x <= 948 && y >= 498 && y <= 921) done_ = true;
+  if (kNo.Contains(x, y)) done_ = true;
 }
 
 void AboutScreen::Update(MouseDevice& mouse) {

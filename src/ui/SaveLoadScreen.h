@@ -45,14 +45,14 @@ class SaveLoadScreen : public Screen {
   std::array<bool, 4> slotUsable_{true, true, true, true};
   bool resultGiven_ = false;
   ScreenResult result_;  // Close until a slot is chosen
-  Vector2 panelPosition_{256.0f, 128.0f};
+  Vector2 panelPosition_ = assets::kPanelCorner;
   Vector2 markerPosition_;
 };
 
 // A slot's file in the save folder (empty for the working folder).
 std::string SlotPath(const std::string& saveFolder, const std::string& slotFile);
 
-// A screen of one picture at (256, 128) that finishes on a press; the subclass decides which press.
+// A screen of one picture at the panels' corner that finishes on a press; the subclass decides which press.
 class PictureScreen : public Screen {
  public:
   PictureScreen(RenderDevice* device, const char* picture) : device_(device), file_(picture) {}
@@ -69,7 +69,7 @@ class PictureScreen : public Screen {
   RenderDevice* device_;
   const char* file_;
   bool resultGiven_ = false;
-  Vector2 position_{256.0f, 128.0f};
+  Vector2 position_ = assets::kPanelCorner;
 };
 
 // Asks whether to quit; a yes sends the window its destroy message.
