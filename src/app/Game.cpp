@@ -75,7 +75,7 @@ void Game::Update(uint32_t now) {
   if (mouse_ && mouse_->IsCursorShown()) {
     mouse_->Poll();
     mouse_->SetCursorPosition(mouse_->X(), mouse_->Y());
-    if (screenOpen_ == 0) {
+    if (!screenOpen_) {
       if (location_) location_->OnMouse(*mouse_, now);
       if (menu_) menu_->Update(*mouse_, now);
     } else if (screen_) {
@@ -97,19 +97,19 @@ void Game::MenuRowTest() {
   screen_.reset();
   screen_ = CreateScreen(button->Opens(), device_, window_, saveFolder_, this);
   if (screen_) screen_->Load();
-  screenOpen_ = 1;
+  screenOpen_ = true;
 }
 
 void Game::CloseFinishedScreen() {
   if (!screen_) {
-    screenOpen_ = 0;
+    screenOpen_ = false;
     return;
   }
   const std::optional<ScreenResult> result = screen_->GetExitLink();
   if (!result) return;
   CarryOut(*result);
   screen_.reset();
-  screenOpen_ = 0;
+  screenOpen_ = false;
 }
 
 void Game::CarryOut(const ScreenResult& result) {

@@ -59,7 +59,7 @@ class Game : public ShellGame, public OptionsTarget {
   // Holding H (or a gamepad's Y) outlines what can be clicked; the setting turns that off for purists.
   void SetRevealAllowed(bool allowed) { revealAllowed_ = allowed; }
   bool RevealAllowed() const { return revealAllowed_; }
-  bool RevealShown() const { return revealHeld_ && revealAllowed_ && screenOpen_ == 0; }
+  bool RevealShown() const { return revealHeld_ && revealAllowed_ && !screenOpen_; }
   static constexpr uint32_t kRevealColour = 0xFFFFE08A;
   // Shown for a moment in the bottom bar.
   void Notify(std::string_view text) override;
@@ -84,7 +84,7 @@ class Game : public ShellGame, public OptionsTarget {
   Location* GetLocation() { return location_.get(); }
   MainMenu* Menu() { return menu_.get(); }
   velmora::Screen* Screen() { return screen_.get(); }
-  bool ScreenOpen() const { return screenOpen_ != 0; }
+  bool ScreenOpen() const { return screenOpen_; }
 
  private:
   void MenuRowTest();
@@ -102,7 +102,7 @@ class Game : public ShellGame, public OptionsTarget {
   RenderDevice* device_;
   Window* window_;
   Platform* platform_;
-  uint32_t screenOpen_ = 0;
+  bool screenOpen_ = false;
   Projection projection_ = Projection::Flat;
   std::string saveFolder_;
   std::function<void(Projection)> projectionSwitched_;

@@ -28,7 +28,7 @@ void Game::OnKey(uint64_t virtualKey) {
     mouse_->Click();  // wherever the pointer is: a hotspot, a piece, the menu row or a screen's button
     return;
   }
-  if (screenOpen_ != 0 || !location_) return;  // the rest acts on the view, which an open screen covers
+  if (screenOpen_ || !location_) return;  // the rest acts on the view, which an open screen covers
   switch (virtualKey) {
     case VK_LEFT:
       leftHeld_ = true;

@@ -74,8 +74,8 @@ void ScreenQuad::Draw(uint32_t now) {
   device_->DrawPrimitive(PrimitiveType::TriangleStrip, 0, 2);
 }
 
-ScreenFader::ScreenFader(RenderDevice* device, int32_t halfWidth, int32_t halfHeight) : device_(device) {
-  const float w = static_cast<float>(halfWidth), h = static_cast<float>(halfHeight);
+ScreenFader::ScreenFader(RenderDevice* device, int32_t reachX, int32_t reachY) : device_(device) {
+  const float w = static_cast<float>(reachX), h = static_cast<float>(reachY);
   quad_ = std::make_unique<ScreenQuad>(device, -w, h, 0.0f, w, h, 0.0f, -w, -h, 0.0f, w, -h, 0.0f);
   quad_->SetColour(0, 0, 0, 0);
 }

@@ -44,7 +44,11 @@ class ScreenQuad {
 
 class ScreenFader {
  public:
-  ScreenFader(RenderDevice* device, int32_t halfWidth, int32_t halfHeight);
+  // How long a move between nodes fades out and back in.
+  static constexpr int32_t kFadeMs = 500;
+  // The quad reaches `reachX` and `reachY` from the screen's middle each way (further than the screen's edges does no
+  // harm: the game passes the screen's whole size).
+  ScreenFader(RenderDevice* device, int32_t reachX, int32_t reachY);
   // The same order as the quad's fade, then the colour faded to or from (black unless given).
   void Fade(FadeKind kind, int32_t durationMs, uint32_t now, Rgb colour = {});
   void Draw(uint32_t now);

@@ -275,7 +275,7 @@ void Location::Act() {
     sounds_->Play(pending_.sound.c_str(), 0);
   if (!pending_.file.empty()) {
     fader_->StopFade();
-    fader_->Fade(FadeKind::ToOpaque, 500, now_);
+    fader_->Fade(FadeKind::ToOpaque, ScreenFader::kFadeMs, now_);
     fadePhase_ = FadePhase::FadeOut;
     state_ = LocationState::Fading;
     return;  // the fade step carries the move out
@@ -297,7 +297,7 @@ void Location::FadeStep() {
       LoadFile(file.c_str(), pending_.node, pending_.view);
     }
     fader_->StopFade();
-    fader_->Fade(FadeKind::ToClear, 500, now_);
+    fader_->Fade(FadeKind::ToClear, ScreenFader::kFadeMs, now_);
     fadePhase_ = FadePhase::FadeIn;
   } else {
     state_ = LocationState::Idle;

@@ -111,7 +111,7 @@ void PanoramaView::SetProjection(Projection projection) { projection_ = projecti
 
 bool PanoramaView::DrawsInPerspective() const {
   if (projection_ != Projection::Perspective || picture_.GetSurface() == nullptr || W() <= 0.0f) return false;
-  return static_cast<double>(H()) * kTwoPi / W() < kMaxHalfAngle;
+  return static_cast<double>(HalfWidth()) * kTwoPi / W() < kMaxHalfAngle;
 }
 
 uint32_t PanoramaView::PerspectiveRowsNeeded(uint32_t pictureWidth) {
@@ -128,7 +128,7 @@ void PanoramaView::PrepareWarp() const {
   warpWidth_ = width;
   warpHeight_ = height;
   // A cylinder of radius r pixels; the focal length f makes the view span the angle the flat view spans.
-  const double r = width / kTwoPi, h = H();
+  const double r = width / kTwoPi, h = HalfWidth();
   const double f = h / std::tan(h / r);
   const size_t columns = static_cast<size_t>(right_ - left_);
   warpColumn_.resize(columns);
@@ -308,7 +308,7 @@ void PanoramaView::Draw(const Overlay* overlay) {
     return;
   }
   if (overlay) overlay->Prepare();
-  const float p = position_, h = H(), w = W(), left = static_cast<float>(left_);
+  const float p = position_, h = HalfWidth(), w = W(), left = static_cast<float>(left_);
 
   // Right half, starting one column right of the position.
   const float rem = w - (p + 1.0f);
@@ -398,7 +398,7 @@ void PanoramaView::ScreenToImage(int32_t x, int32_t y, int32_t& pictureX, int32_
     return;
   }
   const float dx = static_cast<float>(x - left_), dy = static_cast<float>(y - top_);
-  const float p = position_, h = H(), w = W();
+  const float p = position_, h = HalfWidth(), w = W();
   pictureY = Trunc(dy + sourceTop_);
   if (dx <= h) {
     if (p - h >= 0.0f) {

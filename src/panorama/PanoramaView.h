@@ -89,7 +89,7 @@ class PanoramaView {
 
  private:
   float W() const { return static_cast<float>(picture_.Width()); }
-  float H() const { return static_cast<float>(right_ - left_) / 2.0f; }
+  float HalfWidth() const { return static_cast<float>(right_ - left_) / 2.0f; }
   void CopyColumns(int32_t from, int32_t to, int32_t x);
   void PrepareWarp() const;
   void DrawWarped(const Overlay* overlay);

@@ -58,10 +58,10 @@ MenuButton* MainMenu::ButtonAt(int32_t x, int32_t y) const {
 void MainMenu::Update(MouseDevice& mouse, uint32_t now) {
   const int32_t x = mouse.X(), y = mouse.Y();
   if (y >= screen::kMenuBandBottom) {
-    if (shown_ == 1) {
+    if (shown_) {
       cover_->StopFade();
       cover_->Fade(FadeKind::ToOpaque, 1000, now);
-      shown_ = 0;
+      shown_ = false;
     }
     if (hotButton_ != nullptr) {
       hotButton_->hot = false;
@@ -69,10 +69,10 @@ void MainMenu::Update(MouseDevice& mouse, uint32_t now) {
     }
     return;
   }
-  if (shown_ == 0) {
+  if (!shown_) {
     cover_->StopFade();
     cover_->Fade(FadeKind::ToClear, 1000, now);
-    shown_ = 1;
+    shown_ = true;
   }
   if (cover_->GetFadeKind() != FadeKind::None) return;
   if (MenuButton* b = ButtonAt(x, y)) {

@@ -63,7 +63,7 @@ class MainMenu {
   void AddButton(std::unique_ptr<MenuButton> button) { buttons_.push_back(std::move(button)); }
 
   MenuButton* HotButton() const { return hotButton_; }
-  bool Shown() const { return shown_ != 0; }
+  bool Shown() const { return shown_; }
   const ScreenQuad* Cover() const { return cover_.get(); }
 
  private:
@@ -73,10 +73,7 @@ class MainMenu {
   MenuButton* hotButton_ = nullptr;
   RenderDevice* device_;
   std::unique_ptr<SpriteRenderer> sprite_;
-  uint8_t shown_ = 0;
+  bool shown_ = false;
 };
-
-// The float whose bits are 4399999A: the lower edge of the menu bands in the 2D view.
-float MenuBandBottom();
 
 }  // namespace velmora
