@@ -59,8 +59,7 @@ void TextImage::Set(const Font& font, std::string_view text, uint8_t alpha, uint
   if (!font.Loaded()) return;
   const int32_t width = Font::Width(text);
   if (!picture_ || static_cast<int32_t>(picture_->Width()) < width)
-    picture_ = std::make_unique<Texture>(PixelBuffer(static_cast<uint32_t>(std::max(width, 1)), glyphs::kCellHeight),
-                                         Format::A8R8G8B8);
+    picture_ = std::make_unique<Texture>(PixelBuffer(static_cast<uint32_t>(std::max(width, 1)), glyphs::kCellHeight));
   drawn_ = font.Render(text, ink, picture_->Pixels());
 }
 

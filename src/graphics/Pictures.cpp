@@ -20,7 +20,7 @@ bool SurfaceImage::LoadFile(const char* fileName) {
     if (!why.empty()) ReportRefusedOnce("picture", fileName, why);
     return false;
   }
-  owned_ = std::make_unique<Surface>(std::move(pixels), info.format);
+  owned_ = std::make_unique<Surface>(std::move(pixels));
   surface_ = owned_.get();
   return true;
 }
@@ -30,7 +30,7 @@ bool SurfaceImage::Adopt(DecodedPicture picture) {
   owned_.reset();
   info_ = picture.info;
   if (device_ == nullptr || picture.pixels.Empty()) return false;
-  owned_ = std::make_unique<Surface>(std::move(picture.pixels), info_.format);
+  owned_ = std::make_unique<Surface>(std::move(picture.pixels));
   surface_ = owned_.get();
   return true;
 }
@@ -53,7 +53,7 @@ void SpriteTexture::LoadFile(const char* fileName) {
   ImageInfo info;
   PixelBuffer pixels;
   if (!LoadPictureFromFile(fileName, info, pixels)) return;
-  texture_ = std::make_unique<Texture>(std::move(pixels), info.format);
+  texture_ = std::make_unique<Texture>(std::move(pixels));
 }
 
 SpriteRenderer::SpriteRenderer(RenderDevice* device) : device_(device) {

@@ -23,7 +23,6 @@ class SurfaceImage {
   uint32_t Width() const { return info_.width; }
   uint32_t Height() const { return info_.height; }
   Surface* GetSurface() const { return surface_; }
-  const ImageInfo& Info() const { return info_; }
 
  private:
   RenderDevice* device_;

@@ -14,7 +14,6 @@ class DialPuzzle : public PuzzleBase {
   std::optional<PuzzleExit> GetExitLink() override;
 
   const std::array<int, 10>& Entered() const { return entered_; }
-  int Highlighted() const { return highlighted_; }
   bool Solved() const { return solved_; }
 
  private:

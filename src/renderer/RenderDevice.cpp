@@ -56,7 +56,7 @@ void Sprite::End() {
 }
 
 RenderDevice::RenderDevice(std::unique_ptr<Presenter> presenter)
-    : presenter_(std::move(presenter)), backBuffer_(PixelBuffer(kWidth, kHeight), Format::X8R8G8B8) {}
+    : presenter_(std::move(presenter)), backBuffer_(PixelBuffer(kWidth, kHeight)) {}
 
 bool RenderDevice::BeginScene() {
   if (inScene_) return false;
@@ -118,11 +118,6 @@ void RenderDevice::SetStreamSource(const VertexBuffer* buffer, uint32_t offset, 
   stream_ = buffer;
   streamOffset_ = offset;
   streamStride_ = stride;
-}
-
-std::unique_ptr<Surface> RenderDevice::CreateOffscreenPlainSurface(uint32_t width, uint32_t height, Format format) {
-  if (width == 0 || height == 0 || width > 16384 || height > 16384) return nullptr;
-  return std::make_unique<Surface>(PixelBuffer(width, height), format);
 }
 
 bool RenderDevice::UpdateSurface(const Surface& source, const Rect* sourceRect, Surface& dest, int32_t x, int32_t y) {

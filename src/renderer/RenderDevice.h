@@ -105,7 +105,6 @@ class RenderDevice {
     Settle(y0, y1);
     return backBuffer_.Pixels();
   }
-  std::unique_ptr<Surface> CreateOffscreenPlainSurface(uint32_t width, uint32_t height, Format format);
   // Copies a rectangle pixel for pixel; refuses one outside the source or landing outside the destination.
   bool UpdateSurface(const Surface& source, const Rect* sourceRect, Surface& dest, int32_t x, int32_t y);
 
@@ -119,7 +118,6 @@ class RenderDevice {
   bool ShowCursor(bool show);
   int32_t CursorX() const { return cursorX_; }
   int32_t CursorY() const { return cursorY_; }
-  bool CursorShown() const { return cursorShown_; }
 
   DisplayMode GetDisplayMode() const { return {kWidth, kHeight, 60, Format::X8R8G8B8}; }
   int DrawCalls() const { return drawCalls_; }

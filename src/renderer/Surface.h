@@ -67,20 +67,18 @@ class PixelBuffer {
 // blend, the rest of the picture changes nothing. A cursor's picture is mostly transparent.
 Rect OpaqueBounds(const PixelBuffer& px);
 
-// A surface or texture: pixels plus the format they were loaded from.
+// A surface or texture: its pixels, 32-bit ARGB whatever they were loaded from.
 class Surface {
  public:
   Surface() = default;
-  Surface(PixelBuffer pixels, Format format) : pixels_(std::move(pixels)), format_(format) {}
+  explicit Surface(PixelBuffer pixels) : pixels_(std::move(pixels)) {}
   uint32_t Width() const { return pixels_.Width(); }
   uint32_t Height() const { return pixels_.Height(); }
-  Format GetFormat() const { return format_; }
   PixelBuffer& Pixels() { return pixels_; }
   const PixelBuffer& Pixels() const { return pixels_; }
 
  private:
   PixelBuffer pixels_;
-  Format format_ = Format::A8R8G8B8;
 };
 
 using Texture = Surface;

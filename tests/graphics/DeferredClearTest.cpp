@@ -9,7 +9,7 @@ using test::DeviceFixture;
 Surface Solid(uint32_t w, uint32_t h, uint32_t colour) {
   PixelBuffer px(w, h);
   for (uint32_t y = 0; y < h; ++y) std::fill_n(px.Row(y), w, colour);
-  return Surface(std::move(px), Format::X8R8G8B8);
+  return Surface(std::move(px));
 }
 
 TEST(DeferredClearTest, OnlyTheColumnsAndRowsNoCopyCoveredGetTheClearColour) {
@@ -88,7 +88,7 @@ TEST(DeferredClearTest, TintedBlendIsExactForEveryAlphaAndByte) {
   PixelBuffer px(256, 256);
   for (uint32_t y = 0; y < 256; ++y)
     for (uint32_t x = 0; x < 256; ++x) px.Row(y)[x] = y << 24 | x << 16 | (255 - x) << 8 | ((x * 7) & 255);
-  const Surface picture(std::move(px), Format::A8R8G8B8);
+  const Surface picture(std::move(px));
   auto round = [](uint32_t v) { return (v + 127) / 255; };  // never exactly half
   int wrong = 0;
   for (const uint32_t tint : {0xC040A0FFu, 0xFFFFFFFFu - 1, 0x01FFFFFFu, 0xFF000000u}) {
@@ -126,7 +126,7 @@ TEST(DeferredClearTest, ConstantBlendIsExactForEveryAlphaAndByte) {
   for (uint32_t y = 0; y < 768; ++y)
     for (uint32_t x = 0; x < 1024; ++x)
       px.Row(y)[x] = 0xFF000000u | ((x + 170 + y) & 255) << 16 | ((x + 85) & 255) << 8 | (x & 255);
-  const Surface under(std::move(px), Format::X8R8G8B8);
+  const Surface under(std::move(px));
   ScreenQuad quad(&d, -512, 384, 0, 512, 384, 0, -512, -384, 0, 512, -384, 0);
   d.SetRenderState(RenderState::Lighting, 0);    // the vertices' own colour, not black
   const uint8_t source[3] = {0x00, 0x9C, 0xFF};  // b, g, r of the blended colour
