@@ -32,43 +32,102 @@ struct MenuFixture : test::InputFixture {
   }
 };
 
-TEST(MainMenuTest, RevealHoverAndReturn) {
+// The steps the stories below share, each from a fresh menu: the pointer comes up to the row and the cover fades
+// away (a move during the fade finds no button); then it hovers along the row to Save; then it leaves.
+void Open(MenuFixture& f) {
+  f.Frame(0);
+  f.MoveTo(10, 50);
+  f.MoveTo(10, 49);
+  f.Frame(500);
+  f.MoveTo(63, 10);
+  f.Frame(501);
+}
+void HoverToSave(MenuFixture& f) {
+  Open(f);
+  f.MoveTo(63, 10);
+  f.MoveTo(64, 10);
+  f.MoveTo(340, 10);
+  f.MoveTo(100, 10);
+  f.Frame(16);
+}
+void LeaveForAWhile(MenuFixture& f) {
+  HoverToSave(f);
+  f.MoveTo(100, 50);
+  f.Frame(400);
+}
+
+TEST(MainMenuTest, TheCoverHidesTheRowAndItsBandsDownToRow76) {
   MenuFixture f;
   f.Frame(0);
   EXPECT_EQ(f.Pixel(10, 10), 0xFF000000u);  // hidden under the cover
   EXPECT_EQ(f.Pixel(10, 76), 0xFF000000u);  // the bands reach row 76
   EXPECT_EQ(f.Pixel(10, 77), 0xFF0000FFu);
+}
 
+TEST(MainMenuTest, ThePointerAboveRow50StartsTheCoverFadingAway) {
+  MenuFixture f;
+  f.Frame(0);
   f.MoveTo(10, 50);
   EXPECT_FALSE(f.menu->Shown());
   f.MoveTo(10, 49);
   EXPECT_TRUE(f.menu->Shown());
   EXPECT_EQ(f.menu->Cover()->GetFadeKind(), FadeKind::ToClear);
+}
+
+TEST(MainMenuTest, NoButtonIsHotWhileTheCoverFades) {
+  MenuFixture f;
+  f.Frame(0);
+  f.MoveTo(10, 50);
+  f.MoveTo(10, 49);
   f.Frame(500);
   f.MoveTo(63, 10);
-  EXPECT_EQ(f.menu->HotButton(), nullptr);  // no hot button while the cover fades
-  f.Frame(501);
+  EXPECT_EQ(f.menu->HotButton(), nullptr);
+}
+
+TEST(MainMenuTest, OnceOpenTheButtonUnderThePointerIsHot) {
+  MenuFixture f;
+  Open(f);
   f.MoveTo(63, 10);
   ASSERT_NE(f.menu->HotButton(), nullptr);
   EXPECT_EQ(f.menu->HotButton(), f.menu->ButtonAt(0, 0));
   f.MoveTo(64, 10);
   EXPECT_EQ(f.menu->HotButton(), f.menu->ButtonAt(64, 0));
-  f.MoveTo(340, 10);  // over no button: the last one stays hot
+}
+
+TEST(MainMenuTest, OverNoButtonTheLastHotOneStaysHot) {
+  MenuFixture f;
+  Open(f);
+  f.MoveTo(63, 10);
+  f.MoveTo(64, 10);
+  f.MoveTo(340, 10);
   EXPECT_EQ(f.menu->HotButton(), f.menu->ButtonAt(64, 0));
-  f.MoveTo(100, 10);
-  f.Frame(16);
+}
+
+TEST(MainMenuTest, TheHotButtonIsDrawnHotTheOthersColdOverTheBackdrop) {
+  MenuFixture f;
+  HoverToSave(f);
   EXPECT_EQ(f.Pixel(100, 10), 0xFFFFFFFFu);  // Save drawn hot
   EXPECT_EQ(f.Pixel(10, 10), 0xFF808080u);   // Open drawn cold
   EXPECT_EQ(f.Pixel(340, 10), 0xFF000000u);  // the backdrop beyond the buttons
+}
 
-  f.MoveTo(100, 50);  // leaving clears the hot button at once; the cover takes its time
+TEST(MainMenuTest, LeavingClearsTheHotButtonAtOnceAndTheCoverTakesItsTime) {
+  MenuFixture f;
+  HoverToSave(f);
+  f.MoveTo(100, 50);
   EXPECT_EQ(f.menu->HotButton(), nullptr);
   EXPECT_EQ(f.menu->Cover()->GetFadeKind(), FadeKind::ToOpaque);
   f.Frame(400);
   const int32_t reached = f.menu->Cover()->Alpha();
   EXPECT_GT(reached, 90);
   EXPECT_LT(reached, 120);
-  f.MoveTo(100, 10);  // back in: fades to clear from the alpha reached
+}
+
+TEST(MainMenuTest, ComingBackFadesToClearFromTheAlphaReached) {
+  MenuFixture f;
+  LeaveForAWhile(f);
+  const int32_t reached = f.menu->Cover()->Alpha();
+  f.MoveTo(100, 10);
   f.Frame(500);
   EXPECT_EQ(f.menu->Cover()->Alpha(), reached - reached / 2);
 }
