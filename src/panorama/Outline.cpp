@@ -10,35 +10,62 @@ void Outlines::Push(int32_t x, int32_t y0, int32_t y1, bool rim) {
   spans_.push_back({static_cast<int16_t>(x), static_cast<int16_t>(y0), static_cast<int16_t>(y1), rim});
 }
 
+void Outlines::LookAtColumns(const PanoramaView& view) {
+  if (looked_) return;
+  const size_t columns = static_cast<size_t>(std::max(view.Right(), 0));
+  looks_.resize(columns);
+  looksOk_.resize(columns);
+  for (size_t x = 0; x < columns; ++x) looksOk_[x] = view.LookOfColumn(static_cast<int32_t>(x), looks_[x]);
+  looked_ = true;
+}
+
+// The rows of column x that map into the box, between `top` and `bottom` (inclusive); the rows beyond the picture's
+// edges map to its edge rows.
+bool Outlines::ColumnRows(const PanoramaView& view, const PictureBox& box, int32_t x, int32_t top, int32_t bottom,
+                          int32_t& y0, int32_t& y1) const {
+  if (x < 0 || static_cast<size_t>(x) >= looks_.size() || !looksOk_[static_cast<size_t>(x)]) return false;
+  const PanoramaView::ColumnLook& look = looks_[static_cast<size_t>(x)];
+  if (look.pictureX < box.left || look.pictureX > box.right || look.rowStep <= 0) return false;
+  const int32_t lastRow = static_cast<int32_t>(view.Picture().Height()) - 1;
+  const int64_t base = look.rowBase, step = look.rowStep;
+  const int64_t need = static_cast<int64_t>(box.top) * 65536 - base;
+  const int64_t limit = static_cast<int64_t>(box.bottom + 1) * 65536 - base;
+  y0 = box.top <= 0 || need <= 0 ? view.Top() : view.Top() + static_cast<int32_t>((need + step - 1) / step);
+  y1 = box.bottom >= lastRow ? view.Bottom() - 1
+       : limit <= 0          ? view.Top() - 1
+                             : view.Top() + static_cast<int32_t>((limit + step - 1) / step) - 1;
+  y0 = std::max(y0, top);
+  y1 = std::min(y1, bottom);
+  return y0 <= y1;
+}
+
+// Column x's part of the outline, from its rows and its neighbours'.
+void Outlines::PushColumn(int32_t x, const Column& prev, const Column& cur, const Column& next, bool edge) {
+  constexpr int32_t t = kThickness;
+  static_assert(t == 2, "the ends of a run are two columns wide");
+  const int32_t cur0 = cur.y0, cur1 = cur.y1;
+  Push(x, cur0 - 1, cur0 - 1, true);
+  Push(x, cur1 + 1, cur1 + 1, true);
+  if (!prev.in) Push(x - 1, cur0 - 1, cur1 + 1, true);
+  if (!next.in) Push(x + 1, cur0 - 1, cur1 + 1, true);
+  if (edge) {
+    Push(x, cur0, cur1, false);
+    return;
+  }
+  const int32_t reachTop = std::max({cur0 + t - 1, prev.y0, next.y0}),
+                reachBottom = std::min({cur1 - t + 1, prev.y1, next.y1});
+  if (reachTop >= reachBottom) {
+    Push(x, cur0, cur1, false);
+  } else {
+    Push(x, cur0, reachTop, false);
+    Push(x, reachBottom, cur1, false);
+  }
+}
+
 bool Outlines::Add(const PanoramaView& view, const PictureBox& box, int32_t clipTop, int32_t clipBottom,
                    int32_t& centreX, int32_t& centreY) {
   const int32_t top = std::max(view.Top(), clipTop), bottom = std::min(view.Bottom(), clipBottom) - 1;
-  const int32_t lastRow = static_cast<int32_t>(view.Picture().Height()) - 1;
-  if (!looked_) {
-    const size_t columns = static_cast<size_t>(std::max(view.Right(), 0));
-    looks_.resize(columns);
-    looksOk_.resize(columns);
-    for (size_t x = 0; x < columns; ++x) looksOk_[x] = view.LookOfColumn(static_cast<int32_t>(x), looks_[x]);
-    looked_ = true;
-  }
-  // Per column, the rows that map into the box (the rows beyond the picture's edges map to its edge rows).
-  auto rows = [&](int32_t x, int32_t& y0, int32_t& y1) {
-    if (x < 0 || static_cast<size_t>(x) >= looks_.size() || !looksOk_[static_cast<size_t>(x)]) return false;
-    const PanoramaView::ColumnLook& look = looks_[static_cast<size_t>(x)];
-    if (look.pictureX < box.left || look.pictureX > box.right || look.rowStep <= 0) return false;
-    const int64_t base = look.rowBase, step = look.rowStep;
-    const int64_t need = static_cast<int64_t>(box.top) * 65536 - base;
-    const int64_t limit = static_cast<int64_t>(box.bottom + 1) * 65536 - base;
-    y0 = box.top <= 0 || need <= 0 ? view.Top() : view.Top() + static_cast<int32_t>((need + step - 1) / step);
-    y1 = box.bottom >= lastRow ? view.Bottom() - 1
-         : limit <= 0          ? view.Top() - 1
-                               : view.Top() + static_cast<int32_t>((limit + step - 1) / step) - 1;
-    y0 = std::max(y0, top);
-    y1 = std::min(y1, bottom);
-    return y0 <= y1;
-  };
-  constexpr int32_t t = kThickness;
-  static_assert(t == 2, "the ends of a run are two columns wide");
+  LookAtColumns(view);
   ++version_;
   int64_t sumX = 0, sumY = 0, count = 0;
   const int32_t first = std::max(view.Left(), 0), last = view.Right() - 1;
@@ -47,33 +74,16 @@ bool Outlines::Add(const PanoramaView& view, const PictureBox& box, int32_t clip
   columns_.resize(static_cast<size_t>(last - first + 5));
   for (int32_t x = first - 2; x <= last + 2; ++x) {
     Column& c = columns_[static_cast<size_t>(x - first + 2)];
-    c.in = x >= first && x <= last && rows(x, c.y0, c.y1);
+    c.in = x >= first && x <= last && ColumnRows(view, box, x, top, bottom, c.y0, c.y1);
   }
   auto at = [&](int32_t x) -> const Column& { return columns_[static_cast<size_t>(x - first + 2)]; };
   for (int32_t x = first; x <= last; ++x) {
     const Column &prev = at(x - 1), &cur = at(x), &next = at(x + 1);
     if (!cur.in) continue;
-    const int32_t cur0 = cur.y0, cur1 = cur.y1;
-    sumX += x, sumY += (cur0 + cur1) / 2, ++count;
+    sumX += x, sumY += (cur.y0 + cur.y1) / 2, ++count;
     // Near the ends of a run the whole column is edge; elsewhere its top and bottom, reaching to the neighbours'
     // so that a slanting edge stays joined.
-    const bool edge = !prev.in || !next.in || !at(x - 2).in || !at(x + 2).in;
-    Push(x, cur0 - 1, cur0 - 1, true);
-    Push(x, cur1 + 1, cur1 + 1, true);
-    if (!prev.in) Push(x - 1, cur0 - 1, cur1 + 1, true);
-    if (!next.in) Push(x + 1, cur0 - 1, cur1 + 1, true);
-    if (edge) {
-      Push(x, cur0, cur1, false);
-      continue;
-    }
-    const int32_t reachTop = std::max({cur0 + t - 1, prev.y0, next.y0}),
-                  reachBottom = std::min({cur1 - t + 1, prev.y1, next.y1});
-    if (reachTop >= reachBottom) {
-      Push(x, cur0, cur1, false);
-    } else {
-      Push(x, cur0, reachTop, false);
-      Push(x, reachBottom, cur1, false);
-    }
+    PushColumn(x, prev, cur, next, !prev.in || !next.in || !at(x - 2).in || !at(x + 2).in);
   }
   if (count == 0) return false;
   centreX = static_cast<int32_t>(sumX / count);

@@ -52,7 +52,6 @@ class Outlines : public PanoramaView::Overlay {
     int16_t x, y0, y1;  // screen column and rows, inclusive
     bool rim;
   };
-  void Push(int32_t x, int32_t y0, int32_t y1, bool rim);
   // The spans' pixels grouped by row (rims first within a row), so that drawing walks the frame row by row: a column
   // written pixel by pixel touched a page per pixel.
   void Group(int32_t width, int32_t height) const;
@@ -65,7 +64,12 @@ class Outlines : public PanoramaView::Overlay {
     bool in = false;
     int32_t y0 = 0, y1 = 0;
   };
-  std::vector<Column> columns_;           // one box's columns, as Add walks them
+  std::vector<Column> columns_;  // one box's columns, as Add walks them
+  void Push(int32_t x, int32_t y0, int32_t y1, bool rim);
+  void LookAtColumns(const PanoramaView& view);
+  bool ColumnRows(const PanoramaView& view, const PictureBox& box, int32_t x, int32_t top, int32_t bottom, int32_t& y0,
+                  int32_t& y1) const;
+  void PushColumn(int32_t x, const Column& prev, const Column& cur, const Column& next, bool edge);
   mutable std::vector<uint16_t> pixels_;  // per pixel its column, with kRim set for a rim pixel
   mutable std::vector<uint32_t> rowStart_;
   mutable bool grouped_ = false;

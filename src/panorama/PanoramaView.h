@@ -92,7 +92,16 @@ class PanoramaView {
   float HalfWidth() const { return static_cast<float>(right_ - left_) / 2.0f; }
   void CopyColumns(int32_t from, int32_t to, int32_t x);
   void PrepareWarp() const;
+  static constexpr double kTwoPi = 6.283185307179586;
+  // The screen rows [yStart, yEnd) a warp draws, and its columns from the view's left up to xEnd.
+  struct Span {
+    int32_t yStart, yEnd, xEnd;
+  };
   void DrawWarped(const Overlay* overlay);
+  void ShowKept(const Overlay* overlay, PixelBuffer& dst, const Span& span);
+  void WarpChangedAgain(const Overlay* overlay, const Span& span);
+  void WarpAnew(const Overlay* overlay, PixelBuffer& dst, const Span& span);
+  void Keep(const PixelBuffer& dst, const Span& span);
   void ForgetWarp();
   // Where screen pixel (x, y) of the view looks in the picture, before wrapping and clamping (the row in 16.16).
   void WarpPoint(int32_t x, int32_t y, float& pictureX, int32_t& rowFixed) const;

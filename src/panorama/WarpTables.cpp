@@ -67,7 +67,10 @@ Rows MakeRows(std::vector<int32_t> base, std::vector<int32_t> step, int32_t scre
   return r;
 }
 
-void FillColumns(Columns& c, float position, const std::vector<float>& offsets, int32_t width, int32_t pitch) {
+namespace {
+
+// Each screen column's two picture columns and the weight of the second.
+void WrapColumns(Columns& c, float position, const std::vector<float>& offsets, int32_t width) {
   const size_t n = offsets.size();
   c.x0.resize(n);  // the same sizes every frame: no allocation after the first
   c.x1.resize(n);
@@ -85,6 +88,50 @@ void FillColumns(Columns& c, float position, const std::vector<float>& offsets, 
     c.x1[i] = x0 + 1 == width ? 0 : x0 + 1;  // no seam at the wrap
     c.fx[i] = static_cast<uint8_t>(std::min((sx - whole) * 64.0f, 63.0f));
   }
+}
+
+// Where group g's columns lie in the two loads that bring its pixels, and whether those loads may be used.
+void PlaceGroup(Columns& c, size_t g, size_t group, Path path) {
+  const int32_t window = static_cast<int32_t>(group) * 2;  // the pixels two loads bring
+  const size_t first = g * group;
+  const int32_t start = c.x0[first];
+  // Both loads stay inside the row's allocation. AVX-512's masked loads stop at the picture's last pixel instead
+  // and go on from its first, so its groups may also cross the seam.
+  const bool wraps = path == Path::Avx512 && c.width >= window;
+  bool fits = wraps || start + window <= c.pitch;
+  for (size_t k = 0; k < group; ++k) {
+    int32_t offset = c.x0[first + k] - start;
+    if (wraps && offset < 0) offset += c.width;
+    fits = fits && offset >= 0 && offset + 1 < window && (wraps || c.x1[first + k] == c.x0[first + k] + 1);
+    c.groupIndex[first + k] = std::clamp(offset, 0, window - 2);
+  }
+  c.groupStart[g] = fits ? start : -1;
+  const int32_t left = c.width - start;  // pixels from the group's first to the picture's right end
+  c.groupKeep[g] = left >= window ? ~0u >> (32 - window) : (1u << std::max(left, 0)) - 1;
+}
+
+// Per group two 64-byte vectors of weight pairs, in the byte unpacks' order: per 128-bit lane, the low unpack brings
+// its pixels 0 and 1 together and the high unpack its pixels 2 and 3.
+void WeighGroupAvx512(Columns& c, size_t g, size_t group) {
+  const size_t first = g * group;
+  uint8_t* pairs = c.groupPairs.data() + g * 128;
+  for (size_t k = 0; k < group; ++k) {
+    const uint64_t f = c.fx[first + k], pair = (64 - f) | f << 8;  // bytes (64 - f, f), one per channel
+    const uint64_t channels = pair * 0x0001000100010001u;
+    std::memcpy(pairs + ((k & 2) ? 64 : 0) + (k / 4) * 16 + (k & 1) * 8, &channels, 8);
+  }
+}
+
+void WeighGroupAvx2(Columns& c, size_t g, size_t group) {
+  const size_t first = g * group;
+  for (size_t k = 0; k < group; ++k) c.groupWeights[first + k] = (uint32_t{c.fx[first + k]} << 9) * 0x10001u;
+}
+
+}  // namespace
+
+void FillColumns(Columns& c, float position, const std::vector<float>& offsets, int32_t width, int32_t pitch) {
+  WrapColumns(c, position, offsets, width);
+  const size_t n = offsets.size();
   const Path path = CurrentPath();
   c.pitch = pitch;
   c.width = width;
@@ -95,35 +142,12 @@ void FillColumns(Columns& c, float position, const std::vector<float>& offsets, 
   c.groupIndex.resize(groups * group);
   c.groupWeights.resize(path == Path::Avx2 ? groups * group : 0);
   c.groupPairs.resize(path == Path::Avx512 ? groups * 128 : 0);
-  const int32_t window = static_cast<int32_t>(group) * 2;  // the pixels two loads bring
   for (size_t g = 0; g < groups; ++g) {
-    const size_t first = g * group;
-    const int32_t start = c.x0[first];
-    // Both loads stay inside the row's allocation. AVX-512's masked loads stop at the picture's last pixel instead
-    // and go on from its first, so its groups may also cross the seam.
-    const bool wraps = path == Path::Avx512 && width >= window;
-    bool fits = wraps || start + window <= pitch;
-    for (size_t k = 0; k < group; ++k) {
-      int32_t offset = c.x0[first + k] - start;
-      if (wraps && offset < 0) offset += width;
-      fits = fits && offset >= 0 && offset + 1 < window && (wraps || c.x1[first + k] == c.x0[first + k] + 1);
-      c.groupIndex[first + k] = std::clamp(offset, 0, window - 2);
-    }
-    c.groupStart[g] = fits ? start : -1;
-    const int32_t left = width - start;  // pixels from the group's first to the picture's right end
-    c.groupKeep[g] = left >= window ? ~0u >> (32 - window) : (1u << std::max(left, 0)) - 1;
-    if (path == Path::Avx512) {
-      // Per group two 64-byte vectors of weight pairs, in the byte unpacks' order: per 128-bit lane, the low unpack
-      // brings its pixels 0 and 1 together and the high unpack its pixels 2 and 3.
-      uint8_t* pairs = c.groupPairs.data() + g * 128;
-      for (size_t k = 0; k < group; ++k) {
-        const uint64_t f = c.fx[first + k], pair = (64 - f) | f << 8;  // bytes (64 - f, f), one per channel
-        const uint64_t channels = pair * 0x0001000100010001u;
-        std::memcpy(pairs + ((k & 2) ? 64 : 0) + (k / 4) * 16 + (k & 1) * 8, &channels, 8);
-      }
-    } else {
-      for (size_t k = 0; k < group; ++k) c.groupWeights[first + k] = (uint32_t{c.fx[first + k]} << 9) * 0x10001u;
-    }
+    PlaceGroup(c, g, group, path);
+    if (path == Path::Avx512)
+      WeighGroupAvx512(c, g, group);
+    else
+      WeighGroupAvx2(c, g, group);
   }
 }
 

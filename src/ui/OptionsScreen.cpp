@@ -71,6 +71,24 @@ void OptionsScreen::Update(MouseDevice& mouse) {
   target_.ApplyOptions(v);
 }
 
+namespace {
+
+// What row `r` shows for `v`; a percentage is written into `number`.
+std::string_view ValueText(int r, const OptionValues& v, char (&number)[8]) {
+  switch (r) {
+    case Display: return v.fullscreen ? "Full screen" : "Window";
+    case View: return v.perspective ? "Perspective" : "Flat";
+    case Volume:
+    case PointerSpeed: {
+      const int n = std::snprintf(number, sizeof number, "%d%%", r == Volume ? v.volume : v.pointerSpeed);
+      return {number, static_cast<size_t>(std::max(n, 0))};
+    }
+    default: return v.reveal ? "On" : "Off";
+  }
+}
+
+}  // namespace
+
 void OptionsScreen::Draw() {
   if (!sprite_ || !panel_ || device_ == nullptr) return;
   panel_->SetPosition(assets::kPanelCorner);
@@ -80,30 +98,17 @@ void OptionsScreen::Draw() {
   int hotRow = -1, hotStep = 0;
   if (!RowAt(pointerX_, pointerY_, hotRow, hotStep)) hotRow = -1;
   char number[8];
-  for (int r = 0; r < kRows; ++r) {
-    std::string_view text;
-    switch (r) {
-      case Display: text = v.fullscreen ? "Full screen" : "Window"; break;
-      case View: text = v.perspective ? "Perspective" : "Flat"; break;
-      case Volume:
-      case PointerSpeed: {
-        const int n = std::snprintf(number, sizeof number, "%d%%", r == Volume ? v.volume : v.pointerSpeed);
-        text = std::string_view(number, static_cast<size_t>(std::max(n, 0)));
-        break;
-      }
-      default: text = v.reveal ? "On" : "Off"; break;
-    }
-    const int32_t y = kPanelY + kRowCentre[r] - glyphs::kCellHeight / 2;
-    const int32_t middle = kPanelX + (kValueLeft + kValueRight) / 2;
-    const bool hot = r == hotRow;
-    font_->Draw(text, middle - Font::Width(text) / 2, y, 255, hot && hotStep == 0 ? kHotInk : kInk);
-    if (Stepped(r)) {
-      font_->Draw("-", kPanelX + kValueLeft + kStep / 2 - glyphs::kCellWidth / 2, y, 255,
-                  hot && hotStep < 0 ? kHotInk : kInk);
-      font_->Draw("+", kPanelX + kValueRight - kStep / 2 - glyphs::kCellWidth / 2, y, 255,
-                  hot && hotStep > 0 ? kHotInk : kInk);
-    }
-  }
+  for (int r = 0; r < kRows; ++r) DrawRow(r, ValueText(r, v, number), r == hotRow ? hotStep : kNotHot);
+}
+
+void OptionsScreen::DrawRow(int r, std::string_view text, int hotStep) {
+  auto ink = [hotStep](int step) { return hotStep == step ? kHotInk : kInk; };
+  const int32_t y = kPanelY + kRowCentre[r] - glyphs::kCellHeight / 2;
+  const int32_t middle = kPanelX + (kValueLeft + kValueRight) / 2;
+  font_->Draw(text, middle - Font::Width(text) / 2, y, 255, ink(0));
+  if (!Stepped(r)) return;
+  font_->Draw("-", kPanelX + kValueLeft + kStep / 2 - glyphs::kCellWidth / 2, y, 255, ink(-1));
+  font_->Draw("+", kPanelX + kValueRight - kStep / 2 - glyphs::kCellWidth / 2, y, 255, ink(+1));
 }
 
 std::optional<ScreenResult> OptionsScreen::GetExitLink() {

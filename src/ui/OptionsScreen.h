@@ -1,6 +1,7 @@
 #pragma once
 // The options panel: display, view, volume, pointer speed and the hotspot reveal, each change applied at once.
 #include <memory>
+#include <string_view>
 
 #include "graphics/Font.h"
 #include "graphics/Pictures.h"
@@ -31,6 +32,9 @@ class OptionsScreen : public Screen {
  private:
   // The row and step under a screen point: step 0 for a toggle, -1 or +1 for a stepped row's ends; false for none.
   static bool RowAt(int32_t x, int32_t y, int& row, int& step);
+  // Row `r`'s value and, on a stepped row, its - and +; the part at `hotStep` in the hot ink.
+  static constexpr int kNotHot = 2;  // no part of the row
+  void DrawRow(int r, std::string_view text, int hotStep);
 
   RenderDevice* device_;
   OptionsTarget& target_;
