@@ -10,7 +10,7 @@ void Outlines::Push(int32_t x, int32_t y0, int32_t y1, bool rim) {
   spans_.push_back({static_cast<int16_t>(x), static_cast<int16_t>(y0), static_cast<int16_t>(y1), rim});
 }
 
-void Outlines::LookAtColumns(const PanoramaView& view) {
+inline void Outlines::LookAtColumns(const PanoramaView& view) {
   if (looked_) return;
   const size_t columns = static_cast<size_t>(std::max(view.Right(), 0));
   looks_.resize(columns);
@@ -19,14 +19,14 @@ void Outlines::LookAtColumns(const PanoramaView& view) {
   looked_ = true;
 }
 
-// The rows of column x that map into the box, between `top` and `bottom` (inclusive); the rows beyond the picture's
-// edges map to its edge rows.
-bool Outlines::ColumnRows(const PanoramaView& view, const PictureBox& box, int32_t x, int32_t top, int32_t bottom,
-                          int32_t& y0, int32_t& y1) const {
+// The rows of column x that map into the box, within the clip; the rows beyond the picture's edges map to its edge
+// rows.
+inline bool Outlines::ColumnRows(const PanoramaView& view, const PictureBox& box, int32_t x, const Clip& clip,
+                                 int32_t& y0, int32_t& y1) const {
   if (x < 0 || static_cast<size_t>(x) >= looks_.size() || !looksOk_[static_cast<size_t>(x)]) return false;
   const PanoramaView::ColumnLook& look = looks_[static_cast<size_t>(x)];
   if (look.pictureX < box.left || look.pictureX > box.right || look.rowStep <= 0) return false;
-  const int32_t lastRow = static_cast<int32_t>(view.Picture().Height()) - 1;
+  const int32_t top = clip.top, bottom = clip.bottom, lastRow = clip.lastRow;
   const int64_t base = look.rowBase, step = look.rowStep;
   const int64_t need = static_cast<int64_t>(box.top) * 65536 - base;
   const int64_t limit = static_cast<int64_t>(box.bottom + 1) * 65536 - base;
@@ -40,7 +40,7 @@ bool Outlines::ColumnRows(const PanoramaView& view, const PictureBox& box, int32
 }
 
 // Column x's part of the outline, from its rows and its neighbours'.
-void Outlines::PushColumn(int32_t x, const Column& prev, const Column& cur, const Column& next, bool edge) {
+inline void Outlines::PushColumn(int32_t x, const Column& prev, const Column& cur, const Column& next, bool edge) {
   constexpr int32_t t = kThickness;
   static_assert(t == 2, "the ends of a run are two columns wide");
   const int32_t cur0 = cur.y0, cur1 = cur.y1;
@@ -64,7 +64,8 @@ void Outlines::PushColumn(int32_t x, const Column& prev, const Column& cur, cons
 
 bool Outlines::Add(const PanoramaView& view, const PictureBox& box, int32_t clipTop, int32_t clipBottom,
                    int32_t& centreX, int32_t& centreY) {
-  const int32_t top = std::max(view.Top(), clipTop), bottom = std::min(view.Bottom(), clipBottom) - 1;
+  const Clip clip{std::max(view.Top(), clipTop), std::min(view.Bottom(), clipBottom) - 1,
+                  static_cast<int32_t>(view.Picture().Height()) - 1};
   LookAtColumns(view);
   ++version_;
   int64_t sumX = 0, sumY = 0, count = 0;
@@ -74,7 +75,7 @@ bool Outlines::Add(const PanoramaView& view, const PictureBox& box, int32_t clip
   columns_.resize(static_cast<size_t>(last - first + 5));
   for (int32_t x = first - 2; x <= last + 2; ++x) {
     Column& c = columns_[static_cast<size_t>(x - first + 2)];
-    c.in = x >= first && x <= last && ColumnRows(view, box, x, top, bottom, c.y0, c.y1);
+    c.in = x >= first && x <= last && ColumnRows(view, box, x, clip, c.y0, c.y1);
   }
   auto at = [&](int32_t x) -> const Column& { return columns_[static_cast<size_t>(x - first + 2)]; };
   for (int32_t x = first; x <= last; ++x) {

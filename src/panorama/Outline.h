@@ -67,7 +67,10 @@ class Outlines : public PanoramaView::Overlay {
   std::vector<Column> columns_;  // one box's columns, as Add walks them
   void Push(int32_t x, int32_t y0, int32_t y1, bool rim);
   void LookAtColumns(const PanoramaView& view);
-  bool ColumnRows(const PanoramaView& view, const PictureBox& box, int32_t x, int32_t top, int32_t bottom, int32_t& y0,
+  struct Clip {
+    int32_t top, bottom, lastRow;  // screen rows, inclusive; the picture's last row
+  };
+  bool ColumnRows(const PanoramaView& view, const PictureBox& box, int32_t x, const Clip& clip, int32_t& y0,
                   int32_t& y1) const;
   void PushColumn(int32_t x, const Column& prev, const Column& cur, const Column& next, bool edge);
   mutable std::vector<uint16_t> pixels_;  // per pixel its column, with kRim set for a rim pixel
