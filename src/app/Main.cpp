@@ -7,13 +7,13 @@
 #include <string>
 #include <vector>
 
-#include "check/WorldCheck.h"
 #include "app/CommandLine.h"
 #include "app/Folders.h"
 #include "app/Game.h"
 #include "app/Settings.h"
 #include "app/SettingsSchema.h"
 #include "app/Shell.h"
+#include "check/WorldCheck.h"
 #include "system/Diagnostics.h"
 #include "system/Journal.h"
 #include "system/MediaGraph.h"

@@ -27,6 +27,8 @@ struct HotspotRecord {
   uint32_t FailNode = 0, FailView = 0;
   uint32_t Left = 0, Top = 0, Bottom = 0, Right = 0;
   uint32_t Cursor = 0, PassDelay = 0, FailDelay = 0;
+  // Whether a picture point lies on the hotspot, its edges included.
+  bool Contains(uint32_t x, uint32_t y) const { return Left <= x && x <= Right && Top <= y && y <= Bottom; }
 };
 
 // What a hotspot's flag rule does, by the number the file stores; other numbers are read and ignored.

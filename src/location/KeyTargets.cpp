@@ -20,11 +20,11 @@ int Reached(const NodeEntry& node, const PanoramaView& view, const layout::Board
   const size_t hotspots = node.Hotspots().size();
   for (size_t i = 0; i < hotspots; ++i) {
     const HotspotRecord& r = *node.Hotspots()[i]->Record();
-    if (r.Left <= ux && ux <= r.Right && r.Top <= uy && uy <= r.Bottom) return static_cast<int>(i);
+    if (r.Contains(ux, uy)) return static_cast<int>(i);
   }
   for (int k = 0; k < board.count; ++k) {
     const layout::Box& b = board.pieces[k].hit;
-    if (b.left <= px && px <= b.right && b.top <= py && py <= b.bottom) return static_cast<int>(hotspots) + k;
+    if (b.Contains(px, py)) return static_cast<int>(hotspots) + k;
   }
   return -1;
 }

@@ -228,7 +228,7 @@ void Location::HandleHotspots(MouseDevice& mouse) {
   const HotspotEntry* hit = nullptr;
   for (const auto& h : file_->CurrentNode()->Hotspots()) {
     const HotspotRecord& r = *h->Record();
-    if (r.Left <= ux && ux <= r.Right && r.Top <= uy && uy <= r.Bottom) {
+    if (r.Contains(ux, uy)) {
       hit = h.get();
       break;
     }
