@@ -9,6 +9,7 @@
 #include "content/LocationFile.h"
 #include "graphics/GlyphGrid.h"
 #include "media/Picture.h"
+#include "state/NodeTypes.h"
 #include "system/Files.h"
 #include "system/Screen.h"
 

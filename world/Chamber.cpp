@@ -9,6 +9,7 @@
 #include "Sounds.h"
 #include "media/Picture.h"
 #include "puzzles/PuzzleAssets.h"
+#include "state/NodeTypes.h"
 
 namespace world {
 

@@ -9,6 +9,7 @@
 #include "media/Picture.h"
 #include "puzzles/BoardLayouts.h"
 #include "puzzles/PuzzleAssets.h"
+#include "state/NodeTypes.h"
 
 namespace world {
 

@@ -6,6 +6,7 @@
 
 #include "content/LocationRecords.h"
 #include "renderer/Surface.h"
+#include "state/NodeTypes.h"
 #include "system/Screen.h"
 
 namespace world {

@@ -18,6 +18,7 @@
 #include "panorama/PanoramaView.h"
 #include "puzzles/BoardLayouts.h"
 #include "puzzles/PuzzleAssets.h"
+#include "state/NodeTypes.h"
 #include "state/StartPlace.h"
 #include "system/ContentCheck.h"
 #include "system/Files.h"

@@ -4,6 +4,7 @@
 #include <climits>
 
 #include "input/MouseDevice.h"
+#include "state/NodeTypes.h"
 #include "system/Screen.h"
 
 namespace velmora {

@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "puzzles/BoardLayouts.h"
+#include "state/NodeTypes.h"
 #include "system/Diagnostics.h"
 #include "system/Files.h"
 #include "system/Screen.h"

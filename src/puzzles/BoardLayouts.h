@@ -4,6 +4,7 @@
 // moves the painted board and the hit areas together.
 #include <utility>
 
+#include "state/NodeTypes.h"
 #include "system/Screen.h"
 #include "system/Types.h"
 

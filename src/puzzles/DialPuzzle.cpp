@@ -4,6 +4,7 @@
 
 #include "puzzles/BoardLayouts.h"
 #include "puzzles/PuzzleAssets.h"
+#include "state/NodeTypes.h"
 
 namespace velmora {
 namespace {

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "puzzles/Puzzle.h"
+#include "state/NodeTypes.h"
 #include "system/Screen.h"
 
 namespace velmora::assets {

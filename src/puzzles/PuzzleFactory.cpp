@@ -4,6 +4,7 @@
 #include "puzzles/NumberPuzzle.h"
 #include "puzzles/PegPuzzle.h"
 #include "puzzles/Puzzle.h"
+#include "state/NodeTypes.h"
 #include "system/Screen.h"
 
 namespace velmora {

@@ -1,6 +1,6 @@
 #pragma once
-// The screen the game composes and the kinds of node a location holds: the one home of these numbers for every
-// layer, the world generator, the checker and the tests. The window letterboxes the screen on any display.
+// The screen the game composes: the one home of these numbers for every layer, the world generator, the checker
+// and the tests. The window letterboxes the screen on any display.
 #include <bit>
 #include <cstdint>
 
@@ -37,21 +37,5 @@ static_assert(std::bit_cast<uint32_t>(kBarTopCentred) == 0xC3A6F4DFu);
 static_assert(std::bit_cast<uint32_t>(kMenuBandBottomCentred) == 0x4399999Au);
 
 }  // namespace screen
-
-// The node types of a location file: a full panorama, a fixed (flat) node, and the five puzzles; a higher type
-// plays as a fixed node.
-enum class NodeType : uint32_t {
-  Panorama = 0,
-  Fixed = 1,
-  Dial = 2,
-  Pegs = 3,
-  Numbers = 4,
-  Counters = 5,
-  MemorySquares = 6,
-};
-inline constexpr uint32_t kLastNodeType = static_cast<uint32_t>(NodeType::MemorySquares);
-inline constexpr bool IsPuzzleNode(uint32_t type) {
-  return type >= static_cast<uint32_t>(NodeType::Dial) && type <= kLastNodeType;
-}
 
 }  // namespace velmora

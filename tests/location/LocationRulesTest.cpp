@@ -5,6 +5,7 @@
 #include "puzzles/MemorySquarePuzzle.h"
 #include "puzzles/NumberPuzzle.h"
 #include "puzzles/PegPuzzle.h"
+#include "state/NodeTypes.h"
 
 namespace velmora {
 namespace {

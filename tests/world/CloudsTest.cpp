@@ -8,6 +8,7 @@
 #include "TestSupport.h"
 #include "World.h"
 #include "media/Picture.h"
+#include "state/NodeTypes.h"
 
 namespace world {
 namespace {

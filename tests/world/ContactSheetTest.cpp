@@ -5,6 +5,7 @@
 #include "TestSupport.h"
 #include "content/LocationFile.h"
 #include "graphics/GlyphGrid.h"
+#include "state/NodeTypes.h"
 
 namespace velmora {
 namespace {
