@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Fails, naming the files, when any C++ source drifts from .clang-format.
+# Fails, naming the files, when any C++ source drifts from .clang-format, or when a file of the game's sources
+# grows past 400 lines (a file that long holds more than one job).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 drifted=()
@@ -12,3 +13,13 @@ if [ ${#drifted[@]} -gt 0 ]; then
   exit 1
 fi
 echo "formatting: every C++ file follows .clang-format"
+long=()
+while IFS= read -r f; do
+  [ "$(wc -l <"$f")" -le 400 ] || long+=("$f ($(wc -l <"$f") lines)")
+done < <(git ls-files 'src/*.cpp' 'src/*.h' 2>/dev/null || find src -name '*.cpp' -o -name '*.h')
+if [ ${#long[@]} -gt 0 ]; then
+  echo "These files of src/ are over 400 lines: split them by job:"
+  printf '  %s\n' "${long[@]}"
+  exit 1
+fi
+echo "length: no file of src/ is over 400 lines"
