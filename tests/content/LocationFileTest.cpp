@@ -3,6 +3,7 @@
 
 #include "TestSupport.h"
 #include "content/LocationFile.h"
+#include "content/RecordLayouts.h"
 
 namespace velmora {
 namespace {
@@ -141,7 +142,7 @@ class BinaryX {
     return *this;
   }
   // template NAME { GUID members... [...] }, members given as (type token or 0 for STRING) names.
-  BinaryX& Template(const std::string& name, const Guid& g, std::initializer_list<std::pair<uint16_t, const char*>> m,
+  BinaryX& Template(const std::string& name, const Guid& g, const std::vector<std::pair<uint16_t, const char*>>& m,
                     bool open) {
     Tok(31).Name(name).Tok(10).GuidOf(g);
     for (auto& [type, member] : m) Tok(type).Name(member).Tok(20);
@@ -160,27 +161,12 @@ TEST(LocationFileTest, TextAndBinaryGiveTheSameTree) {
                               Node("p.jpg", 4, 2, Hotspot(11, 5, "   FlagRuleRecord { 1; 7; 2; }\n")) + "}\n"));
   BinaryX b;
   constexpr uint16_t S = 49, D = 41;
-  b.Template("LocationRecord", guids::LocationRecord, {{S, "FileName"}, {S, "AmbientSound"}}, true);
-  b.Template("NodeRecord", guids::NodeRecord, {{S, "Panorama"}, {D, "NodeID"}, {D, "Type"}}, true);
-  b.Template("HotspotRecord", guids::HotspotRecord,
-             {{D, "Tag"},
-              {S, "PassSound"},
-              {S, "FailSound"},
-              {S, "PassFile"},
-              {D, "PassNode"},
-              {D, "PassView"},
-              {S, "FailFile"},
-              {D, "FailNode"},
-              {D, "FailView"},
-              {D, "Left"},
-              {D, "Top"},
-              {D, "Bottom"},
-              {D, "Right"},
-              {D, "Cursor"},
-              {D, "PassDelay"},
-              {D, "FailDelay"}},
-             true);
-  b.Template("FlagRuleRecord", guids::FlagRuleRecord, {{D, "Kind"}, {D, "Flag"}, {D, "Value"}}, false);
+  for (const test::RecordLayout& r : test::RecordLayouts()) {
+    if (std::string_view(r.name) == "AnimationRecord") continue;  // this file holds none
+    std::vector<std::pair<uint16_t, const char*>> members;
+    for (const auto& [string, name] : r.members) members.emplace_back(string ? S : D, name);
+    b.Template(r.name, *r.guid, members, r.open);
+  }
   b.Name("LocationRecord").Tok(10).Str("t.X").Str("amb.wav");
   b.Name("NodeRecord").Tok(10).Str("p.jpg").Ints({4, 2});
   b.Name("HotspotRecord").Tok(10).Ints({0}).Str("step.wav").Str("").Str("").Ints({5, 512}).Str("");

@@ -4,6 +4,7 @@
 #include "TestSupport.h"
 #include "content/LocationFile.h"
 #include "content/LocationWriter.h"
+#include "content/RecordLayouts.h"
 
 namespace velmora {
 namespace {
@@ -96,59 +97,14 @@ TEST(LocationWriterTest, RecordsWithoutAParentAreLeftOut) {
 TEST(LocationWriterTest, TheTemplatesDeclareEachRecordsMembersInFileOrder) {
   XTemplateRegistry registry;
   ASSERT_TRUE(registry.RegisterTemplates("xof 0303txt 0032\n" + LocationTemplatesText()));
-  struct Expected {
-    const char* name;
-    const Guid* guid;
-    std::vector<std::pair<XType, const char*>> members;
-    bool open;
-  };
-  constexpr XType S = XType::String, D = XType::DWord;
-  const Expected expected[] = {
-      {"LocationRecord", &guids::LocationRecord, {{S, "FileName"}, {S, "AmbientSound"}}, true},
-      {"NodeRecord", &guids::NodeRecord, {{S, "Panorama"}, {D, "NodeID"}, {D, "Type"}}, true},
-      {"HotspotRecord",
-       &guids::HotspotRecord,
-       {{D, "Tag"},
-        {S, "PassSound"},
-        {S, "FailSound"},
-        {S, "PassFile"},
-        {D, "PassNode"},
-        {D, "PassView"},
-        {S, "FailFile"},
-        {D, "FailNode"},
-        {D, "FailView"},
-        {D, "Left"},
-        {D, "Top"},
-        {D, "Bottom"},
-        {D, "Right"},
-        {D, "Cursor"},
-        {D, "PassDelay"},
-        {D, "FailDelay"}},
-       true},
-      {"FlagRuleRecord", &guids::FlagRuleRecord, {{D, "Kind"}, {D, "Flag"}, {D, "Value"}}, false},
-      {"AnimationRecord",
-       &guids::AnimationRecord,
-       {{S, "Frames"},
-        {D, "Left"},
-        {D, "Top"},
-        {D, "Width"},
-        {D, "Height"},
-        {D, "Count"},
-        {D, "Columns"},
-        {D, "Rate"},
-        {D, "Loops"},
-        {D, "Flag"},
-        {D, "Value"}},
-       false},
-  };
-  for (const Expected& e : expected) {
+  for (const test::RecordLayout& e : test::RecordLayouts()) {
     const XTemplate* t = registry.Find(e.name);
     ASSERT_NE(t, nullptr) << e.name;
     EXPECT_TRUE(t->guid == *e.guid) << e.name;
     EXPECT_EQ(t->children, e.open ? XTemplate::Children::Open : XTemplate::Children::Closed) << e.name;
     ASSERT_EQ(t->members.size(), e.members.size()) << e.name;
     for (size_t i = 0; i < e.members.size(); ++i) {
-      EXPECT_EQ(t->members[i].type, e.members[i].first) << e.name << " " << i;
+      EXPECT_EQ(t->members[i].type, e.members[i].first ? XType::String : XType::DWord) << e.name << " " << i;
       EXPECT_EQ(t->members[i].name, e.members[i].second) << e.name << " " << i;
       EXPECT_TRUE(t->members[i].dims.empty()) << e.name << " " << i;
     }

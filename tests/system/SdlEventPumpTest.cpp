@@ -54,14 +54,17 @@ struct PumpFixture {
   }
 };
 
+// A key with its modifiers, and what the game hears of its press.
+struct KeyCase {
+  SDL_Keycode sym;
+  uint16_t mod;
+  std::vector<Message> heard;
+};
+
 TEST(SdlEventPumpTest, EveryKeyTheGameUsesIsHeardAsItsKeyOrCharacter) {
   PumpFixture f;
   if (!f.native) GTEST_SKIP() << "SDL's dummy video driver is not available";
-  struct Case {
-    SDL_Keycode sym;
-    uint16_t mod;
-    std::vector<Message> heard;
-  } const cases[] = {
+  const KeyCase cases[] = {
       {SDLK_LEFT, KMOD_NONE, {{WM_KEYDOWN, VK_LEFT}}},
       {SDLK_RIGHT, KMOD_NONE, {{WM_KEYDOWN, VK_RIGHT}}},
       {SDLK_h, KMOD_NONE, {{WM_KEYDOWN, VK_H}}},
@@ -89,7 +92,7 @@ TEST(SdlEventPumpTest, EveryKeyTheGameUsesIsHeardAsItsKeyOrCharacter) {
       {SDLK_F1, KMOD_NONE, {}},
       {SDLK_UP, KMOD_NONE, {}},
   };
-  for (const Case& c : cases) {
+  for (const KeyCase& c : cases) {
     SCOPED_TRACE(testing::Message() << "key " << c.sym << " mod " << c.mod);
     PumpFixture::Key(c.sym, true, c.mod);
     EXPECT_EQ(f.Heard(), c.heard);
@@ -100,11 +103,7 @@ TEST(SdlEventPumpTest, EveryKeyTheGameUsesIsHeardAsItsKeyOrCharacter) {
 TEST(SdlEventPumpTest, ARepeatIsHeardOnlyForKeysThatStepOrType) {
   PumpFixture f;
   if (!f.native) GTEST_SKIP() << "SDL's dummy video driver is not available";
-  struct Case {
-    SDL_Keycode sym;
-    uint16_t mod;
-    std::vector<Message> heard;
-  } const cases[] = {
+  const KeyCase cases[] = {
       {SDLK_LEFT, KMOD_NONE, {}},
       {SDLK_h, KMOD_NONE, {}},
       {SDLK_F5, KMOD_NONE, {}},
@@ -120,7 +119,7 @@ TEST(SdlEventPumpTest, ARepeatIsHeardOnlyForKeysThatStepOrType) {
       {SDLK_EQUALS, KMOD_LSHIFT, {{WM_CHAR, '+'}}},
       {SDLK_a, KMOD_NONE, {{WM_CHAR, 'a'}}},
   };
-  for (const Case& c : cases) {
+  for (const KeyCase& c : cases) {
     SCOPED_TRACE(testing::Message() << "key " << c.sym << " mod " << c.mod);
     PumpFixture::Key(c.sym, true, c.mod, true);
     EXPECT_EQ(f.Heard(), c.heard);
