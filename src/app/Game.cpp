@@ -116,12 +116,13 @@ void Game::CarryOut(const ScreenResult& result) {
   const char* slot = result.slotFile.c_str();
   const bool loading = result.action == ScreenResult::Action::LoadSlot;
   if (!loading && result.action != ScreenResult::Action::SaveSlot) return;
-  if (loading ? LoadFromSlot(slot) : SaveToSlot(slot)) {
+  const Status saved = loading ? Status() : SaveToSlot(slot);
+  if (loading ? LoadFromSlot(slot) : saved.Ok()) {
     const LocationFile* file = location_ ? location_->File() : nullptr;
     const std::string place = file && file->Header() ? story::NameOfPlace(file->Header()->FileName) : "";
     Notify((loading ? "Loaded: " : "Saved: ") + place);
   } else if (!loading) {
-    ReportFailedSlot(slot, true);  // a load that fails says why itself
+    ReportFailedSlot(slot, &saved);  // a load that fails says why itself
   }
 }
 

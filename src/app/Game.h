@@ -73,7 +73,7 @@ class Game : public ShellGame, public OptionsTarget {
   const std::string& SaveFolder() const { return saveFolder_; }
   // Decoding the start picture since before the window was made (handed to the location at Load).
   void SetStartPrefetcher(std::unique_ptr<PicturePrefetcher> prefetcher) { startPrefetcher_ = std::move(prefetcher); }
-  bool SaveToSlot(const char* slotFile);
+  Status SaveToSlot(const char* slotFile);
   // False, with the player told and nothing changed, for a save that cannot be read or names a place (a location
   // file, a node) this world does not hold.
   bool LoadFromSlot(const char* slotFile);
@@ -95,7 +95,8 @@ class Game : public ShellGame, public OptionsTarget {
   void StepPointer(bool backwards);
   void TakeWayBack();
   void ReportMissingStart(const char* sceneFile);
-  void ReportFailedSlot(const char* slotFile, bool saving);
+  // A load that failed (`saving` null), or a save and why it failed.
+  void ReportFailedSlot(const char* slotFile, const Status* saving);
   // On standard error and in a message box: for what a player must not miss.
   void TellPlayer(const std::string& text);
 
@@ -107,7 +108,6 @@ class Game : public ShellGame, public OptionsTarget {
   std::string saveFolder_;
   std::function<void(Projection)> projectionSwitched_;
   ProgramHooks hooks_;
-  std::string saveProblem_;  // why the last save failed
   int pointerSpeed_ = 100;
   std::unique_ptr<PicturePrefetcher> startPrefetcher_;
   // Declared in the order they depend on each other, so they are destroyed in reverse: the location (which

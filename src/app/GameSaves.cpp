@@ -14,29 +14,27 @@
 
 namespace velmora {
 
-bool Game::SaveToSlot(const char* slotFile) {
-  if (!location_ || !flags_) return false;
-  LocationFile* file = location_->File();
-  PanoramaView* view = location_->View();
-  if (file == nullptr || file->CurrentNode() == nullptr || view == nullptr || file->Header() == nullptr) return false;
+Status Game::SaveToSlot(const char* slotFile) {
+  LocationFile* file = location_ ? location_->File() : nullptr;
+  PanoramaView* view = location_ ? location_->View() : nullptr;
+  if (!flags_ || file == nullptr || file->CurrentNode() == nullptr || view == nullptr || file->Header() == nullptr)
+    return Status::Missing("there is no place to save");
   const float position = view->Position();
   const uint32_t look = position >= 0.0f && position < 4294967296.0f ? static_cast<uint32_t>(std::trunc(position)) : 0;
   std::error_code ec;
   if (!saveFolder_.empty()) std::filesystem::create_directories(Utf8Path(saveFolder_), ec);
-  errno = 0;
-  if (WriteSaveGame(SlotPath(saveFolder_, slotFile).c_str(),
-                    PlaceToSave(file->Header()->FileName, file->CurrentNode()->Record()->NodeID, look, *flags_)))
-    return true;
+  Status saved =
+      WriteSaveGame(SlotPath(saveFolder_, slotFile).c_str(),
+                    PlaceToSave(file->Header()->FileName, file->CurrentNode()->Record()->NodeID, look, *flags_));
   // The folder's own failure says more than the write's that follows from it.
-  saveProblem_ = ec ? ec.message() : errno != 0 ? std::strerror(errno) : "";
-  return false;
+  return saved || !ec ? saved : Status::Failed(ec.message());
 }
 
 bool Game::LoadFromSlot(const char* slotFile) {
   if (!location_ || !flags_) return false;
   const std::optional<std::vector<SavedPlace>> saved = ReadSaveGame(SlotPath(saveFolder_, slotFile).c_str());
   if (!saved) {
-    ReportFailedSlot(slotFile, false);
+    ReportFailedSlot(slotFile, nullptr);
     return false;
   }
   // Every place must be one of this world before anything is applied: a save of another world (or of an older
@@ -58,13 +56,13 @@ bool Game::LoadFromSlot(const char* slotFile) {
   return true;
 }
 
-void Game::ReportFailedSlot(const char* slotFile, bool saving) {
+void Game::ReportFailedSlot(const char* slotFile, const Status* saving) {
   // Saves are written whole or not at all and a save is read whole or not at all, so nothing changed; the player
   // must still know.
   std::error_code ec;
   const std::string folder = Utf8Name(saveFolder_.empty() ? std::filesystem::current_path(ec)
                                                           : std::filesystem::absolute(Utf8Path(saveFolder_), ec));
-  const std::string why = std::exchange(saveProblem_, std::string());
+  const std::string why = saving != nullptr ? saving->Why() : "";
   const std::string text = saving
                                ? std::string("Velmora could not save the game into \"") + slotFile +
                                      "\" in the folder\n" + os::Shown(folder) + (why.empty() ? "" : "\n(" + why + ")") +

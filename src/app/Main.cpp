@@ -60,9 +60,9 @@ bool PrepareRecording(const velmora::CommandLine& options, std::string& record) 
   std::error_code ec;
   const std::filesystem::path asked = Utf8Path(record);
   record = Utf8Name(std::filesystem::absolute(asked, ec));
-  const std::string why = ec ? ec.message() : PrepareJournal(record);
-  if (why.empty()) return true;
-  Say("cannot record into %s: %s\n", Utf8Name(asked).c_str(), why.c_str());
+  const Status prepared = ec ? Status::Failed(ec.message()) : PrepareJournal(record);
+  if (prepared) return true;
+  Say("cannot record into %s: %s\n", Utf8Name(asked).c_str(), prepared.Why().c_str());
   return false;
 }
 

@@ -85,16 +85,14 @@ std::string WithValue(const std::string& line, const std::string& value) {
 }
 
 // The file's lines as they are now (none when it is gone); false, with why, when it is there but cannot be read.
-bool ReadLinesNow(const std::string& path, std::vector<std::string>& lines, bool& byteOrderMark, std::string* why) {
+Status ReadLinesNow(const std::string& path, std::vector<std::string>& lines, bool& byteOrderMark) {
   std::error_code ec;
-  if (!std::filesystem::exists(std::filesystem::symlink_status(Utf8Path(path), ec))) return true;
+  if (!std::filesystem::exists(std::filesystem::symlink_status(Utf8Path(path), ec))) return {};
   std::vector<uint8_t> bytes;
-  if (const std::string unreadable = Unreadable(path, bytes); !unreadable.empty()) {
-    if (why != nullptr) *why = unreadable;
-    return false;
-  }
+  if (std::string unreadable = Unreadable(path, bytes); !unreadable.empty())
+    return Status::Refused(std::move(unreadable));
   lines = SplitLines(std::string(bytes.begin(), bytes.end()), byteOrderMark);
-  return true;
+  return {};
 }
 
 std::map<std::string, std::string> ChangedSince(const std::map<std::string, std::string>& values,
@@ -162,19 +160,18 @@ Settings Settings::Load(const std::string& path) {
   return settings;
 }
 
-bool Settings::Save(const std::string& path, std::string* why) const {
-  if (path.empty() || !writable_) return false;
+Status Settings::Save(const std::string& path) const {
+  if (path.empty()) return Status::Missing("there is no place for settings");
+  if (!writable_) return Status::Refused("the file could not be read, so it is left as it is");
   // Into the file as it is now: another game running at once may have written its own changes since this one
   // read it, and only this game's changes are this game's to write.
   std::vector<std::string> lines;  // none when the file is gone
   bool byteOrderMark = false;
-  if (!ReadLinesNow(path, lines, byteOrderMark, why)) return false;
+  if (Status read = ReadLinesNow(path, lines, byteOrderMark); !read) return read;
   const std::string text = Rewritten(lines, byteOrderMark, ChangedSince(values_, read_));
   std::error_code ec;
   std::filesystem::create_directories(Utf8Path(path).parent_path(), ec);
-  if (WriteFileAtomically(path, text)) return true;
-  if (why != nullptr) *why = errno == EINVAL ? "it is not a regular file" : std::strerror(errno);
-  return false;
+  return WriteFileAtomically(path, text);
 }
 
 void Settings::Written(const Settings& saved) {
@@ -230,12 +227,11 @@ void SettingsKeeper::Run() {
     pending_ = false;
     writing_ = true;
     lock.unlock();
-    std::string why;
-    const bool saved = snapshot.Save(path_, &why);
-    if (!saved) Say("cannot write %s: %s\n", os::Shown(path_).c_str(), why.c_str());
+    const Status saved = snapshot.Save(path_);
+    if (!saved) Say("cannot write %s: %s\n", os::Shown(path_).c_str(), saved.Why().c_str());
     lock.lock();
     if (saved) settings_.Written(snapshot);
-    problem_ = saved ? "" : why;
+    problem_ = saved.Why();
     writing_ = false;
     ++writes_;
     changed_.notify_all();

@@ -7,6 +7,8 @@
 #include <string>
 #include <thread>
 
+#include "base/Status.h"
+
 namespace velmora {
 
 // The keys the game knows, with their defaults and spellings, are in SettingsSchema.h.
@@ -20,8 +22,8 @@ class Settings {
   // Writes the settings changed since the file was read into the file as it is now (another game may have
   // written it since): its comments, unknown keys and other lines stay, each changed setting's line takes its new
   // value (keeping its comment and line ending), new settings go at the end; the file is replaced whole (never
-  // half-written). False on failure (with why, when asked), and always when the file could not be read.
-  bool Save(const std::string& path, std::string* why = nullptr) const;
+  // half-written). Fails (saying why) when it cannot, and always when the file could not be read.
+  Status Save(const std::string& path) const;
   // After `saved` (a copy of these settings) was written: its values are the file's now, no longer changes.
   void Written(const Settings& saved);
   // False when a file was there that could not be read: it is left alone.

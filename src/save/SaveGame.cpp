@@ -59,17 +59,17 @@ void RestoreFlags(const SavedPlace& place, GameFlags& flags) {
   for (const auto& [id, value] : place.flags) flags.Set(id, value);
 }
 
-bool WriteSaveGame(const char* fileName, const SavedPlace& place) {
-  if (fileName == nullptr) return false;
+Status WriteSaveGame(const char* fileName, const SavedPlace& place) {
+  if (fileName == nullptr) return Status::Missing("no slot was named");
   XTemplateRegistry registry;
   registry.RegisterTemplates(StandardTemplates());
-  if (!registry.RegisterTemplates(kSaveTemplates)) return false;
+  if (!registry.RegisterTemplates(kSaveTemplates)) return Status::Failed("the save's templates do not read");
   const XTemplate* info = registry.Find(kSaveInfo);
   const XTemplate* flag = registry.Find(kFlagInfo);
-  if (info == nullptr || flag == nullptr) return false;
+  if (info == nullptr || flag == nullptr) return Status::Failed("the save's templates do not read");
 
   auto root = MakeXData(*info, "SaveGameData", {XString(place.scene), XDWord(place.camera), XDWord(place.look)});
-  if (!root) return false;
+  if (!root) return Status::Refused("the place cannot be written in a save");
   for (const auto& [id, value] : place.flags) {
     XChild child;
     child.data = MakeXData(*flag, "SaveGameData", {XDWord(id), XDWord(value)});
@@ -80,14 +80,14 @@ bool WriteSaveGame(const char* fileName, const SavedPlace& place) {
   writer.AddTemplate(*flag);
   writer.AddObject(*root);
   std::string text;
-  if (!writer.WriteToString(text)) return false;
+  if (!writer.WriteToString(text)) return Status::Refused("the place cannot be written in a save");
 
   const std::string target = UpperCaseName(fileName);
   const std::string existing = FindFileNoCase(target);
-  if (!WriteFileAtomically(target, text)) return false;
+  if (Status written = WriteFileAtomically(target, text); !written) return written;
   std::error_code ec;  // an old slot of another case that cannot be removed is left; the new one is written
   if (!existing.empty() && existing != target) std::filesystem::remove(Utf8Path(existing), ec);
-  return true;
+  return {};
 }
 
 namespace {

@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "base/Status.h"
 #include "state/GameFlags.h"
 
 namespace velmora {
@@ -32,8 +33,8 @@ inline constexpr uint32_t kMaxSavedPlaces = 16;
 inline constexpr uint32_t kMaxSavedFlags = 4096;   // in the whole file
 inline constexpr size_t kMaxSavedNameBytes = 255;  // a location file's name
 
-// True when the whole file was written; a failed save leaves the old slot untouched.
-bool WriteSaveGame(const char* fileName, const SavedPlace& place);
+// Whether the whole file was written, and why not; a failed save leaves the old slot untouched.
+Status WriteSaveGame(const char* fileName, const SavedPlace& place);
 // Every saved place of the file, in file order (a save the game writes holds one). None when the file is missing,
 // unreadable or holds no usable place; a place outside the data folder is refused and named.
 std::optional<std::vector<SavedPlace>> ReadSaveGame(const char* fileName);

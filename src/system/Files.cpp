@@ -4,6 +4,7 @@
 #include <cctype>
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <memory>
 
@@ -130,22 +131,22 @@ bool FolderIsWritable(const std::string& folder) {
   return !p.empty() && os::MayCreateIn(Utf8Name(p));
 }
 
-bool WriteFileAtomically(const std::string& name, std::string_view data) {
+Status WriteFileAtomically(const std::string& name, std::string_view data) {
   const std::string path = ThroughLinks(name);
   // Only a regular file is replaced: a name (or a link) that leads to a device, a FIFO or a folder stays as it is.
   if (const os::Kind kind = os::KindOf(path); kind != os::Kind::Regular && kind != os::Kind::Missing) {
     errno = kind == os::Kind::Folder ? EISDIR : EINVAL;
-    return false;
+    return Status::Refused(kind == os::Kind::Folder ? std::strerror(EISDIR) : "it is not a regular file");
   }
   RemoveStaleTemporaries(path);
   const std::string temp = path + ".tmp-" + std::to_string(os::CurrentProcess());
   errno = 0;
-  if (os::WriteDurably(temp, data) && os::ReplaceDurably(temp, path)) return true;
+  if (os::WriteDurably(temp, data) && os::ReplaceDurably(temp, path)) return {};
   const int why = errno == 0 ? EIO : errno;  // a short write without an error is a full disk's
   std::error_code ignored;
   std::filesystem::remove(Utf8Path(temp), ignored);
-  errno = why;  // the caller names the failure
-  return false;
+  errno = why;
+  return Status::Failed(std::strerror(why));
 }
 
 bool IdentifyFile(const std::string& path, FileIdentity& out) { return os::Identify(path, out); }

@@ -6,6 +6,8 @@
 #include <string_view>
 #include <vector>
 
+#include "base/Status.h"
+
 namespace velmora {
 
 // False for a name that could reach outside the data folder: an absolute path (also a drive or a backslash
@@ -49,8 +51,8 @@ bool FolderIsWritable(const std::string& folder);
 
 // Writes `data` to a temporary file beside `path`, flushes it to disk and renames it over `path`; a symbolic link
 // is followed, so its target is replaced and the link stays. Temporaries left by processes that are gone are
-// removed; another running game's are not. On any failure the old file is left as it was, false is returned and
-// errno says why.
-bool WriteFileAtomically(const std::string& path, std::string_view data);
+// removed; another running game's are not. On any failure the old file is left as it was and the status says why
+// (errno too, for the system's own words).
+Status WriteFileAtomically(const std::string& path, std::string_view data);
 
 }  // namespace velmora

@@ -170,12 +170,12 @@ std::string ReadRecord(const std::string& line, std::vector<JournalRead>& reads,
 
 }  // namespace
 
-std::string PrepareJournal(const std::string& path) {
+Status PrepareJournal(const std::string& path) {
   std::string why;
   FILE* f = os::OpenRegularForWriting(path, why);
-  if (f == nullptr) return why;
+  if (f == nullptr) return Status::Refused(why);
   std::fclose(f);
-  return "";
+  return {};
 }
 
 std::unique_ptr<Platform> CreateRecordingPlatform(std::unique_ptr<Platform> inner, const std::string& path) {

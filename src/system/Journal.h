@@ -17,14 +17,15 @@
 #include <string_view>
 #include <vector>
 
+#include "base/Status.h"
 #include "system/InputEvent.h"
 #include "system/Platform.h"
 
 namespace velmora {
 
-// Opens (creates or empties) the journal file at `path`; empty when it can be written, else why not. Only a
-// regular file is taken: a FIFO would block the game before its window, a device would swallow the journal.
-std::string PrepareJournal(const std::string& path);
+// Opens (creates or empties) the journal file at `path`, or says why it cannot. Only a regular file is taken: a
+// FIFO would block the game before its window, a device would swallow the journal.
+Status PrepareJournal(const std::string& path);
 
 // Wraps a platform so that its mouse reads and key characters are written to `path` as they happen; a failure
 // while writing is named on standard error when the game ends.

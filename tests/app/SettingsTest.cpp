@@ -138,14 +138,15 @@ TEST(SettingsTest, AFailedWriteSaysWhy) {
   std::ofstream(dir.File("velmora")) << "a file where the folder should be";
   Settings s;
   s.Set("view", "flat");
-  std::string why;
-  EXPECT_FALSE(s.Save(dir.File("velmora/velmora.conf"), &why));
-  EXPECT_EQ(why, std::strerror(ENOTDIR));
+  const Status noFolder = s.Save(dir.File("velmora/velmora.conf"));
+  EXPECT_EQ(noFolder.code(), Status::Code::Failed);
+  EXPECT_EQ(noFolder.Why(), std::strerror(ENOTDIR));
   // A link to something that is not a file (here a FIFO; a device alike) is never replaced.
   ASSERT_EQ(mkfifo(dir.File("pipe").c_str(), 0644), 0);
   std::filesystem::create_symlink(dir.File("pipe"), dir.File("piped.conf"));
-  EXPECT_FALSE(s.Save(dir.File("piped.conf"), &why));
-  EXPECT_EQ(why, "it is not a regular file");
+  const Status piped = s.Save(dir.File("piped.conf"));
+  EXPECT_EQ(piped.code(), Status::Code::Refused);
+  EXPECT_EQ(piped.Why(), "it is not a regular file");
   EXPECT_EQ(std::filesystem::status(dir.File("pipe")).type(), std::filesystem::file_type::fifo);
 }
 

@@ -268,8 +268,8 @@ TEST(SaveGameTest, AnOldSlotThatCannotBeRemovedDoesNotStopTheSave) {
   const std::string old = "'" + dir.File("savegame01.x") + "'";
   if (std::system(("chattr +i " + old + " 2>/dev/null").c_str()) != 0) GTEST_SKIP() << "no immutable files here";
   bool saved = false;
-  EXPECT_NO_THROW(saved =
-                      WriteSaveGame(dir.File("SAVEGAME01.X").c_str(), Place("AncientRoom.X", 7, 512, StartFlags())));
+  EXPECT_NO_THROW(
+      saved = WriteSaveGame(dir.File("SAVEGAME01.X").c_str(), Place("AncientRoom.X", 7, 512, StartFlags())).Ok());
   EXPECT_EQ(std::system(("chattr -i " + old).c_str()), 0);
   EXPECT_TRUE(saved);
   EXPECT_TRUE(std::filesystem::exists(dir.File("SAVEGAME01.X")));
