@@ -186,30 +186,20 @@ std::string Settings::Get(const std::string& key, const std::string& fallback) c
 SettingsKeeper::SettingsKeeper(Settings settings, std::string path)
     : path_(std::move(path)), settings_(std::move(settings)) {}
 
-SettingsKeeper::~SettingsKeeper() {
-  {
-    std::lock_guard<std::mutex> lock(mutex_);
-    stop_ = true;
-  }
-  changed_.notify_all();
-  if (worker_.joinable()) worker_.join();  // it writes what is pending first
-}
+SettingsKeeper::~SettingsKeeper() = default;
 
 void SettingsKeeper::Remember(const std::string& key, const std::string& value) {
-  {
-    std::lock_guard<std::mutex> lock(mutex_);
-    settings_.Set(key, value);
-    // Named at the start: no place to keep them, or a file that could not be read and stays as it is.
-    if (path_.empty() || !settings_.Writable()) return;
-    pending_ = true;
-    if (!worker_.joinable()) worker_ = std::thread([this] { Run(); });  // on the first change
-  }
-  changed_.notify_all();
+  const std::lock_guard<std::mutex> lock(mutex_);
+  settings_.Set(key, value);
+  // Named at the start: no place to keep them, or a file that could not be read and stays as it is.
+  if (path_.empty() || !settings_.Writable()) return;
+  if (std::exchange(pending_, true)) return;  // the write already posted takes this change too
+  writer_.Post([this] { WriteLatest(); });
 }
 
 int SettingsKeeper::Flush() {
-  std::unique_lock<std::mutex> lock(mutex_);
-  changed_.wait(lock, [this] { return !pending_ && !writing_; });
+  writer_.Flush();
+  const std::lock_guard<std::mutex> lock(mutex_);
   return writes_;
 }
 
@@ -218,24 +208,17 @@ std::string SettingsKeeper::TakeProblem() {
   return std::exchange(problem_, std::string());
 }
 
-void SettingsKeeper::Run() {
+void SettingsKeeper::WriteLatest() {
   std::unique_lock<std::mutex> lock(mutex_);
-  for (;;) {
-    changed_.wait(lock, [this] { return pending_ || stop_; });
-    if (!pending_) return;  // stopping, and everything is written
-    const Settings snapshot = settings_;
-    pending_ = false;
-    writing_ = true;
-    lock.unlock();
-    const Status saved = snapshot.Save(path_);
-    if (!saved) Say("cannot write %s: %s\n", os::Shown(path_).c_str(), saved.Why().c_str());
-    lock.lock();
-    if (saved) settings_.Written(snapshot);
-    problem_ = saved.Why();
-    writing_ = false;
-    ++writes_;
-    changed_.notify_all();
-  }
+  const Settings snapshot = settings_;
+  pending_ = false;  // a change from now on posts a write of its own
+  lock.unlock();
+  const Status saved = snapshot.Save(path_);
+  if (!saved) Say("cannot write %s: %s\n", os::Shown(path_).c_str(), saved.Why().c_str());
+  lock.lock();
+  if (saved) settings_.Written(snapshot);
+  problem_ = saved.Why();
+  ++writes_;
 }
 
 std::string SettingsPath() {

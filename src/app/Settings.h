@@ -1,11 +1,11 @@
 #pragma once
 // The player's settings: "key = value" lines, "#" starting a comment, kept in
 // $XDG_CONFIG_HOME/velmora/velmora.conf (or ~/.config/velmora/velmora.conf).
-#include <condition_variable>
 #include <map>
 #include <mutex>
 #include <string>
-#include <thread>
+
+#include "system/BackgroundQueue.h"
 
 #include "base/Status.h"
 
@@ -56,16 +56,16 @@ class SettingsKeeper {
   std::string TakeProblem();
 
  private:
-  void Run();
+  // One write of the settings as they are when it starts: the changes made before it are written together.
+  void WriteLatest();
 
   std::string path_;
-  mutable std::mutex mutex_;
-  std::condition_variable changed_;
+  std::mutex mutex_;
   Settings settings_;
-  bool pending_ = false, writing_ = false, stop_ = false;
+  bool pending_ = false;  // a write is posted and has not yet taken its copy
   int writes_ = 0;
   std::string problem_;
-  std::thread worker_;
+  BackgroundQueue writer_;  // last: its end writes what is pending while the rest is still there
 };
 
 // Where the settings file lives; empty when neither XDG_CONFIG_HOME nor HOME is set.
