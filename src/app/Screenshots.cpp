@@ -19,14 +19,7 @@ ScreenshotWriter::ScreenshotWriter(Encoder encoder) : encoder_(std::move(encoder
     };
 }
 
-ScreenshotWriter::~ScreenshotWriter() {
-  {
-    std::lock_guard<std::mutex> lock(mutex_);
-    stop_ = true;
-  }
-  changed_.notify_all();
-  if (worker_.joinable()) worker_.join();
-}
+ScreenshotWriter::~ScreenshotWriter() = default;
 
 bool ScreenshotWriter::Take(const uint32_t* pixels, uint32_t width, uint32_t height, size_t pitch,
                             const std::string& folder, std::time_t when) {
@@ -51,12 +44,9 @@ bool ScreenshotWriter::Take(const uint32_t* pixels, uint32_t width, uint32_t hei
   shot.height = height;
   shot.folder = folder;
   shot.when = when;
-  {
-    std::lock_guard<std::mutex> lock(mutex_);
-    waiting_.push_back(std::move(shot));
-    if (!worker_.joinable()) worker_ = std::thread([this] { Run(); });  // on the first shot
-  }
-  changed_.notify_all();
+  const std::lock_guard<std::mutex> lock(mutex_);
+  waiting_.push_back(std::move(shot));
+  writer_.Post([this] { WriteNext(); });
   return true;
 }
 
@@ -69,29 +59,22 @@ bool ScreenshotWriter::TakeReport(std::string& text) {
 }
 
 std::vector<std::string> ScreenshotWriter::Finish() {
-  std::unique_lock<std::mutex> lock(mutex_);
-  changed_.wait(lock, [this] { return waiting_.empty() && !writing_; });
+  writer_.Flush();
+  const std::lock_guard<std::mutex> lock(mutex_);
   return written_;
 }
 
-void ScreenshotWriter::Run() {
+void ScreenshotWriter::WriteNext() {
   std::unique_lock<std::mutex> lock(mutex_);
-  for (;;) {
-    changed_.wait(lock, [this] { return !waiting_.empty() || stop_; });
-    if (waiting_.empty()) return;  // stopping, and everything is written
-    writing_ = true;
-    Shot shot = std::move(waiting_.front());
-    waiting_.pop_front();
-    lock.unlock();
-    std::string report;
-    const std::string path = Write(shot, report);
-    lock.lock();
-    if (!path.empty()) written_.push_back(path);
-    reports_.push_back(std::move(report));
-    spare_.push_back(std::move(shot.pixels));
-    writing_ = false;
-    changed_.notify_all();
-  }
+  Shot shot = std::move(waiting_.front());  // each shot posts one job, in the order they were taken
+  waiting_.pop_front();
+  lock.unlock();
+  std::string report;
+  const std::string path = Write(shot, report);
+  lock.lock();
+  if (!path.empty()) written_.push_back(path);
+  reports_.push_back(std::move(report));
+  spare_.push_back(std::move(shot.pixels));
 }
 
 std::string ScreenshotWriter::Write(const Shot& shot, std::string& report) const {

@@ -1,15 +1,15 @@
 #pragma once
 // F12's screenshots, encoded and written on a thread of their own: a press costs the frame a copy of its pixels,
 // never the PNG encoding and the write (0.3 to 0.45 s each).
-#include <condition_variable>
 #include <cstdint>
 #include <ctime>
 #include <deque>
 #include <functional>
 #include <mutex>
 #include <string>
-#include <thread>
 #include <vector>
+
+#include "system/BackgroundQueue.h"
 
 namespace velmora {
 
@@ -42,18 +42,17 @@ class ScreenshotWriter {
     std::string folder;
     std::time_t when = 0;
   };
-  void Run();
+  // The job posted for each shot taken: writes the first one waiting.
+  void WriteNext();
   std::string Write(const Shot& shot, std::string& report) const;
 
   Encoder encoder_;
   std::mutex mutex_;
-  std::condition_variable changed_;
-  std::deque<Shot> waiting_;
+  std::deque<Shot> waiting_;                  // not yet begun: the one being written is no longer here
   std::vector<std::vector<uint32_t>> spare_;  // pixel buffers of written shots, used again
   std::vector<std::string> written_;
   std::deque<std::string> reports_;
-  bool writing_ = false, stop_ = false;
-  std::thread worker_;
+  BackgroundQueue writer_;  // last: its end writes every waiting shot while the rest is still there
 };
 
 }  // namespace velmora
