@@ -6,10 +6,10 @@
 #include <mutex>
 #include <optional>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "renderer/Surface.h"
+#include "system/BackgroundQueue.h"
 #include "system/Files.h"
 
 namespace velmora {
@@ -46,15 +46,16 @@ class PicturePrefetcher {
     DecodedPicture picture;
     FileIdentity identity;  // the file as it was before it was read: a changed file is loaded afresh
   };
-  void Run();
+  // The job posted for each picture queued: decodes the first one still queued (none when it is no longer wanted).
+  void DecodeNext();
   size_t ReadyBytes() const;
 
   const size_t maxPictures_, budgetBytes_;
   std::mutex mutex_;
-  std::condition_variable changed_;
+  std::condition_variable decoded_;  // Take waits for the picture being decoded
   std::deque<Entry> entries_;
-  bool stop_ = false;
-  std::thread worker_;
+  bool stop_ = false;        // the end: what is queued is left, only the decode under way finishes
+  BackgroundQueue decoder_;  // last: its end finishes the decode under way while the rest is still there
 };
 
 }  // namespace velmora
