@@ -147,11 +147,6 @@ void Game::Notify(std::string_view text) {
 
 void Game::SetAuthorMode(WorldCheck check) { author_ = std::make_unique<AuthorOverlay>(device_, std::move(check)); }
 
-void Game::ReloadLocation() {
-  if (!author_ || !location_) return;
-  if (const std::optional<std::string> notice = author_->Reload(*location_)) Notify(*notice);
-}
-
 const std::vector<std::string>& Game::AuthorFindings() const {
   static const std::vector<std::string> kNone;
   return author_ ? author_->Findings() : kNone;

@@ -52,8 +52,6 @@ class Game : public ShellGame, public OptionsTarget {
   // Author mode (see AuthorOverlay); `check` gives the findings for the world folder.
   using WorldCheck = AuthorOverlay::WorldCheck;
   void SetAuthorMode(WorldCheck check);
-  bool AuthorMode() const { return author_ != nullptr; }
-  void ReloadLocation();
   const std::vector<std::string>& AuthorFindings() const;
 
   // Holding H (or a gamepad's Y) outlines what can be clicked; the setting turns that off for purists.
@@ -70,7 +68,6 @@ class Game : public ShellGame, public OptionsTarget {
   void OnProjectionSwitched(std::function<void(Projection)> listener) { projectionSwitched_ = std::move(listener); }
   // Where the save slots live (created on the first save); empty for the working folder.
   void SetSaveFolder(std::string folder) { saveFolder_ = std::move(folder); }
-  const std::string& SaveFolder() const { return saveFolder_; }
   // Decoding the start picture since before the window was made (handed to the location at Load).
   void SetStartPrefetcher(std::unique_ptr<PicturePrefetcher> prefetcher) { startPrefetcher_ = std::move(prefetcher); }
   Status SaveToSlot(const char* slotFile);

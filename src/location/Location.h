@@ -78,7 +78,6 @@ class Location {
   Puzzle* CurrentPuzzle() const { return puzzle_.get(); }
   LocationState State() const { return state_; }
   FadePhase Phase() const { return fadePhase_; }
-  const ScreenFader* Fader() const { return fader_.get(); }
 
  private:
   // What a click decided, copied so that it stays valid whatever happens to the tree before it is carried out.

@@ -24,7 +24,6 @@ void UseManual(uint32_t start) {
 void UseReal() { g_manual = false; }
 void Set(uint32_t now) { g_manualNow = now; }
 void Advance(uint32_t ms) { g_manualNow += ms; }
-bool IsManual() { return g_manual; }
 }  // namespace clock
 
 }  // namespace velmora

@@ -12,7 +12,6 @@ void UseManual(uint32_t start);
 void UseReal();
 void Set(uint32_t now);
 void Advance(uint32_t ms);
-bool IsManual();
 }  // namespace clock
 
 }  // namespace velmora
