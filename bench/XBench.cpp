@@ -24,20 +24,28 @@ const std::vector<uint8_t>& CorpusFile() {
   return bytes;
 }
 
+// A location file of `nodes` nodes with ten hotspots each, every hotspot with one flag rule.
+std::vector<uint8_t> MakeLocationText(int nodes) {
+  std::string s = "xof 0303txt 0032\n" + LocationTemplatesText() + "LocationRecord { \"Big.X\"; \"amb.wav\";\n";
+  for (int n = 0; n < nodes; ++n) {
+    s += " NodeRecord { \"node" + std::to_string(n) + ".jpg\"; " + std::to_string(n) + "; 0;\n";
+    for (int h = 0; h < 10; ++h)
+      s += "  HotspotRecord { 0; \"step.wav\"; \"locked.wav\"; \"\"; " + std::to_string((n + h) % nodes) +
+           "; 512; \"\"; 0; 0; " + std::to_string(h * 300) + "; 200; 500; " + std::to_string(h * 300 + 250) +
+           "; 3; 0; 0;\n   FlagRuleRecord { 0; 7; 1; }\n  }\n";
+    s += " }\n";
+  }
+  s += "}\n";
+  return std::vector<uint8_t>(s.begin(), s.end());
+}
+
 const std::vector<uint8_t>& LocationText() {
-  static std::vector<uint8_t> bytes = [] {
-    std::string s = "xof 0303txt 0032\n" + LocationTemplatesText() + "LocationRecord { \"Big.X\"; \"amb.wav\";\n";
-    for (int n = 0; n < 200; ++n) {
-      s += " NodeRecord { \"node" + std::to_string(n) + ".jpg\"; " + std::to_string(n) + "; 0;\n";
-      for (int h = 0; h < 10; ++h)
-        s += "  HotspotRecord { 0; \"step.wav\"; \"locked.wav\"; \"\"; " + std::to_string((n + h) % 200) +
-             "; 512; \"\"; 0; 0; " + std::to_string(h * 300) + "; 200; 500; " + std::to_string(h * 300 + 250) +
-             "; 3; 0; 0;\n   FlagRuleRecord { 0; 7; 1; }\n  }\n";
-      s += " }\n";
-    }
-    s += "}\n";
-    return std::vector<uint8_t>(s.begin(), s.end());
-  }();
+  static std::vector<uint8_t> bytes = MakeLocationText(200);
+  return bytes;
+}
+
+const std::vector<uint8_t>& HugeLocationText() {
+  static std::vector<uint8_t> bytes = MakeLocationText(40000);
   return bytes;
 }
 
@@ -84,9 +92,13 @@ void BM_ParseCorpusText(benchmark::State& s) { Parse(s, CorpusFile()); }
 void BM_TokensCorpusText(benchmark::State& s) { Tokens(s, CorpusFile()); }
 void BM_ParseLocation200x10(benchmark::State& s) { Parse(s, LocationText()); }
 void BM_TokensLocation200x10(benchmark::State& s) { Tokens(s, LocationText()); }
+void BM_ParseLocation40000x10(benchmark::State& s) { Parse(s, HugeLocationText()); }
+void BM_TokensLocation40000x10(benchmark::State& s) { Tokens(s, HugeLocationText()); }
 BENCHMARK(BM_ParseCorpusText)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TokensCorpusText)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ParseLocation200x10)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TokensLocation200x10)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ParseLocation40000x10)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TokensLocation40000x10)->Unit(benchmark::kMillisecond);
 
 }  // namespace
