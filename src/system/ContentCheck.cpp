@@ -100,6 +100,25 @@ bool CheckTga(const uint8_t* d, size_t n, uint64_t pixels, std::string& why) {
   return PlausibleSize(pixels, n, why);
 }
 
+// The format chunk's body: an encoding, a channel count, a rate and a block align the mixer can play.
+bool CheckWavFormat(const uint8_t* body, uint32_t length, std::string& why) {
+  if (length < 16) return Fail(why, "WAV format chunk too short");
+  uint16_t tag = Le16(body);
+  const uint16_t channels = Le16(body + 2), blockAlign = Le16(body + 12), bits = Le16(body + 14);
+  const uint32_t rate = Le32(body + 4);
+  if (tag == 0xFFFE) {  // extensible: the sub-format's first two bytes are the plain tag
+    if (length < 40) return Fail(why, "WAV extensible format chunk too short");
+    tag = Le16(body + 24);
+  }
+  const bool pcm = tag == 1 && (bits == 8 || bits == 16 || bits == 24 || bits == 32);
+  const bool fl = tag == 3 && bits == 32;
+  if (!pcm && !fl) return Fail(why, "WAV encoding the mixer cannot play (PCM 8/16/24/32-bit or 32-bit float)");
+  if (channels < 1 || channels > 2) return Fail(why, "WAV with other than 1 or 2 channels");
+  if (rate < 8000 || rate > 192000) return Fail(why, "WAV sample rate outside 8,000 to 192,000 Hz");
+  if (blockAlign != channels * bits / 8) return Fail(why, "WAV block align does not match its format");
+  return true;
+}
+
 }  // namespace
 
 bool NextJpegSegment(std::span<const uint8_t> bytes, size_t& at, JpegSegment& segment) {
@@ -141,22 +160,8 @@ bool CheckWav(std::span<const uint8_t> bytes, std::string& why) {
   while (at + 8 <= n) {
     const uint32_t length = Le32(d + at + 4);
     if (length > n - at - 8) return Fail(why, "WAV chunk runs past the end of the file");
-    const uint8_t* body = d + at + 8;
     if (std::memcmp(d + at, "fmt ", 4) == 0) {
-      if (length < 16) return Fail(why, "WAV format chunk too short");
-      uint16_t tag = Le16(body);
-      const uint16_t channels = Le16(body + 2), blockAlign = Le16(body + 12), bits = Le16(body + 14);
-      const uint32_t rate = Le32(body + 4);
-      if (tag == 0xFFFE) {  // extensible: the sub-format's first two bytes are the plain tag
-        if (length < 40) return Fail(why, "WAV extensible format chunk too short");
-        tag = Le16(body + 24);
-      }
-      const bool pcm = tag == 1 && (bits == 8 || bits == 16 || bits == 24 || bits == 32);
-      const bool fl = tag == 3 && bits == 32;
-      if (!pcm && !fl) return Fail(why, "WAV encoding the mixer cannot play (PCM 8/16/24/32-bit or 32-bit float)");
-      if (channels < 1 || channels > 2) return Fail(why, "WAV with other than 1 or 2 channels");
-      if (rate < 8000 || rate > 192000) return Fail(why, "WAV sample rate outside 8,000 to 192,000 Hz");
-      if (blockAlign != channels * bits / 8) return Fail(why, "WAV block align does not match its format");
+      if (!CheckWavFormat(d + at + 8, length, why)) return false;
       haveFormat = true;
     } else if (std::memcmp(d + at, "data", 4) == 0) {
       if (!haveFormat) return Fail(why, "WAV data before its format");
