@@ -100,6 +100,19 @@ bool SaneSceneName(const char* scene) {
   return NameStaysInFolderOrSay(std::string(name), "saved place");
 }
 
+// A saved place's flags, counted against the bound on the whole file (`flags` so far); false past it. They are
+// kept only when asked for.
+bool ReadFlags(const XData& object, bool withFlags, size_t& flags, SavedPlace& place) {
+  for (const XChild& child : object.children) {
+    if (!child.data || !(child.data->type == kFlagInfo)) continue;
+    uint32_t id, value;
+    if (!child.data->GetDWord(0, id) || !child.data->GetDWord(1, value)) continue;
+    if (++flags > kMaxSavedFlags) return false;
+    if (withFlags) place.flags.emplace_back(id, value);
+  }
+  return true;
+}
+
 // The saved places of an existing file, read within the bounds; the flags only when asked (a slot's label needs
 // none).
 std::optional<std::vector<SavedPlace>> ReadPlaces(const std::string& path, bool withFlags) {
@@ -121,13 +134,7 @@ std::optional<std::vector<SavedPlace>> ReadPlaces(const std::string& path, bool 
     // One unusable place spoils the save: the places after it were saved as following from it.
     if (!SaneSceneName(scene)) return std::nullopt;
     SavedPlace place{scene, camera, look, {}};
-    for (const XChild& child : object->children) {
-      if (!child.data || !(child.data->type == kFlagInfo)) continue;
-      uint32_t id, value;
-      if (!child.data->GetDWord(0, id) || !child.data->GetDWord(1, value)) continue;
-      if (++flags > kMaxSavedFlags) return std::nullopt;
-      if (withFlags) place.flags.emplace_back(id, value);
-    }
+    if (!ReadFlags(*object, withFlags, flags, place)) return std::nullopt;
     places.push_back(std::move(place));
   }
   if (places.empty()) return std::nullopt;
