@@ -49,6 +49,20 @@ bool ParseDds(const uint8_t* d, size_t n, DdsLayout& out) {
   return SaneSize(out.width, out.height);
 }
 
+// The RGB layouts we read: bits a pixel, colour masks, the alpha mask a layout needs (0: any, or none), and the
+// format with an alpha mask and without one.
+struct RgbLayout {
+  uint32_t bits, r, g, b, alpha;
+  Format withAlpha, withoutAlpha;
+};
+constexpr RgbLayout kRgbLayouts[] = {
+    {32, 0xFF0000, 0xFF00, 0xFF, 0, Format::A8R8G8B8, Format::X8R8G8B8},
+    {24, 0xFF0000, 0xFF00, 0xFF, 0, Format::R8G8B8, Format::R8G8B8},
+    {16, 0xF800, 0x7E0, 0x1F, 0, Format::R5G6B5, Format::R5G6B5},
+    {16, 0x7C00, 0x3E0, 0x1F, 0, Format::A1R5G5B5, Format::X1R5G5B5},
+    {16, 0xF00, 0xF0, 0xF, 0xF000, Format::A4R4G4B4, Format::A4R4G4B4},
+};
+
 Format DdsFormat(const DdsLayout& l) {
   if (l.pfFlags & DDPF_FOURCC) {
     switch (l.fourCC) {
@@ -63,11 +77,10 @@ Format DdsFormat(const DdsLayout& l) {
   if ((l.pfFlags & DDPF_ALPHA) && l.bitCount == 8 && a == 0xFF) return Format::A8;
   if ((l.pfFlags & DDPF_LUMINANCE) && l.bitCount == 8 && r == 0xFF) return Format::L8;
   if (!(l.pfFlags & DDPF_RGB)) return Format::Unknown;
-  if (l.bitCount == 32 && r == 0xFF0000 && g == 0xFF00 && b == 0xFF) return a ? Format::A8R8G8B8 : Format::X8R8G8B8;
-  if (l.bitCount == 24 && r == 0xFF0000 && g == 0xFF00 && b == 0xFF) return Format::R8G8B8;
-  if (l.bitCount == 16 && r == 0xF800 && g == 0x7E0 && b == 0x1F) return Format::R5G6B5;
-  if (l.bitCount == 16 && r == 0x7C00 && g == 0x3E0 && b == 0x1F) return a ? Format::A1R5G5B5 : Format::X1R5G5B5;
-  if (l.bitCount == 16 && r == 0xF00 && g == 0xF0 && b == 0xF && a == 0xF000) return Format::A4R4G4B4;
+  for (const RgbLayout& k : kRgbLayouts) {
+    if (l.bitCount != k.bits || r != k.r || g != k.g || b != k.b || (k.alpha != 0 && a != k.alpha)) continue;
+    return a ? k.withAlpha : k.withoutAlpha;
+  }
   return Format::Unknown;
 }
 
@@ -85,76 +98,106 @@ struct Channel {
   }
 };
 
+bool IsBlockCompressed(Format f) { return f == Format::DXT1 || f == Format::DXT3 || f == Format::DXT5; }
+
+// One 4 x 4 block as libsquish hands it back (R, G, B, A bytes whatever flag it is given) into the picture as ARGB,
+// clipped at the picture's right and bottom edges.
+void PutBlock(const uint8_t* rgba, uint32_t bx, uint32_t by, uint32_t w, uint32_t h, PixelBuffer& out) {
+  for (uint32_t py = 0; py < 4 && by * 4 + py < h; ++py) {
+    uint32_t* row = out.Row(by * 4 + py) + static_cast<size_t>(bx) * 4;
+    for (uint32_t px = 0; px < 4 && bx * 4 + px < w; ++px) {
+      const uint8_t* p = rgba + 4 * static_cast<size_t>(py * 4 + px);
+      row[px] = (static_cast<uint32_t>(p[3]) << 24) | (p[0] << 16) | (p[1] << 8) | p[2];
+    }
+  }
+}
+
+// DXT1, DXT3 and DXT5: blocks of 4 x 4 pixels in 8 or 16 bytes, row by row.
+bool DecodeBlocks(const uint8_t* src, size_t available, uint32_t w, uint32_t h, Format format, PixelBuffer& pixels) {
+  const size_t blockBytes = format == Format::DXT1 ? 8 : 16;
+  const uint32_t bw = (w + 3) / 4, bh = (h + 3) / 4;
+  if (static_cast<uint64_t>(bw) * bh * blockBytes > available) return false;
+  const int flags = format == Format::DXT1 ? squish::kDxt1 : format == Format::DXT3 ? squish::kDxt3 : squish::kDxt5;
+  PixelBuffer out(w, h);
+  uint8_t rgba[64];
+  for (uint32_t by = 0; by < bh; ++by) {
+    for (uint32_t bx = 0; bx < bw; ++bx) {
+      squish::Decompress(rgba, src + (static_cast<size_t>(by) * bw + bx) * blockBytes, flags);
+      PutBlock(rgba, bx, by, w, h, out);
+    }
+  }
+  pixels = std::move(out);
+  return true;
+}
+
+// The channels of an uncompressed format; the ones it lacks have no mask.
+struct Channels {
+  Channel r, g, b, a;
+};
+
+Channels ChannelsOf(Format format, const uint32_t (&masks)[4]) {
+  const bool hasAlpha = format == Format::A8R8G8B8 || format == Format::A1R5G5B5 || format == Format::A4R4G4B4;
+  const bool colour = format != Format::L8 && format != Format::A8;
+  return {Channel(format == Format::A8 ? 0 : masks[0]), Channel(colour ? masks[1] : 0), Channel(colour ? masks[2] : 0),
+          Channel(hasAlpha || format == Format::A8 ? masks[3] : 0)};
+}
+
+// A row of 32-bit pixels, whose bytes are ARGB already; X8R8G8B8's unused byte made opaque.
+void CopyArgbRow(const uint8_t* s, uint32_t* row, uint32_t w, bool opaque) {
+  std::memcpy(row, s, static_cast<size_t>(w) * 4);
+  if (opaque)
+    for (uint32_t x = 0; x < w; ++x) row[x] |= 0xFF000000u;
+}
+
+// A row of little-endian pixels of 1 to 4 bytes, each channel widened from its mask.
+void UnpackRow(const uint8_t* s, uint32_t* row, uint32_t w, uint32_t bytesPerPixel, bool luminance, const Channels& c) {
+  for (uint32_t x = 0; x < w; ++x) {
+    uint32_t px = 0;
+    for (uint32_t k = 0; k < bytesPerPixel; ++k) px |= static_cast<uint32_t>(s[x * bytesPerPixel + k]) << (8 * k);
+    uint32_t rv, gv, bv;
+    if (luminance) {
+      rv = gv = bv = c.r.Get(px, 0);
+    } else {
+      // An alpha-only picture reads as white, so it shows as a silhouette.
+      rv = c.r.Get(px, 255);
+      gv = c.g.Get(px, 255);
+      bv = c.b.Get(px, 255);
+    }
+    row[x] = (c.a.Get(px, 255) << 24) | (rv << 16) | (gv << 8) | bv;
+  }
+}
+
+// The uncompressed formats: rows of whole bytes, the channels where the masks put them.
+bool DecodeMasked(const uint8_t* src, size_t available, const DdsLayout& l, Format format, PixelBuffer& pixels) {
+  const uint32_t w = l.width, h = l.height;
+  const uint32_t bytesPerPixel = l.bitCount / 8;
+  if (bytesPerPixel == 0 || bytesPerPixel > 4 || l.bitCount % 8 != 0) return false;
+  const size_t rowBytes = static_cast<size_t>(w) * bytesPerPixel;
+  if (rowBytes * h > available) return false;
+  const Channels channels = ChannelsOf(format, l.masks);
+  const bool argb = format == Format::A8R8G8B8 || format == Format::X8R8G8B8;
+  PixelBuffer out(w, h);
+  for (uint32_t y = 0; y < h; ++y) {
+    const uint8_t* s = src + y * rowBytes;
+    if (argb)
+      CopyArgbRow(s, out.Row(y), w, format == Format::X8R8G8B8);
+    else
+      UnpackRow(s, out.Row(y), w, bytesPerPixel, format == Format::L8, channels);
+  }
+  pixels = std::move(out);
+  return true;
+}
+
 bool DecodeDds(const uint8_t* d, size_t n, ImageInfo& info, PixelBuffer& pixels) {
   DdsLayout l;
   if (!ParseDds(d, n, l)) return false;
   const Format format = DdsFormat(l);
   if (format == Format::Unknown) return false;
   info = ImageInfo{l.width, l.height, 1, l.mipCount ? l.mipCount : 1, format, FileFormat::DDS};
-  const uint8_t* src = d + 128;
-  const size_t available = n - 128;
-  const uint32_t w = l.width, h = l.height;
-
-  if (format == Format::DXT1 || format == Format::DXT3 || format == Format::DXT5) {
-    const size_t blockBytes = format == Format::DXT1 ? 8 : 16;
-    const uint32_t bw = (w + 3) / 4, bh = (h + 3) / 4;
-    if (static_cast<uint64_t>(bw) * bh * blockBytes > available) return false;
-    const int flags = format == Format::DXT1 ? squish::kDxt1 : format == Format::DXT3 ? squish::kDxt3 : squish::kDxt5;
-    PixelBuffer out(w, h);
-    uint8_t rgba[64];
-    for (uint32_t by = 0; by < bh; ++by) {
-      for (uint32_t bx = 0; bx < bw; ++bx) {
-        squish::Decompress(rgba, src + (static_cast<size_t>(by) * bw + bx) * blockBytes, flags);
-        // libsquish hands back R, G, B, A bytes whatever flag it is given; pack them as ARGB ourselves.
-        for (uint32_t py = 0; py < 4 && by * 4 + py < h; ++py) {
-          uint32_t* row = out.Row(by * 4 + py) + static_cast<size_t>(bx) * 4;
-          for (uint32_t px = 0; px < 4 && bx * 4 + px < w; ++px) {
-            const uint8_t* p = rgba + 4 * static_cast<size_t>(py * 4 + px);
-            row[px] = (static_cast<uint32_t>(p[3]) << 24) | (p[0] << 16) | (p[1] << 8) | p[2];
-          }
-        }
-      }
-    }
-    pixels = std::move(out);
-    return true;
-  }
-
-  const uint32_t bytesPerPixel = l.bitCount / 8;
-  if (bytesPerPixel == 0 || bytesPerPixel > 4 || l.bitCount % 8 != 0) return false;
-  const size_t rowBytes = static_cast<size_t>(w) * bytesPerPixel;
-  if (rowBytes * h > available) return false;
-  const bool hasAlpha = format == Format::A8R8G8B8 || format == Format::A1R5G5B5 || format == Format::A4R4G4B4;
-  const Channel r(format == Format::A8 ? 0 : l.masks[0]),
-      g(format == Format::L8 || format == Format::A8 ? 0 : l.masks[1]),
-      b(format == Format::L8 || format == Format::A8 ? 0 : l.masks[2]),
-      a(hasAlpha || format == Format::A8 ? l.masks[3] : 0);
-  PixelBuffer out(w, h);
-  for (uint32_t y = 0; y < h; ++y) {
-    const uint8_t* s = src + y * rowBytes;
-    uint32_t* row = out.Row(y);
-    if (format == Format::A8R8G8B8 || format == Format::X8R8G8B8) {
-      std::memcpy(row, s, rowBytes);
-      if (format == Format::X8R8G8B8)
-        for (uint32_t x = 0; x < w; ++x) row[x] |= 0xFF000000u;
-      continue;
-    }
-    for (uint32_t x = 0; x < w; ++x) {
-      uint32_t px = 0;
-      for (uint32_t k = 0; k < bytesPerPixel; ++k) px |= static_cast<uint32_t>(s[x * bytesPerPixel + k]) << (8 * k);
-      uint32_t rv, gv, bv;
-      if (format == Format::L8) {
-        rv = gv = bv = r.Get(px, 0);
-      } else {
-        // An alpha-only picture reads as white, so it shows as a silhouette.
-        rv = r.Get(px, 255);
-        gv = g.Get(px, 255);
-        bv = b.Get(px, 255);
-      }
-      row[x] = (a.Get(px, 255) << 24) | (rv << 16) | (gv << 8) | bv;
-    }
-  }
-  pixels = std::move(out);
-  return true;
+  const uint8_t* src = d + dds::kHeaderBytes;
+  const size_t available = n - dds::kHeaderBytes;
+  if (IsBlockCompressed(format)) return DecodeBlocks(src, available, l.width, l.height, format, pixels);
+  return DecodeMasked(src, available, l, format, pixels);
 }
 
 bool JpegSize(const uint8_t* d, size_t n, uint32_t& w, uint32_t& h) {
@@ -190,41 +233,70 @@ bool LooksLikeTga(const uint8_t* d, size_t n, uint32_t& w, uint32_t& h) {
   return true;
 }
 
+bool SniffDds(const uint8_t* d, size_t n, ImageInfo& info) {
+  DdsLayout l;
+  if (!ParseDds(d, n, l)) return false;
+  info = ImageInfo{l.width, l.height, 1, l.mipCount ? l.mipCount : 1, DdsFormat(l), FileFormat::DDS};
+  return info.format != Format::Unknown;
+}
+
+bool IsPng(const uint8_t* d, size_t n) {
+  static const uint8_t kPng[8] = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
+  return n >= 8 && std::memcmp(d, kPng, 8) == 0;
+}
+
+bool SniffPng(const uint8_t* d, size_t n, ImageInfo& info) {
+  if (n < 26 || std::memcmp(d + 12, "IHDR", 4) != 0) return false;
+  info.width = Be32(d + 16);
+  info.height = Be32(d + 20);
+  const uint8_t colourType = d[25];
+  info.format = (colourType & 4) ? Format::A8R8G8B8 : Format::X8R8G8B8;
+  info.fileFormat = FileFormat::PNG;
+  return true;
+}
+
+bool IsJpeg(const uint8_t* d, size_t n) { return n >= 3 && d[0] == 0xFF && d[1] == 0xD8 && d[2] == 0xFF; }
+
+bool SniffJpeg(const uint8_t* d, size_t n, ImageInfo& info) {
+  if (!JpegSize(d, n, info.width, info.height)) return false;
+  info.format = Format::X8R8G8B8;
+  info.fileFormat = FileFormat::JPG;
+  return true;
+}
+
+bool IsBmp(const uint8_t* d, size_t n) { return n >= 30 && d[0] == 'B' && d[1] == 'M'; }
+
+bool SniffBmp(const uint8_t* d, ImageInfo& info) {
+  const int32_t bw = static_cast<int32_t>(Le32(d + 18)), bh = static_cast<int32_t>(Le32(d + 22));
+  if (bw <= 0 || bh == 0 || bh == INT32_MIN) return false;
+  info.width = static_cast<uint32_t>(bw);
+  info.height = static_cast<uint32_t>(bh < 0 ? -bh : bh);
+  info.format = Le16(d + 28) == 32 ? Format::A8R8G8B8 : Format::X8R8G8B8;
+  info.fileFormat = FileFormat::BMP;
+  return true;
+}
+
+bool SniffTga(const uint8_t* d, size_t n, ImageInfo& info) {
+  if (!LooksLikeTga(d, n, info.width, info.height)) return false;
+  info.format = d[16] == 32 ? Format::A8R8G8B8 : Format::X8R8G8B8;
+  info.fileFormat = FileFormat::TGA;
+  return true;
+}
+
 // Identifies the file by its first bytes; TGA has no magic and is tried last.
 bool SniffInfo(const uint8_t* d, size_t n, ImageInfo& info) {
   info = ImageInfo{};
-  if (n >= 4 && std::memcmp(d, "DDS ", 4) == 0) {
-    DdsLayout l;
-    if (!ParseDds(d, n, l)) return false;
-    info = ImageInfo{l.width, l.height, 1, l.mipCount ? l.mipCount : 1, DdsFormat(l), FileFormat::DDS};
-    return info.format != Format::Unknown;
-  }
-  static const uint8_t kPng[8] = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
-  if (n >= 8 && std::memcmp(d, kPng, 8) == 0) {
-    if (n < 26 || std::memcmp(d + 12, "IHDR", 4) != 0) return false;
-    info.width = Be32(d + 16);
-    info.height = Be32(d + 20);
-    const uint8_t colourType = d[25];
-    info.format = (colourType & 4) ? Format::A8R8G8B8 : Format::X8R8G8B8;
-    info.fileFormat = FileFormat::PNG;
-  } else if (n >= 3 && d[0] == 0xFF && d[1] == 0xD8 && d[2] == 0xFF) {
-    if (!JpegSize(d, n, info.width, info.height)) return false;
-    info.format = Format::X8R8G8B8;
-    info.fileFormat = FileFormat::JPG;
-  } else if (n >= 30 && d[0] == 'B' && d[1] == 'M') {
-    const int32_t bw = static_cast<int32_t>(Le32(d + 18)), bh = static_cast<int32_t>(Le32(d + 22));
-    if (bw <= 0 || bh == 0 || bh == INT32_MIN) return false;
-    info.width = static_cast<uint32_t>(bw);
-    info.height = static_cast<uint32_t>(bh < 0 ? -bh : bh);
-    info.format = Le16(d + 28) == 32 ? Format::A8R8G8B8 : Format::X8R8G8B8;
-    info.fileFormat = FileFormat::BMP;
-  } else if (LooksLikeTga(d, n, info.width, info.height)) {
-    info.format = d[16] == 32 ? Format::A8R8G8B8 : Format::X8R8G8B8;
-    info.fileFormat = FileFormat::TGA;
-  } else {
-    return false;
-  }
-  return SaneSize(info.width, info.height);
+  if (n >= 4 && std::memcmp(d, "DDS ", 4) == 0) return SniffDds(d, n, info);
+  bool known;
+  if (IsPng(d, n))
+    known = SniffPng(d, n, info);
+  else if (IsJpeg(d, n))
+    known = SniffJpeg(d, n, info);
+  else if (IsBmp(d, n))
+    known = SniffBmp(d, info);
+  else
+    known = SniffTga(d, n, info);
+  return known && SaneSize(info.width, info.height);
 }
 
 const char* CodecType(FileFormat f) {
