@@ -216,6 +216,12 @@ class Lexer {
   bool Read16(uint16_t& v);
   bool Read32(uint32_t& v);
   Token NextBinary();
+  // A binary list's next value, and the tokens with records after their codes.
+  Token ListElement();
+  Token NameOrString(bool string, Token& t);
+  Token Integer(Token& t);
+  Token BinaryGuid(Token& t);
+  Token StartList(bool floats);
 
   std::string_view s_;
   size_t base_;
