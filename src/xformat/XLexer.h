@@ -208,7 +208,17 @@ class Lexer {
   static bool IsPunct(char c) { return kClass[static_cast<unsigned char>(c)] == kPunct; }
 
   Token NextText();
+  // The text tokens past punctuation, each read from its first character.
+  void SkipSpacesAndComments();
+  Token QuotedString(Token& t);
+  Token TextGuid(Token& t);
+  Token Word(Token& t);
   Token Number(Token& t);
+  Token IntegerNumber(Token& t);
+  Token FloatNumber(Token& t);
+  void SkipWord();
+  void SkipDigits();
+  bool SkipExponent();
 
   // Plain "-123.456789": digits as an exact integer over an exact power of ten, so the one division
   // rounds correctly. Anything longer or with an exponent goes to from_chars.

@@ -38,129 +38,157 @@ bool KeywordType(std::string_view w, Tok& kind, XType& type) {
   return false;
 }
 
+namespace {
+
+// Single-character punctuation; Eof marks a character that is none.
+constexpr std::array<Tok, 256> kPunctuation = [] {
+  std::array<Tok, 256> t{};
+  const std::pair<char, Tok> marks[] = {{'{', Tok::OBrace},   {'}', Tok::CBrace},   {'[', Tok::OBracket},
+                                        {']', Tok::CBracket}, {'(', Tok::OParen},   {')', Tok::CParen},
+                                        {',', Tok::Comma},    {';', Tok::Semicolon}};
+  for (const auto& [ch, kind] : marks) t[static_cast<unsigned char>(ch)] = kind;
+  return t;
+}();
+
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+}  // namespace
+
 Token Lexer::NextText() {
-  for (;;) {
-    while (pos_ < s_.size() && IsSpace(s_[pos_])) ++pos_;
-    if (pos_ >= s_.size()) break;
-    const char c = s_[pos_];
-    if (c == '#' || (c == '/' && pos_ + 1 < s_.size() && s_[pos_ + 1] == '/')) {
-      while (pos_ < s_.size() && s_[pos_] != '\n' && s_[pos_] != '\r') ++pos_;
-      continue;
-    }
-    break;
-  }
+  SkipSpacesAndComments();
   Token t;
   t.offset = base_ + pos_;
   if (pos_ >= s_.size()) return t;
   const char c = s_[pos_];
-  // Single-character punctuation; Eof marks a character that is none.
-  static constexpr std::array<Tok, 256> kPunctuation = [] {
-    std::array<Tok, 256> t{};
-    const std::pair<char, Tok> marks[] = {{'{', Tok::OBrace},   {'}', Tok::CBrace},   {'[', Tok::OBracket},
-                                          {']', Tok::CBracket}, {'(', Tok::OParen},   {')', Tok::CParen},
-                                          {',', Tok::Comma},    {';', Tok::Semicolon}};
-    for (const auto& [ch, kind] : marks) t[static_cast<unsigned char>(ch)] = kind;
-    return t;
-  }();
   if (const Tok mark = kPunctuation[static_cast<unsigned char>(c)]; mark != Tok::Eof) {
     ++pos_;
     t.kind = mark;
     return t;
   }
-  switch (c) {
-    case '.':
-      if (pos_ + 1 < s_.size() && (s_[pos_ + 1] >= '0' && s_[pos_ + 1] <= '9')) break;
-      ++pos_;
-      t.kind = Tok::Dot;
-      return t;
-    case '"': {
-      size_t end = s_.find('"', pos_ + 1);
-      if (end == std::string_view::npos) return Fail("unterminated string");
-      if (end - pos_ - 1 > limits_.maxStringBytes) return Fail("string too long");
-      t.kind = Tok::String;
-      t.text = s_.substr(pos_ + 1, end - pos_ - 1);
-      pos_ = end + 1;
-      return t;
-    }
-    case '<': {
-      char hex[36];
-      size_t n = 0, p = pos_ + 1;
-      while (p < s_.size() && s_[p] != '>' && n <= 36) {
-        if (!IsSpace(s_[p])) {
-          if (n == 36) return Fail("malformed GUID");
-          hex[n++] = s_[p];
-        }
-        ++p;
-      }
-      if (p >= s_.size() || n != 36 || !Guid::Parse(std::string_view(hex, 36), t.guid)) return Fail("malformed GUID");
-      pos_ = p + 1;
-      t.kind = Tok::GuidTok;
-      return t;
-    }
-    default: break;
+  if (c == '"') return QuotedString(t);
+  if (c == '<') return TextGuid(t);
+  if (c == '.' && !(pos_ + 1 < s_.size() && IsDigit(s_[pos_ + 1]))) {
+    ++pos_;
+    t.kind = Tok::Dot;
+    return t;
   }
-  if ((c >= '0' && c <= '9') || c == '-' || c == '+' || c == '.') return Number(t);
-  size_t start = pos_;
-  while (pos_ < s_.size() && !IsSpace(s_[pos_]) && !IsPunct(s_[pos_])) ++pos_;
+  if (IsDigit(c) || c == '-' || c == '+' || c == '.') return Number(t);
+  return Word(t);
+}
+
+void Lexer::SkipSpacesAndComments() {
+  for (;;) {
+    while (pos_ < s_.size() && IsSpace(s_[pos_])) ++pos_;
+    if (pos_ >= s_.size()) return;
+    const char c = s_[pos_];
+    if (c != '#' && !(c == '/' && pos_ + 1 < s_.size() && s_[pos_ + 1] == '/')) return;
+    while (pos_ < s_.size() && s_[pos_] != '\n' && s_[pos_] != '\r') ++pos_;
+  }
+}
+
+Token Lexer::QuotedString(Token& t) {
+  const size_t end = s_.find('"', pos_ + 1);
+  if (end == std::string_view::npos) return Fail("unterminated string");
+  if (end - pos_ - 1 > limits_.maxStringBytes) return Fail("string too long");
+  t.kind = Tok::String;
+  t.text = s_.substr(pos_ + 1, end - pos_ - 1);
+  pos_ = end + 1;
+  return t;
+}
+
+// "<...>": 36 characters of GUID, spaces anywhere among them.
+Token Lexer::TextGuid(Token& t) {
+  char hex[36];
+  size_t n = 0, p = pos_ + 1;
+  for (; p < s_.size() && s_[p] != '>' && n <= 36; ++p) {
+    if (IsSpace(s_[p])) continue;
+    if (n == 36) return Fail("malformed GUID");
+    hex[n++] = s_[p];
+  }
+  if (p >= s_.size() || n != 36 || !Guid::Parse(std::string_view(hex, 36), t.guid)) return Fail("malformed GUID");
+  pos_ = p + 1;
+  t.kind = Tok::GuidTok;
+  return t;
+}
+
+// A name or a keyword: everything up to a space or punctuation.
+Token Lexer::Word(Token& t) {
+  const size_t start = pos_;
+  SkipWord();
   if (pos_ == start) return Fail("unexpected character");
   t.text = s_.substr(start, pos_ - start);
   if (!KeywordType(t.text, t.kind, t.type)) t.kind = Tok::Name;
   return t;
 }
 
+void Lexer::SkipWord() {
+  while (pos_ < s_.size() && !IsSpace(s_[pos_]) && !IsPunct(s_[pos_])) ++pos_;
+}
+
+void Lexer::SkipDigits() {
+  while (pos_ < s_.size() && IsDigit(s_[pos_])) ++pos_;
+}
+
+// An exponent ('e', an optional sign, digits) after a number's digits; false, with nothing read, when there is
+// none whole.
+bool Lexer::SkipExponent() {
+  if (pos_ >= s_.size() || (s_[pos_] != 'e' && s_[pos_] != 'E')) return false;
+  size_t p = pos_ + 1;
+  if (p < s_.size() && (s_[p] == '-' || s_[p] == '+')) ++p;
+  if (p >= s_.size() || !IsDigit(s_[p])) return false;
+  while (p < s_.size() && IsDigit(s_[p])) ++p;
+  pos_ = p;
+  return true;
+}
+
 Token Lexer::Number(Token& t) {
-  size_t start = pos_;
+  const size_t start = pos_;
   if (s_[pos_] == '-' || s_[pos_] == '+') ++pos_;
   const size_t digitsStart = pos_;
-  while (pos_ < s_.size() && s_[pos_] >= '0' && s_[pos_] <= '9') ++pos_;
+  SkipDigits();
   bool isFloat = false;
   if (pos_ < s_.size() && s_[pos_] == '.') {
     isFloat = true;
     ++pos_;
-    while (pos_ < s_.size() && s_[pos_] >= '0' && s_[pos_] <= '9') ++pos_;
+    SkipDigits();
   }
   if (pos_ == digitsStart || (pos_ == digitsStart + 1 && s_[digitsStart] == '.')) {
     // A sign alone or a lone dot: read it as a name so the parser can report it.
-    while (pos_ < s_.size() && !IsSpace(s_[pos_]) && !IsPunct(s_[pos_])) ++pos_;
+    SkipWord();
     t.kind = Tok::Name;
     t.text = s_.substr(start, pos_ - start);
     return t;
   }
-  bool special = false;
   if (pos_ < s_.size() && s_[pos_] == '#') {  // 1.#IND00, -1.#QNAN0: exporters' NaN; read as 0
-    special = true;
-    while (pos_ < s_.size() && !IsSpace(s_[pos_]) && !IsPunct(s_[pos_])) ++pos_;
-  } else if (pos_ < s_.size() && (s_[pos_] == 'e' || s_[pos_] == 'E')) {
-    size_t p = pos_ + 1;
-    if (p < s_.size() && (s_[p] == '-' || s_[p] == '+')) ++p;
-    if (p < s_.size() && s_[p] >= '0' && s_[p] <= '9') {
-      while (p < s_.size() && s_[p] >= '0' && s_[p] <= '9') ++p;
-      pos_ = p;
-      isFloat = true;
-    }
-  }
-  t.text = s_.substr(start, pos_ - start);
-  if (special) {
+    SkipWord();
+    t.text = s_.substr(start, pos_ - start);
     t.kind = Tok::Float;
     t.fval = 0.0;
     return t;
   }
+  if (SkipExponent()) isFloat = true;
+  t.text = s_.substr(start, pos_ - start);
+  return isFloat ? FloatNumber(t) : IntegerNumber(t);
+}
+
+// Digits that overflow 64 bits read as a float.
+Token Lexer::IntegerNumber(Token& t) {
   const char* b = t.text.data() + (t.text[0] == '+' ? 1 : 0);
-  const char* e = t.text.data() + t.text.size();
-  if (!isFloat) {
-    auto r = std::from_chars(b, e, t.ival);
-    if (r.ec != std::errc()) {
-      t.ival = 0;
-      isFloat = true;
-    } else {
-      t.kind = Tok::Int;
-      t.fval = static_cast<double>(t.ival);
-      return t;
-    }
+  const auto r = std::from_chars(b, t.text.data() + t.text.size(), t.ival);
+  if (r.ec != std::errc()) {
+    t.ival = 0;
+    return FloatNumber(t);
   }
+  t.kind = Tok::Int;
+  t.fval = static_cast<double>(t.ival);
+  return t;
+}
+
+Token Lexer::FloatNumber(Token& t) {
   t.kind = Tok::Float;
   if (FastDecimal(t.text, t.fval)) return t;
-  auto r = std::from_chars(b, e, t.fval);
+  const char* b = t.text.data() + (t.text[0] == '+' ? 1 : 0);
+  const auto r = std::from_chars(b, t.text.data() + t.text.size(), t.fval);
   if (r.ec != std::errc() && r.ec != std::errc::result_out_of_range) return Fail("malformed number");
   return t;
 }
