@@ -23,6 +23,11 @@ class Parser {
   bool Expect(Tok kind, const char* what);
   bool ParseTemplate();
   bool ParseRestriction(XTemplate& t);
+  // One member's declaration from its first token (`array`, or its type) to its ';'.
+  bool ParseMember(Token m, XTemplate& t);
+  bool ParseMemberType(const Token& m, XMemberDecl& decl);
+  bool ParseDimensions(const XTemplate& t, XMemberDecl& decl);
+  bool ParseDimension(const Token& d, const XTemplate& t, XDimension& dim);
   bool SkipObject(size_t offset);
   bool ParseObject(uint32_t depth, XDataPtr& out);
   // The same once its template's name (at `offset`) has been read.

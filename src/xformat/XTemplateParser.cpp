@@ -35,57 +35,70 @@ bool Parser::ParseTemplate() {
   t->name = std::string(name.text);
   if (lx_.Peek().kind == Tok::GuidTok) t->guid = lx_.Next().guid;
   for (;;) {
-    Token m = lx_.Next();
+    const Token m = lx_.Next();
     if (m.kind == Tok::CBrace) break;
-    if (m.kind == Tok::OBracket) {
-      if (!ParseRestriction(*t)) return false;
-      continue;
-    }
-    XMemberDecl decl;
-    bool isArray = false;
-    if (m.kind == Tok::Array) {
-      isArray = true;
-      m = lx_.Next();
-    }
-    if (m.kind == Tok::Type) {
-      decl.type = m.type;
-    } else if (m.kind == Tok::Name) {
-      const XTemplate* sub = FindTemplate(m.text);
-      if (sub == nullptr) return Fail("unknown member type " + std::string(m.text), m.offset);
-      decl.type = XType::Template;
-      decl.typeName = sub->name;
-    } else {
-      return Fail(m.kind == Tok::Error ? lx_.Error() : "expected a member declaration", m.offset);
-    }
-    if (lx_.Peek().kind == Tok::Name) decl.name = std::string(lx_.Next().text);
-    while (isArray && lx_.Peek().kind == Tok::OBracket) {
-      lx_.Next();
-      Token d = lx_.Next();
-      XDimension dim;
-      if (d.kind == Tok::Int && d.ival >= 0 && d.ival <= 0xFFFFFFFF) {
-        dim.literal = static_cast<uint32_t>(d.ival);
-      } else if (d.kind == Tok::Name) {
-        for (size_t i = 0; i < t->members.size(); ++i)
-          if (t->members[i].name == d.text && t->members[i].dims.empty() && t->members[i].type != XType::Template &&
-              t->members[i].type != XType::String)
-            dim.memberIndex = static_cast<int>(i);
-        if (dim.memberIndex < 0) return Fail("array dimension names no earlier member", d.offset);
-      } else {
-        return Fail("malformed array dimension", d.offset);
-      }
-      decl.dims.push_back(dim);
-      if (!Expect(Tok::CBracket, "']'")) return false;
-    }
-    if (isArray && decl.dims.empty()) return Fail("array without dimension", m.offset);
-    if (lx_.Peek().kind == Tok::Semicolon)
-      lx_.Next();
-    else if (!isArray)
-      return Fail("expected ';' after member", lx_.Peek().offset);
-    t->members.push_back(std::move(decl));
-    if (t->members.size() > 4096) return Fail("too many members", m.offset);
+    const bool read = m.kind == Tok::OBracket ? ParseRestriction(*t) : ParseMember(m, *t);
+    if (!read) return false;
   }
   file_.declared.push_back(std::move(t));
   found_.clear();  // the new template may hide one found before
+  return true;
+}
+
+bool Parser::ParseMember(Token m, XTemplate& t) {
+  XMemberDecl decl;
+  const bool isArray = m.kind == Tok::Array;
+  if (isArray) m = lx_.Next();
+  if (!ParseMemberType(m, decl)) return false;
+  if (lx_.Peek().kind == Tok::Name) decl.name = std::string(lx_.Next().text);
+  if (isArray && !ParseDimensions(t, decl)) return false;
+  if (isArray && decl.dims.empty()) return Fail("array without dimension", m.offset);
+  if (lx_.Peek().kind == Tok::Semicolon)
+    lx_.Next();
+  else if (!isArray)
+    return Fail("expected ';' after member", lx_.Peek().offset);
+  t.members.push_back(std::move(decl));
+  if (t.members.size() > 4096) return Fail("too many members", m.offset);
+  return true;
+}
+
+bool Parser::ParseMemberType(const Token& m, XMemberDecl& decl) {
+  if (m.kind == Tok::Type) {
+    decl.type = m.type;
+    return true;
+  }
+  if (m.kind != Tok::Name) return Fail(m.kind == Tok::Error ? lx_.Error() : "expected a member declaration", m.offset);
+  const XTemplate* sub = FindTemplate(m.text);
+  if (sub == nullptr) return Fail("unknown member type " + std::string(m.text), m.offset);
+  decl.type = XType::Template;
+  decl.typeName = sub->name;
+  return true;
+}
+
+bool Parser::ParseDimensions(const XTemplate& t, XMemberDecl& decl) {
+  while (lx_.Peek().kind == Tok::OBracket) {
+    lx_.Next();
+    XDimension dim;
+    if (!ParseDimension(lx_.Next(), t, dim)) return false;
+    decl.dims.push_back(dim);
+    if (!Expect(Tok::CBracket, "']'")) return false;
+  }
+  return true;
+}
+
+// A number, or an earlier member that can hold one (a scalar number: not a string, not a structure).
+bool Parser::ParseDimension(const Token& d, const XTemplate& t, XDimension& dim) {
+  if (d.kind == Tok::Int && d.ival >= 0 && d.ival <= 0xFFFFFFFF) {
+    dim.literal = static_cast<uint32_t>(d.ival);
+    return true;
+  }
+  if (d.kind != Tok::Name) return Fail("malformed array dimension", d.offset);
+  for (size_t i = 0; i < t.members.size(); ++i) {
+    const XMemberDecl& m = t.members[i];
+    if (m.name == d.text && m.dims.empty() && m.type != XType::Template && m.type != XType::String)
+      dim.memberIndex = static_cast<int>(i);
+  }
+  if (dim.memberIndex < 0) return Fail("array dimension names no earlier member", d.offset);
   return true;
 }
 
