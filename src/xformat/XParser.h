@@ -32,8 +32,25 @@ class Parser {
   bool ParseObject(uint32_t depth, XDataPtr& out);
   // The same once its template's name (at `offset`) has been read.
   bool ParseNamedObject(uint32_t depth, XDataPtr& out, std::string_view typeName, size_t offset);
+  bool ParseObjectHead(XData& obj);
+  // What reading an object of a template needs to know of it.
+  struct Shape {
+    const XTemplate* templ;
+    bool flat;       // every member one primitive value: no arrays, no nested templates
+    uint32_t texts;  // its STRING members
+  };
+  bool ParseValues(const Shape& shape, XData& obj, uint32_t depth);
+  bool ParseChildren(XData& obj, uint32_t depth);
+  bool ParseReference(XData& obj);
   bool ParseMembers(const XTemplate& t, XData& obj, bool topLevel, uint32_t depth);
+  bool ElementCount(const XMemberDecl& m, const XData& obj, const uint32_t* first, uint64_t maxElements,
+                    uint64_t& count);
+  bool ParseElements(XType type, const XTemplate* sub, uint64_t count, XData& obj, uint32_t depth);
+  // One value of a data block: the fast paths for text, else the token path and its separators.
   bool ReadPrimitive(XType type, XData& obj);
+  bool ReadPrimitiveToken(XType type, XData& obj);
+  bool TokenValue(const Token& t, XData& obj, XValue& v);
+  bool ReadSeparators();
   void Index(const XData& o, std::unordered_map<std::string_view, const XData*>& byName,
              std::vector<const XData*>& all);
   void Resolve(XData& o, const std::unordered_map<std::string_view, const XData*>& byName,
@@ -48,13 +65,11 @@ class Parser {
   // a template is declared (it may hide one found before).
   struct Found {
     std::string name;
-    const XTemplate* templ;
-    bool flat;       // every member one primitive value: no arrays, no nested templates
-    uint32_t texts;  // its STRING members
+    Shape shape;
   };
   mutable std::vector<Found> found_;
   // The template of that name and its shape; null when unknown.
-  const Found* FindShape(std::string_view name) const;
+  const Shape* FindShape(std::string_view name) const;
 };
 
 // MSZIP: chunks of raw DEFLATE, each allowed to refer back into the output before it.

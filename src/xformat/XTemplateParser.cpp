@@ -3,26 +3,26 @@
 
 namespace velmora::xfile {
 
-const Parser::Found* Parser::FindShape(std::string_view name) const {
+const Parser::Shape* Parser::FindShape(std::string_view name) const {
   for (const Found& f : found_)
-    if (f.name == name) return &f;
+    if (f.name == name) return &f.shape;
   const XTemplate* found = nullptr;
   for (auto it = file_.declared.rbegin(); it != file_.declared.rend() && found == nullptr; ++it)
     if (EqualNoCase((*it)->name, name)) found = it->get();
   if (found == nullptr) found = reg_.Find(name);
   if (found == nullptr) return nullptr;
-  Found f{std::string(name), found, true, 0};
+  Found f{std::string(name), {found, true, 0}};
   for (const XMemberDecl& m : found->members) {
-    f.flat = f.flat && m.dims.empty() && m.type != XType::Template;
-    f.texts += m.type == XType::String && m.dims.empty();
+    f.shape.flat = f.shape.flat && m.dims.empty() && m.type != XType::Template;
+    f.shape.texts += m.type == XType::String && m.dims.empty();
   }
   if (found_.size() >= 16) found_.erase(found_.begin());  // a file with many templates: keep the latest
   found_.push_back(std::move(f));
-  return &found_.back();
+  return &found_.back().shape;
 }
 
 const XTemplate* Parser::FindTemplate(std::string_view name) const {
-  const Found* f = FindShape(name);
+  const Shape* f = FindShape(name);
   return f != nullptr ? f->templ : nullptr;
 }
 
