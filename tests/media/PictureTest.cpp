@@ -181,6 +181,8 @@ TEST(PictureTest, MalformedFilesFailCleanly) {
   lyingBmp[18] = 200;  // claims 200 columns, holds 6
   auto dx10 = DdsHeader(4, 4, 0x4, 0x30315844, 0, 0, 0, 0, 0);
   dx10.resize(dx10.size() + 64);
+  auto rgb444 = DdsHeader(2, 2, 0x40, 0, 16, 0xF00, 0xF0, 0xF, 0);  // A4R4G4B4's colours without its alpha
+  rgb444.resize(rgb444.size() + 8);
 
   struct Case {
     const char* name;
@@ -200,6 +202,7 @@ TEST(PictureTest, MalformedFilesFailCleanly) {
       {"short dxt", dxtShort},
       {"lying bmp", lyingBmp},
       {"unknown fourcc", dx10},
+      {"4-bit colours without alpha", rgb444},
   };
   for (const Case& c : cases) {
     ImageInfo info;

@@ -150,6 +150,11 @@ struct BinaryX {
     bytes.insert(bytes.end(), n.begin(), n.end());
     return *this;
   }
+  BinaryX& String(const std::string& n) {
+    Word(2).DWord(static_cast<uint32_t>(n.size()));
+    bytes.insert(bytes.end(), n.begin(), n.end());
+    return *this;
+  }
   BinaryX& Integers(std::initializer_list<uint32_t> v) {
     Word(6).DWord(static_cast<uint32_t>(v.size()));
     for (uint32_t d : v) DWord(d);
@@ -257,6 +262,49 @@ Mesh Box {
   EXPECT_FALSE(partial->error.empty());
   ASSERT_GE(partial->objects.size(), 1u);
   EXPECT_EQ(partial->objects[0]->name, "Red");
+}
+
+// Every token code of a binary template's declaration (each type, an array and its dimension, a restriction and its
+// separator) and the object after it, read as their text form.
+TEST(XFileTest, BinaryTemplatesReadAsTheirTextForm) {
+  const std::string text =
+      "xof 0303txt 0032\n"
+      "template Every { <5B0C4E52-6A1F-4C1E-9D1A-0A0B0C0D0E31> WORD a; DWORD b; FLOAT c; DOUBLE d; CHAR e; UCHAR f;"
+      " SWORD g; SDWORD h; STRING i; CSTRING j; UNICODE k; array DWORD l[2]; [ Vector, Every ] }\n"
+      "Every { 1; 2; 3.0; 4.0; 5; 6; 7; 8; \"i\"; \"j\"; \"k\"; 9, 10; }\n";
+  constexpr uint16_t kTemplate = 31, kGuid = 5, kArray = 52, kDword = 41, kOBracket = 14, kCBracket = 15, kInteger = 3,
+                     kComma = 19, kSemicolon = 20;
+  BinaryX b("xof 0303bin 0032");
+  b.Token(kTemplate).Name("Every").Token(kOBrace).Token(kGuid);
+  for (uint16_t w : {0x4E52, 0x5B0C, 0x6A1F, 0x4C1E, 0x1A9D, 0x0B0A, 0x0D0C, 0x310E}) b.Word(w);
+  const std::pair<uint16_t, const char*> members[] = {{40, "a"}, {41, "b"}, {42, "c"}, {43, "d"}, {44, "e"}, {45, "f"},
+                                                      {46, "g"}, {47, "h"}, {49, "i"}, {50, "j"}, {51, "k"}};
+  for (const auto& [type, name] : members) b.Token(type).Name(name).Token(kSemicolon);
+  b.Token(kArray).Token(kDword).Name("l").Token(kOBracket).Token(kInteger).DWord(2).Token(kCBracket).Token(kSemicolon);
+  b.Token(kOBracket).Name("Vector").Token(kComma).Name("Every").Token(kCBracket).Token(kCBrace);
+  b.Name("Every").Token(kOBrace).Integers({1, 2}).Floats({3.0f, 4.0f}).Integers({5, 6, 7, 8});
+  b.String("i").Token(kSemicolon).String("j").Token(kSemicolon).String("k").Token(kSemicolon);
+  b.Integers({9, 10}).Token(kCBrace);
+
+  auto fromText = ReadText(text);
+  auto fromBinary = ReadXFromMemory(b.bytes, Standard());
+  ASSERT_TRUE(fromText->ok) << fromText->error;
+  ASSERT_TRUE(fromBinary->ok) << fromBinary->error << " at " << fromBinary->errorOffset;
+  ASSERT_EQ(fromBinary->declared.size(), 1u);
+  const XTemplate& binary = *fromBinary->declared[0];
+  const XTemplate& written = *fromText->declared[0];
+  EXPECT_EQ(binary.guid, written.guid);
+  ASSERT_EQ(binary.members.size(), written.members.size());
+  for (size_t i = 0; i < binary.members.size(); ++i) {
+    EXPECT_EQ(binary.members[i].name, written.members[i].name) << i;
+    EXPECT_EQ(binary.members[i].type, written.members[i].type) << written.members[i].name;
+    ASSERT_EQ(binary.members[i].dims.size(), written.members[i].dims.size()) << written.members[i].name;
+    for (size_t k = 0; k < binary.members[i].dims.size(); ++k)
+      EXPECT_EQ(binary.members[i].dims[k].literal, written.members[i].dims[k].literal) << written.members[i].name;
+  }
+  EXPECT_EQ(binary.children, XTemplate::Children::Restricted);
+  EXPECT_EQ(binary.allowed, written.allowed);
+  EXPECT_EQ(Describe(*fromBinary), Describe(*fromText));
 }
 
 TEST(XFileTest, UnknownObjectsAreSkippedAndAFaultKeepsWhatCameBefore) {
