@@ -149,11 +149,13 @@ void CopyArgbRow(const uint8_t* s, uint32_t* row, uint32_t w, bool opaque) {
     for (uint32_t x = 0; x < w; ++x) row[x] |= 0xFF000000u;
 }
 
-// A row of little-endian pixels of 1 to 4 bytes, each channel widened from its mask.
-void UnpackRow(const uint8_t* s, uint32_t* row, uint32_t w, uint32_t bytesPerPixel, bool luminance, const Channels& c) {
+// A row of little-endian pixels of `Bytes` bytes, each channel widened from its mask.
+template <uint32_t Bytes>
+void UnpackRow(const uint8_t* s, uint32_t* row, uint32_t w, bool luminance, const Channels& channels) {
+  const Channels c = channels;  // a copy the row's writes cannot alias, so the masks stay in registers
   for (uint32_t x = 0; x < w; ++x) {
     uint32_t px = 0;
-    for (uint32_t k = 0; k < bytesPerPixel; ++k) px |= static_cast<uint32_t>(s[x * bytesPerPixel + k]) << (8 * k);
+    for (uint32_t k = 0; k < Bytes; ++k) px |= static_cast<uint32_t>(s[x * Bytes + k]) << (8 * k);
     uint32_t rv, gv, bv;
     if (luminance) {
       rv = gv = bv = c.r.Get(px, 0);
@@ -164,6 +166,16 @@ void UnpackRow(const uint8_t* s, uint32_t* row, uint32_t w, uint32_t bytesPerPix
       bv = c.b.Get(px, 255);
     }
     row[x] = (c.a.Get(px, 255) << 24) | (rv << 16) | (gv << 8) | bv;
+  }
+}
+
+// The same for the pixel size the file gives, 1 to 4 bytes (checked before).
+void UnpackRow(const uint8_t* s, uint32_t* row, uint32_t w, uint32_t bytesPerPixel, bool luminance, const Channels& c) {
+  switch (bytesPerPixel) {
+    case 1: return UnpackRow<1>(s, row, w, luminance, c);
+    case 2: return UnpackRow<2>(s, row, w, luminance, c);
+    case 3: return UnpackRow<3>(s, row, w, luminance, c);
+    default: return UnpackRow<4>(s, row, w, luminance, c);
   }
 }
 
