@@ -5,9 +5,9 @@
 #include <filesystem>
 #include <vector>
 
+#include "base/Utf8Path.h"
 #include "media/Picture.h"
 #include "system/Files.h"
-#include "xformat/Utf8Path.h"
 
 namespace world {
 namespace {

@@ -14,9 +14,9 @@
 
 #include "Icon.h"
 #include "World.h"
+#include "base/Utf8Path.h"
 #include "system/OsFiles.h"
 #include "system/Terminal.h"
-#include "xformat/Utf8Path.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include "FlatPictures.h"
 #include "Places.h"
 #include "Sounds.h"
-#include "xformat/Utf8Path.h"
+#include "base/Utf8Path.h"
 
 namespace world {
 

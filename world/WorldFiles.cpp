@@ -2,9 +2,9 @@
 
 #include <fstream>
 
+#include "base/Utf8Path.h"
 #include "content/LocationWriter.h"
 #include "media/DdsFormat.h"
-#include "xformat/Utf8Path.h"
 
 namespace world {
 

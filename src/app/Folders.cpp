@@ -5,9 +5,9 @@
 #include <filesystem>
 
 #include "app/Shell.h"
+#include "base/Utf8Path.h"
 #include "system/Files.h"
 #include "system/OsFiles.h"
-#include "xformat/Utf8Path.h"
 
 namespace velmora {
 namespace {

@@ -3,13 +3,13 @@
 #include <filesystem>
 #include <utility>
 
+#include "base/Utf8Path.h"
 #include "state/PlaceNames.h"
 #include "state/StoryFlags.h"
 #include "system/Diagnostics.h"
 #include "system/OsFiles.h"
 #include "system/Screen.h"
 #include "ui/Screens.h"
-#include "xformat/Utf8Path.h"
 
 namespace velmora {
 

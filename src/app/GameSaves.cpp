@@ -6,11 +6,11 @@
 #include <utility>
 
 #include "app/Game.h"
+#include "base/Utf8Path.h"
 #include "save/SaveGame.h"
 #include "system/Diagnostics.h"
 #include "system/OsFiles.h"
 #include "ui/SaveLoadScreen.h"
-#include "xformat/Utf8Path.h"
 
 namespace velmora {
 

@@ -13,12 +13,12 @@
 #include "app/Settings.h"
 #include "app/SettingsSchema.h"
 #include "app/Shell.h"
+#include "base/Utf8Path.h"
 #include "check/WorldCheck.h"
 #include "system/Diagnostics.h"
 #include "system/Journal.h"
 #include "system/MediaGraph.h"
 #include "system/OsFiles.h"
-#include "xformat/Utf8Path.h"
 
 namespace {
 

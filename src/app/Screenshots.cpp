@@ -5,10 +5,10 @@
 #include <cstring>
 #include <filesystem>
 
+#include "base/Utf8Path.h"
 #include "media/Picture.h"
 #include "system/Diagnostics.h"
 #include "system/OsFiles.h"
-#include "xformat/Utf8Path.h"
 
 namespace velmora {
 

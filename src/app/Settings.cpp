@@ -9,10 +9,10 @@
 #include <vector>
 
 #include "app/SettingsSchema.h"
+#include "base/Utf8Path.h"
 #include "system/Diagnostics.h"
 #include "system/Files.h"
 #include "system/OsFiles.h"
-#include "xformat/Utf8Path.h"
 
 namespace velmora {
 namespace {

@@ -5,9 +5,8 @@
 #include <mutex>
 #include <string>
 
-#include "system/BackgroundQueue.h"
-
 #include "base/Status.h"
+#include "system/BackgroundQueue.h"
 
 namespace velmora {
 

@@ -8,12 +8,12 @@
 #include <string_view>
 #include <vector>
 
+#include "base/Bytes.h"
 #include "media/DdsFormat.h"
 #include "system/ContentCheck.h"
 #include "system/Diagnostics.h"
 #include "system/Files.h"
 #include "system/ImageCodec.h"
-#include "xformat/Bytes.h"
 
 namespace velmora {
 namespace {

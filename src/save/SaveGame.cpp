@@ -5,8 +5,8 @@
 #include <filesystem>
 #include <string>
 
+#include "base/Utf8Path.h"
 #include "system/Files.h"
-#include "xformat/Utf8Path.h"
 #include "xformat/XFile.h"
 
 namespace velmora {

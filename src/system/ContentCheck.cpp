@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "xformat/Bytes.h"
+#include "base/Bytes.h"
 
 namespace velmora {
 namespace {

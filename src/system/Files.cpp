@@ -8,10 +8,10 @@
 #include <filesystem>
 #include <memory>
 
+#include "base/Bytes.h"
+#include "base/Utf8Path.h"
 #include "system/Diagnostics.h"
 #include "system/OsFiles.h"
-#include "xformat/Bytes.h"
-#include "xformat/Utf8Path.h"
 
 namespace velmora {
 namespace {

@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "xformat/Utf8Path.h"
+#include "base/Utf8Path.h"
 #include "xformat/XParser.h"
 
 namespace velmora {

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "xformat/Bytes.h"
+#include "base/Bytes.h"
 #include "xformat/XFile.h"
 
 namespace velmora::xfile {

@@ -6,9 +6,9 @@
 #include <string>
 
 #include "TestSupport.h"
+#include "base/Utf8Path.h"
 #include "check/WorldCheck.h"
 #include "system/OsFiles.h"
-#include "xformat/Utf8Path.h"
 
 namespace velmora {
 namespace {

@@ -8,10 +8,10 @@
 #include <fstream>
 
 #include "TestSupport.h"
+#include "base/Utf8Path.h"
 #include "save/SaveGame.h"
 #include "state/StoryFlags.h"
 #include "system/Files.h"
-#include "xformat/Utf8Path.h"
 #include "xformat/XFile.h"
 
 namespace velmora {

@@ -1,3 +1,0 @@
-#pragma once
-// Moved to the bottom layer; this name stays until every include says so.
-#include "base/Bytes.h"
