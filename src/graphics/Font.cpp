@@ -43,7 +43,7 @@ bool Font::Render(std::string_view text, uint32_t ink, PixelBuffer& into) const 
     const int32_t cell = CellOf(text[i]), left = cell % kColumns * kCellWidth, top = cell / kColumns * kCellHeight;
     for (int32_t y = 0; y < kCellHeight; ++y) {
       const uint32_t* from = cells.Row(static_cast<uint32_t>(top + y)) + left;
-      uint32_t* to = into.Row(static_cast<uint32_t>(y)) + static_cast<int32_t>(i) * kCellWidth;
+      uint32_t* to = into.Row(static_cast<uint32_t>(y)) + static_cast<ptrdiff_t>(i) * kCellWidth;
       for (int32_t x = 0; x < kCellWidth; ++x) to[x] = blend::Tint(from[x], ink);
     }
   }

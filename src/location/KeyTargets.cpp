@@ -50,7 +50,7 @@ std::vector<KeyTarget> KeyTargetsOf(const NodeEntry& node, const PanoramaView& v
   const bool panorama = node.Record()->Type == static_cast<uint32_t>(NodeType::Panorama);
   const size_t hotspots = node.Hotspots().size();
   const int32_t firstX = panorama ? static_cast<int32_t>(leftEdge) + 1 : 0;
-  const int32_t lastX = panorama ? static_cast<int32_t>(rightEdge) - 1 : screen::kWidth - 1;
+  const int32_t lastX = panorama ? static_cast<int32_t>(rightEdge) - 1 : static_cast<int32_t>(screen::kWidth) - 1;
   const size_t kinds = hotspots + static_cast<size_t>(board.count);
   // Each point on the grid is asked once and remembered for the second pass.
   std::vector<int> reachedAt;

@@ -72,12 +72,17 @@ bool Outlines::Add(const PanoramaView& view, const PictureBox& box, int32_t clip
   const int32_t first = std::max(view.Left(), 0), last = view.Right() - 1;
   if (first > last) return false;
   // Each column's rows once, two columns beyond each end: a column's edge depends on its neighbours two away.
-  columns_.resize(static_cast<size_t>(last - first + 5));
+  const int32_t columns = last - first + 5;
+  columns_.resize(static_cast<size_t>(columns));
   for (int32_t x = first - 2; x <= last + 2; ++x) {
-    Column& c = columns_[static_cast<size_t>(x - first + 2)];
+    const int32_t index = x - first + 2;
+    Column& c = columns_[static_cast<size_t>(index)];
     c.in = x >= first && x <= last && ColumnRows(view, box, x, clip, c.y0, c.y1);
   }
-  auto at = [&](int32_t x) -> const Column& { return columns_[static_cast<size_t>(x - first + 2)]; };
+  auto at = [&](int32_t x) -> const Column& {
+    const int32_t index = x - first + 2;
+    return columns_[static_cast<size_t>(index)];
+  };
   for (int32_t x = first; x <= last; ++x) {
     const Column &prev = at(x - 1), &cur = at(x), &next = at(x + 1);
     if (!cur.in) continue;

@@ -129,8 +129,8 @@ bool RenderDevice::DrawTexture(const Texture& texture, const Rect* source, float
   Rect r = source ? *source : Rect{0, 0, static_cast<int32_t>(texture.Width()), static_cast<int32_t>(texture.Height())};
   r.left = std::max(r.left, 0);
   r.top = std::max(r.top, 0);
-  r.right = std::min<int32_t>(r.right, texture.Width());
-  r.bottom = std::min<int32_t>(r.bottom, texture.Height());
+  r.right = std::min(r.right, static_cast<int32_t>(texture.Width()));
+  r.bottom = std::min(r.bottom, static_cast<int32_t>(texture.Height()));
   if (r.right <= r.left || r.bottom <= r.top) return true;
   const int32_t x = static_cast<int32_t>(std::floor(fx + 0.5f));
   const int32_t y = static_cast<int32_t>(std::floor(fy + 0.5f));

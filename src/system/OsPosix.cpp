@@ -101,7 +101,7 @@ bool MayCreateIn(const std::string& folder) { return ::access(folder.c_str(), W_
 
 std::tm LocalTime(std::time_t when) {
   // Past the year 9999 a file's date is told as that year's end (less a day's zones), keeping four digits.
-  const std::time_t latest = 253402300799 - 14 * 3600;
+  const std::time_t latest = 253402300799 - std::time_t{14} * 3600;
   if (when > latest) when = latest;
   std::tm local{};
   localtime_r(&when, &local);

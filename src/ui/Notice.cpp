@@ -16,7 +16,8 @@ void Notice::Draw(uint32_t now) const {
   const uint32_t age = now - start_;
   if (text_.empty() || age >= kShownMs + kFadeMs) return;
   const uint32_t alpha = age < kShownMs ? 255 : 255 * (kShownMs + kFadeMs - age) / kFadeMs;
-  font_.Draw(text_, (screen::kWidth - Font::Width(text_)) / 2, kTop, static_cast<uint8_t>(alpha), kInk);
+  font_.Draw(text_, static_cast<int32_t>((screen::kWidth - Font::Width(text_)) / 2), kTop, static_cast<uint8_t>(alpha),
+             kInk);
 }
 
 }  // namespace velmora
