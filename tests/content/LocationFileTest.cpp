@@ -70,10 +70,7 @@ TEST(LocationFileTest, EachMemberLandsInItsOwnField) {
   EXPECT_EQ(n->Record()->Type, 202u);
   ASSERT_EQ(n->Hotspots().size(), 1u);
   const HotspotRecord& h = *n->Hotspots()[0]->Record();
-  EXPECT_EQ(std::tie(h.Tag, h.PassSound, h.FailSound, h.PassFile, h.PassNode, h.PassView, h.FailFile, h.FailNode,
-                     h.FailView, h.Left, h.Top, h.Bottom, h.Right, h.Cursor, h.PassDelay, h.FailDelay),
-            std::make_tuple(101u, std::string("ps.wav"), std::string("fs.wav"), std::string("pf.X"), 102u, 103u,
-                            std::string("ff.X"), 104u, 105u, 106u, 107u, 108u, 109u, 110u, 111u, 112u));
+  test::ExpectNumberedHotspot(h);
   ASSERT_EQ(n->Hotspots()[0]->Rules().size(), 1u);
   const FlagRuleRecord& r = *n->Hotspots()[0]->Rules()[0].record;
   EXPECT_EQ(std::tie(r.Kind, r.Flag, r.Value), std::make_tuple(FlagRuleKind{301}, 302u, 303u));

@@ -40,10 +40,7 @@ TEST(LocationWriterTest, WhatItWritesTheGameReadsFieldForField) {
   EXPECT_EQ(std::tie(n->Record()->Panorama, n->Record()->Type), std::make_tuple(std::string("n.jpg"), 202u));
   ASSERT_EQ(n->Hotspots().size(), 1u);
   const HotspotRecord& h = *n->Hotspots()[0]->Record();
-  EXPECT_EQ(std::tie(h.Tag, h.PassSound, h.FailSound, h.PassFile, h.PassNode, h.PassView, h.FailFile, h.FailNode,
-                     h.FailView, h.Left, h.Top, h.Bottom, h.Right, h.Cursor, h.PassDelay, h.FailDelay),
-            std::make_tuple(101u, std::string("ps.wav"), std::string("fs.wav"), std::string("pf.X"), 102u, 103u,
-                            std::string("ff.X"), 104u, 105u, 106u, 107u, 108u, 109u, 110u, 111u, 112u));
+  test::ExpectNumberedHotspot(h);
   const auto& rules = n->Hotspots()[0]->Rules();
   ASSERT_EQ(rules.size(), 2u);
   EXPECT_EQ(std::tie(rules[0].record->Kind, rules[0].record->Flag, rules[0].record->Value),
