@@ -219,6 +219,40 @@ bool Parser::ParseReference(XData& obj) {
   return true;
 }
 
+// Folded into the member loop, which runs for every value of a file (as the object's parts are).
+// A member's elements: the product of its dimensions, each a number or an earlier member's value.
+[[gnu::always_inline]] inline bool Parser::ElementCount(const XMemberDecl& m, const XData& obj, const uint32_t* first,
+                                                        uint64_t maxElements, uint64_t& count) {
+  for (const XDimension& d : m.dims) {
+    uint64_t n = d.literal;
+    if (d.memberIndex >= 0) {
+      const XValue& v = obj.values[first[d.memberIndex]];
+      n = v.type == XType::SDWord || v.type == XType::SWord || v.type == XType::Char
+              ? static_cast<uint64_t>(std::max<int32_t>(0, v.i))
+              : v.u;
+    }
+    count *= n;
+    if (count > maxElements) return Fail("array too large", lx_.Offset());
+  }
+  return true;
+}
+
+// `count` elements of a member, each a primitive or a structure of `sub`.
+[[gnu::always_inline]] inline bool Parser::ParseElements(XType type, const XTemplate* sub, uint64_t count, XData& obj,
+                                                         uint32_t depth) {
+  // Room for the whole array at once: growing value by value would copy the block over and over.
+  const size_t needed = obj.values.size() + count * (sub ? std::max<size_t>(1, sub->members.size()) : 1);
+  if (needed > obj.values.capacity()) obj.values.reserve(std::max(needed, obj.values.capacity() * 2));
+  for (uint64_t e = 0; e < count; ++e) {
+    if (sub != nullptr) {
+      if (!ParseMembers(*sub, obj, false, depth + 1)) return false;
+    } else if (!ReadPrimitive(type, obj)) {
+      return false;
+    }
+  }
+  return true;
+}
+
 bool Parser::ParseMembers(const XTemplate& t, XData& obj, bool topLevel, uint32_t depth) {
   if (depth >= limits_.maxDepth) return Fail("template nesting too deep", lx_.Peek().offset);
   // Sizes and limits in locals: the values written below could alias them as far as the compiler knows, and this
@@ -252,38 +286,6 @@ bool Parser::ParseMembers(const XTemplate& t, XData& obj, bool topLevel, uint32_
     if (topLevel) {
       obj.memberStart.push_back(static_cast<uint32_t>(before));
       obj.memberCount.push_back(static_cast<uint32_t>(after - before));
-    }
-  }
-  return true;
-}
-
-// A member's elements: the product of its dimensions, each a number or an earlier member's value.
-bool Parser::ElementCount(const XMemberDecl& m, const XData& obj, const uint32_t* first, uint64_t maxElements,
-                          uint64_t& count) {
-  for (const XDimension& d : m.dims) {
-    uint64_t n = d.literal;
-    if (d.memberIndex >= 0) {
-      const XValue& v = obj.values[first[d.memberIndex]];
-      n = v.type == XType::SDWord || v.type == XType::SWord || v.type == XType::Char
-              ? static_cast<uint64_t>(std::max<int32_t>(0, v.i))
-              : v.u;
-    }
-    count *= n;
-    if (count > maxElements) return Fail("array too large", lx_.Offset());
-  }
-  return true;
-}
-
-// `count` elements of a member, each a primitive or a structure of `sub`.
-bool Parser::ParseElements(XType type, const XTemplate* sub, uint64_t count, XData& obj, uint32_t depth) {
-  // Room for the whole array at once: growing value by value would copy the block over and over.
-  const size_t needed = obj.values.size() + count * (sub ? std::max<size_t>(1, sub->members.size()) : 1);
-  if (needed > obj.values.capacity()) obj.values.reserve(std::max(needed, obj.values.capacity() * 2));
-  for (uint64_t e = 0; e < count; ++e) {
-    if (sub != nullptr) {
-      if (!ParseMembers(*sub, obj, false, depth + 1)) return false;
-    } else if (!ReadPrimitive(type, obj)) {
-      return false;
     }
   }
   return true;
