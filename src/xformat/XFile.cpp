@@ -84,13 +84,6 @@ bool XData::GetFloat(int member, float& out, uint32_t element) const {
   return true;
 }
 
-bool XData::GetDouble(int member, double& out, uint32_t element) const {
-  const XValue* v = Value(member, element);
-  if (v == nullptr || (v->type != XType::Float && v->type != XType::Double)) return false;
-  out = v->d;
-  return true;
-}
-
 bool XData::GetString(int member, const char*& out, uint32_t element) const {
   const XValue* v = Value(member, element);
   if (v == nullptr || v->type != XType::String || v->u >= strings.size()) return false;

@@ -107,7 +107,6 @@ class XData {
   bool GetDWord(int member, uint32_t& out, uint32_t element = 0) const;
   bool GetWord(int member, uint16_t& out, uint32_t element = 0) const;
   bool GetFloat(int member, float& out, uint32_t element = 0) const;
-  bool GetDouble(int member, double& out, uint32_t element = 0) const;
   bool GetString(int member, const char*& out, uint32_t element = 0) const;
   bool GetDWord(std::string_view member, uint32_t& out, uint32_t element = 0) const {
     return GetDWord(MemberIndex(member), out, element);
