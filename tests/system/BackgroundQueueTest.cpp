@@ -48,6 +48,13 @@ void PostNumbered(BackgroundQueue& queue, Record& record) {
     });
 }
 
+// The numbered jobs, queued behind one that holds the queue until the gate opens; opens it.
+void PostNumberedBehindGate(BackgroundQueue& queue, Gate& gate, Record& record) {
+  queue.Post([&gate] { gate.Wait(); });
+  PostNumbered(queue, record);
+  gate.Open();
+}
+
 TEST(BackgroundQueueTest, JobsRunInTheOrderPostedOffTheCallersThread) {
   Record record;
   BackgroundQueue queue;
@@ -65,9 +72,7 @@ TEST(BackgroundQueueTest, FlushWaitsForEveryJobPostedBeforeIt) {
   Gate gate;
   Record record;
   BackgroundQueue queue;
-  queue.Post([&] { gate.Wait(); });
-  PostNumbered(queue, record);
-  gate.Open();
+  PostNumberedBehindGate(queue, gate, record);
   queue.Flush();
   EXPECT_EQ(record.order.size(), static_cast<size_t>(kJobs));
   queue.Flush();  // nothing posted since: returns at once
@@ -79,9 +84,7 @@ TEST(BackgroundQueueTest, TheEndRunsEveryJobPostedBeforeIt) {
   Record record;
   {
     BackgroundQueue queue;
-    queue.Post([&] { gate.Wait(); });
-    PostNumbered(queue, record);
-    gate.Open();
+    PostNumberedBehindGate(queue, gate, record);
   }
   ASSERT_EQ(record.order.size(), static_cast<size_t>(kJobs));
   EXPECT_EQ(record.order.back(), kJobs - 1);
