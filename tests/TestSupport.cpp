@@ -27,9 +27,13 @@ bool SetEnv(const char* name, const char* value) {
 
 TempDir::TempDir() {
   static std::atomic<int> counter{0};
-  path = std::filesystem::temp_directory_path() /
-         ("velmora-test-" + std::to_string(getpid()) + "-" + std::to_string(counter++));
-  std::filesystem::remove_all(path);
+  // A folder of the name left by an earlier run is passed over, never emptied: Wine reuses its process numbers, and
+  // cannot always remove a tree deeper than 260 characters that a test made.
+  std::error_code ec;
+  do {
+    path = std::filesystem::temp_directory_path() /
+           ("velmora-test-" + std::to_string(getpid()) + "-" + std::to_string(counter++));
+  } while (std::filesystem::exists(std::filesystem::symlink_status(path, ec)));
   std::filesystem::create_directories(path);
 }
 
