@@ -26,15 +26,15 @@ constexpr const char* kPlacesWindows =
     "Pictures\\Velmora.\n";
 
 // "--data DIR", or "--windowed | --fullscreen" with `between` " | ".
-std::string Spelled(const OptionSpec& o, const char* between) {
+std::string Spelled(const OptionRow& o, const char* between) {
   std::string s = o.names[0];
   if (o.names[1] != nullptr) s.append(between).append(o.names[1]);
   if (o.value != nullptr) s.append(" ").append(o.value);
   return s;
 }
 
-const OptionSpec* Find(const std::string& name) {
-  for (const OptionSpec& o : kOptionSpecs)
+const OptionRow* Find(const std::string& name) {
+  for (const OptionRow& o : kOptionRows)
     for (const char* n : o.names)
       if (n != nullptr && name == n) return &o;
   return nullptr;
@@ -42,7 +42,7 @@ const OptionSpec* Find(const std::string& name) {
 
 }  // namespace
 
-const std::vector<OptionSpec> kOptionSpecs = {
+const std::vector<OptionRow> kOptionRows = {
     {{"--windowed", "--fullscreen"},
      nullptr,
      "a 1024 x 768 window, or the whole screen (remembered when switched in the game)",
@@ -113,7 +113,7 @@ std::string UsageText() {
   const std::string start = "usage: velmora";
   std::string text = start;
   size_t lineStart = 0;
-  for (const OptionSpec& o : kOptionSpecs) {
+  for (const OptionRow& o : kOptionRows) {
     std::string item("[");
     item.append(Spelled(o, " | ")).append("]");
     if (text.size() - lineStart + 1 + item.size() > kUsageWidth) {
@@ -128,7 +128,7 @@ std::string UsageText() {
 
 std::string HelpText() {
   std::string text = UsageText() + "\n";
-  for (const OptionSpec& o : kOptionSpecs) {
+  for (const OptionRow& o : kOptionRows) {
     std::string names = "  " + Spelled(o, ", ");
     names.resize(std::max(kHelpColumn, names.size() + 2), ' ');
     std::string help = o.help;
@@ -142,7 +142,7 @@ std::string HelpText() {
 std::optional<int> ParseCommandLine(const std::vector<std::string>& argv, CommandLine& line) {
   for (size_t i = 1; i < argv.size(); ++i) {
     const std::string& a = argv[i];
-    const OptionSpec* o = Find(a);
+    const OptionRow* o = Find(a);
     // A value never starts with "--": `--data --windowed` lacks its folder rather than naming one "--windowed".
     const bool hasValue = i + 1 < argv.size() && argv[i + 1].compare(0, 2, "--") != 0 && !argv[i + 1].empty();
     if (o == nullptr || (o->value != nullptr && !hasValue)) {

@@ -17,7 +17,7 @@ struct CommandLine {
   bool author = false;
 };
 
-struct OptionSpec {
+struct OptionRow {
   const char* names[2];  // one option, or two that choose between each other (the second may be null)
   const char* value;     // what follows it ("DIR"), or null for none
   const char* help;      // lines after the first are indented under it
@@ -25,7 +25,7 @@ struct OptionSpec {
   std::optional<int> (*apply)(CommandLine& line, const std::string& name, const std::string& value);
 };
 
-extern const std::vector<OptionSpec> kOptionSpecs;
+extern const std::vector<OptionRow> kOptionRows;
 
 std::string UsageText();
 // The usage, every option's help line and a word about the keys in the game.

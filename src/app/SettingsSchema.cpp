@@ -23,7 +23,7 @@ std::optional<int> Word(const std::string& v, const char* yes, const char* no) {
 
 }  // namespace
 
-const SettingSpec kSettingSpecs[5] = {
+const SettingRow kSettingRows[5] = {
     {Setting::Window, "window", 1, "fullscreen or windowed",
      [](const std::string& v) { return Word(v, "fullscreen", "windowed"); },
      [](int on) { return std::string(on != 0 ? "fullscreen" : "windowed"); }},
@@ -39,25 +39,25 @@ const SettingSpec kSettingSpecs[5] = {
      [](int on) { return std::string(on != 0 ? "on" : "off"); }},
 };
 
-const SettingSpec& SpecOf(Setting setting) {
-  for (const SettingSpec& spec : kSettingSpecs)
-    if (spec.setting == setting) return spec;
-  return kSettingSpecs[0];  // every setting is in the table
+const SettingRow& RowOf(Setting setting) {
+  for (const SettingRow& row : kSettingRows)
+    if (row.setting == setting) return row;
+  return kSettingRows[0];  // every setting is in the table
 }
 
 bool KnownSetting(const std::string& key) {
-  for (const SettingSpec& spec : kSettingSpecs)
-    if (key == spec.key) return true;
+  for (const SettingRow& row : kSettingRows)
+    if (key == row.key) return true;
   return false;
 }
 
 int RememberedSetting(const Settings& settings, Setting setting) {
-  const SettingSpec& spec = SpecOf(setting);
-  const std::string fallback = spec.format(spec.fallback);
-  const std::string value = settings.Get(spec.key, fallback);
-  if (const std::optional<int> parsed = spec.parse(value)) return *parsed;
-  Say("setting %s = \"%s\" is not %s; using %s\n", spec.key, Printable(value).c_str(), spec.expected, fallback.c_str());
-  return spec.fallback;
+  const SettingRow& row = RowOf(setting);
+  const std::string fallback = row.format(row.fallback);
+  const std::string value = settings.Get(row.key, fallback);
+  if (const std::optional<int> parsed = row.parse(value)) return *parsed;
+  Say("setting %s = \"%s\" is not %s; using %s\n", row.key, Printable(value).c_str(), row.expected, fallback.c_str());
+  return row.fallback;
 }
 
 }  // namespace velmora

@@ -11,7 +11,7 @@ namespace velmora {
 
 enum class Setting { Window, View, Volume, Pointer, Reveal };
 
-struct SettingSpec {
+struct SettingRow {
   Setting setting;
   const char* key;
   int fallback;          // used when the file holds none, or one the game cannot use
@@ -20,11 +20,11 @@ struct SettingSpec {
   std::string (*format)(int value);
 };
 
-extern const SettingSpec kSettingSpecs[5];
+extern const SettingRow kSettingRows[5];
 
-const SettingSpec& SpecOf(Setting setting);
-inline const char* SettingKey(Setting setting) { return SpecOf(setting).key; }
-inline std::string FormatSetting(Setting setting, int value) { return SpecOf(setting).format(value); }
+const SettingRow& RowOf(Setting setting);
+inline const char* SettingKey(Setting setting) { return RowOf(setting).key; }
+inline std::string FormatSetting(Setting setting, int value) { return RowOf(setting).format(value); }
 // True for a key of the table.
 bool KnownSetting(const std::string& key);
 // The remembered value, or the default when there is none; a value the game cannot use is named on standard error

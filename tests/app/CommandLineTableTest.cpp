@@ -52,7 +52,7 @@ TEST(CommandLineTableTest, TheReadmeAndTheManualPageListEveryOption) {
   ASSERT_FALSE(readme.empty());
   ASSERT_FALSE(synopsis.empty());
   ASSERT_FALSE(options.empty());
-  for (const OptionSpec& o : kOptionSpecs)
+  for (const OptionRow& o : kOptionRows)
     for (const char* name : o.names) {
       if (name == nullptr) continue;
       EXPECT_TRUE(Names(readme, name, kNameLetters)) << name << " is missing from README.md's command line";
@@ -64,7 +64,7 @@ TEST(CommandLineTableTest, TheReadmeAndTheManualPageListEveryOption) {
 TEST(CommandLineTableTest, TheUsageTheHelpAndTheParserTakeEveryOptionOfTheTable) {
   const std::string usage = UsageText(), help = HelpText();
   EXPECT_EQ(help.rfind(usage, 0), 0u);  // the help starts with the usage
-  for (const OptionSpec& o : kOptionSpecs)
+  for (const OptionRow& o : kOptionRows)
     for (const char* name : o.names) {
       if (name == nullptr) continue;
       EXPECT_TRUE(Names(usage, name, kNameLetters)) << name;

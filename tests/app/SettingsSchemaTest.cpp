@@ -12,17 +12,17 @@ TEST(SettingsSchemaTest, EachSettingReadsBackWhatItWritesAndItsDefaultIsAValueIt
       {Setting::Pointer, {25, 300}}, {Setting::Reveal, {0, 1}},
   };
   for (const auto& [setting, usable] : values) {
-    const SettingSpec& spec = SpecOf(setting);
-    EXPECT_EQ(spec.setting, setting);
-    EXPECT_TRUE(KnownSetting(spec.key));
-    for (int v : usable) EXPECT_EQ(spec.parse(spec.format(v)), v) << spec.key << " " << v;
-    EXPECT_EQ(spec.parse(spec.format(spec.fallback)), spec.fallback) << spec.key;
+    const SettingRow& row = RowOf(setting);
+    EXPECT_EQ(row.setting, setting);
+    EXPECT_TRUE(KnownSetting(row.key));
+    for (int v : usable) EXPECT_EQ(row.parse(row.format(v)), v) << row.key << " " << v;
+    EXPECT_EQ(row.parse(row.format(row.fallback)), row.fallback) << row.key;
   }
   EXPECT_EQ(FormatSetting(Setting::Window, 1), "fullscreen");
   EXPECT_EQ(FormatSetting(Setting::View, 1), "perspective");
   EXPECT_EQ(FormatSetting(Setting::Reveal, 0), "off");
-  EXPECT_EQ(SpecOf(Setting::Volume).parse("101"), std::nullopt);
-  EXPECT_EQ(SpecOf(Setting::Pointer).parse("24"), std::nullopt);
+  EXPECT_EQ(RowOf(Setting::Volume).parse("101"), std::nullopt);
+  EXPECT_EQ(RowOf(Setting::Pointer).parse("24"), std::nullopt);
   EXPECT_FALSE(KnownSetting("colour"));
 }
 
