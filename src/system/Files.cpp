@@ -20,6 +20,15 @@ using bytes::EqualNoCase;
 
 }  // namespace
 
+bool WindowsDeviceName(std::string_view part) {
+  std::string stem(part.substr(0, part.find('.')));
+  while (!stem.empty() && stem.back() == ' ') stem.pop_back();
+  for (char& c : stem) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  if (stem == "CON" || stem == "PRN" || stem == "AUX" || stem == "NUL" || stem == "CONIN$" || stem == "CONOUT$")
+    return true;
+  return stem.size() == 4 && (stem.starts_with("COM") || stem.starts_with("LPT")) && stem[3] >= '1' && stem[3] <= '9';
+}
+
 std::string WindowsRefusedPart(std::string_view name) {
   size_t start = 0;
   while (start <= name.size()) {
@@ -28,14 +37,7 @@ std::string WindowsRefusedPart(std::string_view name) {
     start = end + 1;
     // A drive ("C:") and the dot folders are no file names.
     if (part.empty() || part == "." || part == ".." || (part.size() == 2 && part[1] == ':')) continue;
-    if (part.back() == '.' || part.back() == ' ') return std::string(part);
-    std::string stem(part.substr(0, part.find('.')));
-    while (!stem.empty() && stem.back() == ' ') stem.pop_back();
-    for (char& c : stem) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    if (stem == "CON" || stem == "PRN" || stem == "AUX" || stem == "NUL" || stem == "CONIN$" || stem == "CONOUT$")
-      return std::string(part);
-    if (stem.size() == 4 && (stem.starts_with("COM") || stem.starts_with("LPT")) && stem[3] >= '1' && stem[3] <= '9')
-      return std::string(part);
+    if (part.back() == '.' || part.back() == ' ' || WindowsDeviceName(part)) return std::string(part);
   }
   return "";
 }

@@ -21,6 +21,8 @@ bool NameStaysInFolderOrSay(const std::string& name, const char* kind);
 // COM1 or LPT1 with any extension in any case, or a part ending in a dot or a space, which Windows trims); empty
 // when there is none. Asked on every system: a world named so plays here and not there.
 std::string WindowsRefusedPart(std::string_view name);
+// Whether one part of a name is a device's (CON, AUX, NUL, COM1, LPT1... with any extension, in any case).
+bool WindowsDeviceName(std::string_view part);
 
 // Whole-file read with a size cap; false when missing, unreadable, not a regular file or too large.
 bool ReadWholeFile(const char* path, std::vector<uint8_t>& out, size_t maxBytes = 64u << 20);

@@ -38,17 +38,10 @@ std::string Narrow(const wchar_t* wide) {
   return out;
 }
 
-// CON, PRN, AUX, NUL, COM1 to COM9 and LPT1 to LPT9, with or without an extension, in any folder: devices.
+// A device, in any folder: the name's last part is one (CON, NUL, COM1... with or without an extension).
 bool ReservedName(const std::string& path) {
   const size_t slash = path.find_last_of("/\\");
-  std::string stem = path.substr(slash == std::string::npos ? 0 : slash + 1);
-  stem = stem.substr(0, stem.find('.'));
-  while (!stem.empty() && (stem.back() == ' ')) stem.pop_back();
-  for (char& c : stem) c = static_cast<char>(c >= 'a' && c <= 'z' ? c - 32 : c);
-  if (stem == "CON" || stem == "PRN" || stem == "AUX" || stem == "NUL" || stem == "CONIN$" || stem == "CONOUT$")
-    return true;
-  return stem.size() == 4 && (stem.compare(0, 3, "COM") == 0 || stem.compare(0, 3, "LPT") == 0) && stem[3] >= '1' &&
-         stem[3] <= '9';
+  return WindowsDeviceName(std::string_view(path).substr(slash == std::string::npos ? 0 : slash + 1));
 }
 
 void SetErrnoFrom(DWORD error) {
